@@ -1,0 +1,33 @@
+// The console as a DOS program sees it: the standard output for the
+// dialogue, the standard input for answers, the standard error stream for
+// reports. Output is kept in a buffer and always flushed before the program
+// waits for input, so a prompt is on the screen (or in the pipe) before the
+// answer is read.
+#ifndef VANTREL_DOS_CONSOLE_H_
+#define VANTREL_DOS_CONSOLE_H_
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Writes `text` to the standard output, byte for byte (no CR is added).
+void console_write(std::string_view text);
+
+// Writes what is buffered for the standard output. Called before every read
+// of the standard input and when the program ends; write failures (a closed
+// or full output) are dropped, so the program never stops or hangs on them.
+void console_flush();
+
+// Writes `text` to the standard error stream at once, after flushing the
+// standard output so that the two stay in order.
+void console_error(std::string_view text);
+
+// Reads one line of the standard input by the DOS text rules (a CR LF or a
+// LF ends the line and is not stored; a Ctrl-Z ends the input). Returns false
+// at the end of the input, which lasts: every later call returns false too.
+bool console_read_line(std::string* line);
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_CONSOLE_H_

@@ -1,0 +1,51 @@
+#include "dos/dos_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace dos {
+namespace {
+
+int g_last_error = 0;
+
+struct ErrorText {
+  int code;
+  const char* text;
+};
+
+// The host's own strerror() differs between C libraries and follows the
+// locale; users and tests compare these texts, so the common ones are fixed
+// here in the wording the DOS runtime used.
+const ErrorText kErrorTexts[] = {
+    {ENOENT, "No such file or directory"},
+    {EACCES, "Permission denied"},
+    {EPERM, "Operation not permitted"},
+    {EEXIST, "File exists"},
+    {ENOSPC, "No space left on device"},
+    {EISDIR, "Is a directory"},
+    {ENOTDIR, "Not a directory"},
+    {EROFS, "Read-only file system"},
+    {EIO, "Input/output error"},
+    {EMFILE, "Too many open files"},
+    {EBADF, "Bad file descriptor"},
+    {EINVAL, "Invalid argument"},
+    {ENAMETOOLONG, "File name too long"},
+    {EFBIG, "File too large"},
+    {EBUSY, "Device or resource busy"},
+    {EXDEV, "Invalid cross-device link"},
+};
+
+}  // namespace
+
+int last_error() { return g_last_error; }
+
+void set_last_error(int code) { g_last_error = code; }
+
+const char* error_text(int code) {
+  for (const ErrorText& entry : kErrorTexts) {
+    if (entry.code == code) return entry.text;
+  }
+  return std::strerror(code);
+}
+
+}  // namespace dos

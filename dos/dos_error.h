@@ -1,0 +1,22 @@
+// Error codes and their texts, as the DOS C runtime keeps them: every failing
+// operation of the platform layer leaves its code in one "last error", and the
+// programs print the text of that code where the DOS program printed
+// strerror(errno).
+#ifndef VANTREL_DOS_DOS_ERROR_H_
+#define VANTREL_DOS_DOS_ERROR_H_
+
+namespace dos {
+
+// The code of the last failed operation (host errno values), 0 if none failed.
+int last_error();
+
+// Records `code` as the last error; the layer calls it on every failure.
+void set_last_error(int code);
+
+// The text for `code` as the DOS C runtime prints it, the same on every host
+// and in every locale for the errors the programs can meet.
+const char* error_text(int code);
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_DOS_ERROR_H_

@@ -1,0 +1,30 @@
+#include "dos/dos_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dos {
+namespace {
+
+TEST(ErrorTextTest, CommonErrorsReadAsTheDosRuntimePrintsThem) {
+  EXPECT_STREQ(error_text(ENOENT), "No such file or directory");
+  EXPECT_STREQ(error_text(EACCES), "Permission denied");
+  EXPECT_STREQ(error_text(ENOSPC), "No space left on device");
+  EXPECT_STREQ(error_text(EEXIST), "File exists");
+}
+
+TEST(ErrorTextTest, OtherErrorsFallBackToTheHostText) {
+  EXPECT_STREQ(error_text(ETIMEDOUT), std::strerror(ETIMEDOUT));
+}
+
+TEST(LastErrorTest, KeepsTheLastCode) {
+  set_last_error(EACCES);
+  EXPECT_EQ(last_error(), EACCES);
+  set_last_error(0);
+  EXPECT_EQ(last_error(), 0);
+}
+
+}  // namespace
+}  // namespace dos

@@ -1,0 +1,368 @@
+#include "dos/dos_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dos/dos_error.h"
+#include "dos/dos_path.h"
+#include "dos/host_fs.h"
+
+// Implementation details: one buffer serves both directions. While reading,
+// pos_ and len_ mark the unread part; while writing, len_ bytes wait to be
+// written. Changing direction gives the host file the position the program
+// sees (the C runtime demands a seek there; we do it ourselves), so an update
+// stream may read its last character and then append. Large binary reads and
+// writes bypass the buffer, which keeps copies of big files fast.
+
+namespace dos {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr unsigned char kCtrlZ = 0x1A;
+
+}  // namespace
+
+DosFile::DosFile() = default;
+
+DosFile::~DosFile() {
+  if (!is_open()) return;
+  if (replace_) {
+    discard();
+  } else {
+    close();
+  }
+}
+
+void DosFile::reset() {
+  fd_ = -1;
+  text_ = readable_ = writable_ = replace_ = false;
+  temp_path_.clear();
+  target_path_.clear();
+  state_ = State::kIdle;
+  pos_ = len_ = 0;
+  at_end_ = text_ended_ = false;
+  error_ = 0;
+}
+
+void DosFile::record_error(int code) {
+  if (error_ == 0) error_ = code;
+  set_last_error(code);
+}
+
+bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
+  if (is_open()) discard();
+  reset();
+  bool must_exist = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
+  HostPath target;
+  if (!resolve_path(dos_path, must_exist ? PathUse::kExisting : PathUse::kExistingOrNew, &target))
+    return false;
+
+  host::FileInfo info;
+  if (target.exists && host::stat_path(target.path, &info) && info.is_dir) {
+    set_last_error(EISDIR);
+    return false;
+  }
+
+  int fd = -1;
+  if (mode == OpenMode::kReplace) {
+    // The temporary name starts with the target's, so that a leftover after a
+    // power cut is easy to place.
+    std::string folder = host::parent_of(target.path);
+    std::string base = target.path.substr(target.path.find_last_of("/\\") + 1);
+    fd = host::create_temp_file(folder, base + ".new-", &temp_path_);
+    if (fd == -1) {
+      set_last_error(errno);
+      temp_path_.clear();
+      return false;
+    }
+    if (target.exists) host::set_mode(fd, info.mode);
+    target_path_ = target.path;
+    replace_ = true;
+  } else {
+    host::OpenFlags flags = host::OpenFlags::kRead;
+    switch (mode) {
+      case OpenMode::kRead: flags = host::OpenFlags::kRead; break;
+      case OpenMode::kWrite: flags = host::OpenFlags::kWriteTruncate; break;
+      case OpenMode::kUpdate: flags = host::OpenFlags::kReadWrite; break;
+      case OpenMode::kUpdateNew: flags = host::OpenFlags::kReadWriteTruncate; break;
+      case OpenMode::kReplace: break;
+    }
+    fd = host::open_file(target.path, flags);
+    if (fd == -1) {
+      set_last_error(errno);
+      return false;
+    }
+  }
+
+  fd_ = fd;
+  text_ = data == DataMode::kText;
+  readable_ = mode != OpenMode::kWrite && mode != OpenMode::kReplace;
+  writable_ = mode != OpenMode::kRead;
+  buffer_.reset(new unsigned char[kBufferSize]);
+
+  if (mode == OpenMode::kUpdate && text_) {
+    // The DOS runtime drops a Ctrl-Z that ends a file opened for update in
+    // text mode, so that what is appended is not hidden behind it.
+    host::FileInfo opened;
+    unsigned char last = 0;
+    if (host::file_info(fd_, &opened) && opened.size > 0 &&
+        host::seek_file(fd_, -1, SEEK_END) >= 0 && host::read_file(fd_, &last, 1) == 1 &&
+        last == kCtrlZ) {
+      if (!host::truncate_file(fd_, opened.size - 1)) record_error(errno);
+    }
+    host::seek_file(fd_, 0, SEEK_SET);
+  }
+  return true;
+}
+
+bool DosFile::flush() {
+  if (state_ != State::kWriting || len_ == 0) return error_ == 0;
+  std::size_t pending = len_;
+  len_ = 0;
+  if (error_ != 0) return false;
+  if (!host::write_file(fd_, buffer_.get(), pending)) {
+    record_error(errno);
+    return false;
+  }
+  return true;
+}
+
+bool DosFile::start_reading() {
+  if (!is_open() || !readable_) {
+    record_error(EBADF);
+    return false;
+  }
+  if (state_ == State::kWriting) {
+    flush();
+    len_ = pos_ = 0;
+  }
+  state_ = State::kReading;
+  return true;
+}
+
+bool DosFile::start_writing() {
+  if (!is_open() || !writable_) {
+    record_error(EBADF);
+    return false;
+  }
+  if (state_ == State::kReading) {
+    std::size_t unread = len_ - pos_;
+    if (unread > 0 && host::seek_file(fd_, -static_cast<std::int64_t>(unread), SEEK_CUR) < 0) {
+      record_error(errno);
+    }
+    pos_ = len_ = 0;
+  }
+  state_ = State::kWriting;
+  return error_ == 0;
+}
+
+bool DosFile::fill() {
+  if (at_end_) return false;
+  long got = host::read_file(fd_, buffer_.get(), kBufferSize);
+  pos_ = 0;
+  len_ = 0;
+  if (got < 0) {
+    record_error(errno);
+    at_end_ = true;
+    return false;
+  }
+  if (got == 0) {
+    at_end_ = true;
+    return false;
+  }
+  len_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+int DosFile::read_char() {
+  if (state_ != State::kReading && !start_reading()) return kEnd;
+  if (text_ended_) return kEnd;
+  if (pos_ == len_ && !fill()) return kEnd;
+  int c = buffer_[pos_++];
+  if (!text_) return c;
+  if (c == kCtrlZ) {
+    // Stay in front of the Ctrl-Z: the text ends here until a seek.
+    --pos_;
+    text_ended_ = true;
+    return kEnd;
+  }
+  if (c == '\r') {
+    if (pos_ == len_ && !fill()) return '\r';
+    if (buffer_[pos_] == '\n') {
+      ++pos_;
+      return '\n';
+    }
+  }
+  return c;
+}
+
+char* DosFile::read_line(char* buffer, int size) {
+  if (size <= 0) return nullptr;
+  int error_before = error_;
+  int count = 0;
+  int limit = size - 1;
+  while (count < limit) {
+    // The common case runs over the buffer directly; only a CR or a Ctrl-Z,
+    // and the buffer's end, take the slow way.
+    if (state_ == State::kReading && !text_ended_ && pos_ < len_) {
+      unsigned char c = buffer_[pos_];
+      if (!text_ || (c != '\r' && c != kCtrlZ)) {
+        ++pos_;
+        buffer[count++] = static_cast<char>(c);
+        if (c == '\n') break;
+        continue;
+      }
+    }
+    int c = read_char();
+    if (c == kEnd) break;
+    buffer[count++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buffer[count] = '\0';
+  if (count == 0 || error_ != error_before) return nullptr;
+  return buffer;
+}
+
+std::size_t DosFile::read(void* data, std::size_t size) {
+  unsigned char* out = static_cast<unsigned char*>(data);
+  if (text_) {
+    std::size_t count = 0;
+    while (count < size) {
+      int c = read_char();
+      if (c == kEnd) break;
+      out[count++] = static_cast<unsigned char>(c);
+    }
+    return count;
+  }
+  if (state_ != State::kReading && !start_reading()) return 0;
+  std::size_t count = 0;
+  while (count < size) {
+    if (pos_ < len_) {
+      std::size_t take = std::min(len_ - pos_, size - count);
+      std::memcpy(out + count, buffer_.get() + pos_, take);
+      pos_ += take;
+      count += take;
+      continue;
+    }
+    if (at_end_) break;
+    if (size - count >= kBufferSize) {
+      long got = host::read_file(fd_, out + count, size - count);
+      if (got < 0) record_error(errno);
+      if (got <= 0) {
+        at_end_ = true;
+        break;
+      }
+      count += static_cast<std::size_t>(got);
+      continue;
+    }
+    if (!fill()) break;
+  }
+  return count;
+}
+
+bool DosFile::write(const void* data, std::size_t size) {
+  if (state_ != State::kWriting && !start_writing()) return false;
+  if (error_ != 0) return false;
+  const unsigned char* in = static_cast<const unsigned char*>(data);
+  if (!text_ && size >= kBufferSize) {
+    if (!flush()) return false;
+    if (!host::write_file(fd_, in, size)) {
+      record_error(errno);
+      return false;
+    }
+    return true;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    // Room for a CR LF pair keeps the translation simple.
+    if (len_ + 2 > kBufferSize && !flush()) return false;
+    unsigned char c = in[i];
+    if (text_ && c == '\n') buffer_[len_++] = '\r';
+    buffer_[len_++] = c;
+  }
+  return error_ == 0;
+}
+
+bool DosFile::seek(std::uint64_t offset) {
+  if (!is_open()) return false;
+  flush();
+  state_ = State::kIdle;
+  pos_ = len_ = 0;
+  at_end_ = text_ended_ = false;
+  if (host::seek_file(fd_, static_cast<std::int64_t>(offset), SEEK_SET) < 0) {
+    record_error(errno);
+    return false;
+  }
+  return error_ == 0;
+}
+
+bool DosFile::seek_end() {
+  if (!is_open()) return false;
+  flush();
+  state_ = State::kIdle;
+  pos_ = len_ = 0;
+  at_end_ = text_ended_ = false;
+  if (host::seek_file(fd_, 0, SEEK_END) < 0) {
+    record_error(errno);
+    return false;
+  }
+  return error_ == 0;
+}
+
+bool DosFile::seek_before_end() {
+  if (!is_open()) return false;
+  flush();
+  state_ = State::kIdle;
+  pos_ = len_ = 0;
+  at_end_ = text_ended_ = false;
+  host::FileInfo info;
+  if (!host::file_info(fd_, &info)) {
+    record_error(errno);
+    return false;
+  }
+  if (info.size == 0) {
+    // Not a stream error: the caller asked for a place the file does not have.
+    set_last_error(EINVAL);
+    return false;
+  }
+  if (host::seek_file(fd_, -1, SEEK_END) < 0) {
+    record_error(errno);
+    return false;
+  }
+  return error_ == 0;
+}
+
+bool DosFile::close() {
+  if (!is_open()) {
+    set_last_error(EBADF);
+    return false;
+  }
+  flush();
+  int fd = fd_;
+  fd_ = -1;
+  if (replace_) {
+    // The new content must be on the disk before it takes the old file's
+    // name, or a crash could leave an empty file under that name.
+    if (error_ == 0 && !host::sync_file(fd)) record_error(errno);
+    if (!host::close_file(fd)) record_error(errno);
+    if (error_ == 0 && !host::rename_replace(temp_path_, target_path_)) record_error(errno);
+    if (error_ != 0) host::remove_file(temp_path_);
+  } else if (!host::close_file(fd)) {
+    record_error(errno);
+  }
+  buffer_.reset();
+  bool ok = error_ == 0;
+  if (!ok) set_last_error(error_);
+  return ok;
+}
+
+void DosFile::discard() {
+  if (!is_open()) return;
+  host::close_file(fd_);
+  fd_ = -1;
+  if (replace_) host::remove_file(temp_path_);
+  buffer_.reset();
+}
+
+}  // namespace dos

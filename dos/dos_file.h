@@ -1,0 +1,132 @@
+// DosFile, a buffered file stream that behaves as a stream of the DOS C
+// runtime does, over a host file found through a DOS path.
+//
+// Text mode is the DOS text convention: on reading, CR LF is one newline, a
+// CR not followed by LF is an ordinary character, a bare LF is a newline, and
+// the first Ctrl-Z (0x1A) ends the text until the next seek. On writing, each
+// newline becomes CR LF and nothing else changes; no Ctrl-Z is ever written.
+// Opening an existing file for reading and writing in text mode removes a
+// Ctrl-Z that is its last byte, as the DOS runtime did. Binary mode is byte
+// for byte.
+//
+// Errors are never lost: the stream keeps the first read or write error, and
+// close() reports it together with any error of the final flush and close.
+#ifndef VANTREL_DOS_DOS_FILE_H_
+#define VANTREL_DOS_DOS_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// How a file is opened (the fopen modes "r", "w", "r+", "w+", and a safe
+// replacement of a file's whole content).
+enum class OpenMode {
+  kRead,       // existing file, reading
+  kWrite,      // create or truncate, writing
+  kUpdate,     // existing file, reading and writing
+  kUpdateNew,  // create or truncate, reading and writing
+  // Writing a new content for a file that may exist: it goes to a temporary
+  // file beside it, which close() puts in place of the old file (keeping the
+  // existing entry's name). Until then, and if anything fails, the old file
+  // stays as it was and the temporary file is removed.
+  kReplace,
+};
+
+// Whether the stream translates DOS text or passes bytes unchanged.
+enum class DataMode { kText, kBinary };
+
+class DosFile {
+ public:
+  // What read_char() returns at the end of the data or the text.
+  static constexpr int kEnd = -1;
+
+  DosFile();
+  ~DosFile();
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  // Opens the file that `dos_path` names. Existing names are matched without
+  // regard to case; opening an existing file for writing or update always uses
+  // the existing entry. On failure sets the last error and returns false.
+  bool open(std::string_view dos_path, OpenMode mode, DataMode data);
+
+  // Whether the stream is open.
+  bool is_open() const { return fd_ != -1; }
+
+  // Reads a line as fgets() does: at most size - 1 characters, up to and
+  // including a newline, then a terminator. Returns `buffer`, or nullptr when
+  // nothing could be read (the end of the data or text, or a read error).
+  char* read_line(char* buffer, int size);
+
+  // Reads one character; kEnd at the end of the data or text, or on error.
+  int read_char();
+
+  // Reads up to `size` characters; returns the count (short at the end or on
+  // error).
+  std::size_t read(void* data, std::size_t size);
+
+  // Writes `size` characters; false once any write has failed.
+  bool write(const void* data, std::size_t size);
+
+  // Writes `text`; false once any write has failed.
+  bool write_text(std::string_view text) { return write(text.data(), text.size()); }
+
+  // Moves to the absolute byte offset `offset`.
+  bool seek(std::uint64_t offset);
+
+  // Moves to the physical end of the file, behind any Ctrl-Z in it.
+  bool seek_end();
+
+  // Moves to one byte before the physical end, where the last character is
+  // read; false (and no move) for an empty file.
+  bool seek_before_end();
+
+  // Whether a read has met the end of the data or of the text.
+  bool at_end() const { return at_end_ || text_ended_; }
+
+  // The first read or write error of this stream, 0 if none.
+  int error() const { return error_; }
+
+  // Flushes and closes; false if any read, write, flush or close failed
+  // (error() and the last error tell which). For kReplace, true means the new
+  // content is in place.
+  bool close();
+
+  // Closes without keeping the work: for kReplace the old file stays and the
+  // temporary file is removed; other streams are closed with errors ignored.
+  void discard();
+
+ private:
+  enum class State { kIdle, kReading, kWriting };
+
+  bool fill();
+  bool flush();
+  bool start_reading();
+  bool start_writing();
+  void record_error(int code);
+  void reset();
+
+  int fd_ = -1;
+  bool text_ = false;
+  bool readable_ = false;
+  bool writable_ = false;
+  bool replace_ = false;
+  std::string temp_path_;
+  std::string target_path_;
+
+  State state_ = State::kIdle;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t pos_ = 0;  // next byte to read, reading
+  std::size_t len_ = 0;  // bytes read into the buffer, or bytes waiting to be written
+  bool at_end_ = false;
+  bool text_ended_ = false;
+  int error_ = 0;
+};
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_DOS_FILE_H_

@@ -1,0 +1,274 @@
+#include "dos/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "dos/dos_error.h"
+#include "dos/test_drives.h"
+
+namespace dos {
+namespace {
+
+using FileTest = DrivesTest;
+
+// Every line read_line() returns for `bytes` in text mode with `size`.
+std::vector<std::string> text_lines(const test_support::Sandbox& sandbox, const std::string& bytes,
+                                    int size) {
+  sandbox.write_file("c/DISK/in.txt", bytes);
+  DosFile file;
+  EXPECT_TRUE(file.open("in.txt", OpenMode::kRead, DataMode::kText));
+  std::vector<std::string> lines;
+  std::vector<char> buffer(static_cast<std::size_t>(size));
+  while (file.read_line(buffer.data(), size) != nullptr) lines.emplace_back(buffer.data());
+  EXPECT_EQ(file.error(), 0);
+  return lines;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+TEST_F(FileTest, TextModeReadsDosLines) {
+  const std::vector<ReadCase> cases = {
+      {"CR LF is one newline", "a\r\nb\r\n", {"a\n", "b\n"}},
+      {"bare LF is a newline", "a\nb", {"a\n", "b"}},
+      {"lone CR in the middle stays", "a\rb\r\n", {"a\rb\n"}},
+      {"lone CR at the end stays", "a\r", {"a\r"}},
+      {"CR CR LF keeps one CR", "a\r\r\n", {"a\r\n"}},
+      {"Ctrl-Z first ends the text", "\x1a" "abc\r\n", {}},
+      {"Ctrl-Z in the middle ends the text", "ab\x1a" "cd\r\n", {"ab"}},
+      {"Ctrl-Z last is not read", "ab\r\n\x1a", {"ab\n"}},
+      {"CR before Ctrl-Z stays", "a\r\x1a", {"a\r"}},
+      {"NUL is an ordinary byte", std::string("a\0b\r\n", 5), {"a"}},
+      {"78 characters", repeat('x', 78) + "\r\n", {repeat('x', 78) + "\n"}},
+      {"79 characters", repeat('x', 79) + "\r\n", {repeat('x', 79), "\n"}},
+      {"80 characters", repeat('x', 80) + "\r\n", {repeat('x', 79), "x\n"}},
+      {"81 characters", repeat('x', 81) + "\r\n", {repeat('x', 79), "xx\n"}},
+      {"empty file", "", {}},
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_EQ(text_lines(sandbox_, c.bytes, 80), c.lines) << c.name;
+  }
+}
+
+TEST_F(FileTest, TextModeReadsAcrossTheBufferEdge) {
+  // A CR LF pair split by the 64 KiB buffer's end is still one newline.
+  std::string bytes = repeat('x', 64 * 1024 - 1) + "\r\nlast\r\n";
+  std::vector<std::string> lines = text_lines(sandbox_, bytes, 70000);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], repeat('x', 64 * 1024 - 1) + "\n");
+  EXPECT_EQ(lines[1], "last\n");
+}
+
+TEST_F(FileTest, BinaryModeReadsBytesUnchanged) {
+  std::string bytes("a\r\n\x1a\0z", 6);
+  sandbox_.write_file("c/DISK/in.bin", bytes);
+  DosFile file;
+  ASSERT_TRUE(file.open("IN.BIN", OpenMode::kRead, DataMode::kBinary));
+  char buffer[16];
+  EXPECT_EQ(file.read(buffer, sizeof buffer), 6u);
+  EXPECT_EQ(std::string(buffer, 6), bytes);
+  EXPECT_TRUE(file.at_end());
+  EXPECT_TRUE(file.close());
+}
+
+TEST_F(FileTest, TextModeWritesCrLfAndNothingElse) {
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\out.txt", OpenMode::kWrite, DataMode::kText));
+  EXPECT_TRUE(file.write_text("one\ntwo\rthree\n\n"));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.read_file("c/out.txt"), "one\r\ntwo\rthree\r\n\r\n");
+}
+
+TEST_F(FileTest, WriteTruncatesAndBinaryWritesBytes) {
+  sandbox_.write_file("c/out.bin", "old content that is long");
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\OUT.BIN", OpenMode::kWrite, DataMode::kBinary));
+  EXPECT_TRUE(file.write_text("a\nb"));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.read_file("c/out.bin"), "a\nb");
+}
+
+TEST_F(FileTest, UpdateInTextModeDropsATrailingCtrlZOnly) {
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  for (const Case& c : std::vector<Case>{{"x\r\n\x1a", "x\r\n"},
+                                         {"x\x1ay", "x\x1ay"},
+                                         {"\x1a\x1a", "\x1a"},
+                                         {"\x1a", ""},
+                                         {"", ""}}) {
+    sandbox_.write_file("c/CONFIG.ZAM", c.before);
+    DosFile file;
+    ASSERT_TRUE(file.open("c:\\config.zam", OpenMode::kUpdate, DataMode::kText));
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(sandbox_.read_file("c/CONFIG.ZAM"), c.after);
+  }
+  // Binary update leaves the Ctrl-Z alone.
+  sandbox_.write_file("c/f.bin", "x\x1a");
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\f.bin", OpenMode::kUpdate, DataMode::kBinary));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.read_file("c/f.bin"), "x\x1a");
+}
+
+TEST_F(FileTest, ReadsTheLastCharacterThenAppendsAtThePhysicalEnd) {
+  struct Case {
+    std::string before;
+    int last;
+    std::string after;
+  };
+  for (const Case& c : std::vector<Case>{{"a\r\n", '\n', "a\r\nz\r\n"},
+                                         {"a", 'a', "az\r\n"},
+                                         {"a\x1a" "b\r\n", '\n', "a\x1a" "b\r\nz\r\n"},
+                                         {"a\r", '\r', "a\rz\r\n"}}) {
+    sandbox_.write_file("c/config.zam", c.before);
+    DosFile file;
+    ASSERT_TRUE(file.open("c:\\CONFIG.ZAM", OpenMode::kUpdate, DataMode::kText));
+    ASSERT_TRUE(file.seek_before_end());
+    EXPECT_EQ(file.read_char(), c.last) << c.before;
+    ASSERT_TRUE(file.seek_end());
+    EXPECT_TRUE(file.write_text("z\n"));
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(sandbox_.read_file("c/config.zam"), c.after);
+  }
+}
+
+TEST_F(FileTest, SeekBeforeEndOfAnEmptyFileFails) {
+  sandbox_.write_file("c/empty", "");
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\empty", OpenMode::kUpdate, DataMode::kText));
+  EXPECT_FALSE(file.seek_before_end());
+  EXPECT_TRUE(file.close()) << "the failed seek is no stream error";
+}
+
+TEST_F(FileTest, ReadingAfterWritingSeesTheWrittenText) {
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\new.txt", OpenMode::kUpdateNew, DataMode::kText));
+  EXPECT_TRUE(file.write_text("one\ntwo\n"));
+  ASSERT_TRUE(file.seek(0));
+  char line[80];
+  ASSERT_NE(file.read_line(line, sizeof line), nullptr);
+  EXPECT_STREQ(line, "one\n");
+  EXPECT_TRUE(file.write_text("2\n"));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.read_file("c/new.txt"), "one\r\n2\r\n\r\n");
+}
+
+TEST_F(FileTest, SeekBackPatchesABinaryFile) {
+  DosFile file;
+  ASSERT_TRUE(file.open("MINE.VTR", OpenMode::kWrite, DataMode::kBinary));
+  EXPECT_TRUE(file.write_text(std::string(8, '\0')));
+  ASSERT_TRUE(file.seek(2));
+  EXPECT_TRUE(file.write_text("ab"));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.read_file("c/DISK/MINE.VTR"), std::string("\0\0ab\0\0\0\0", 8));
+}
+
+TEST_F(FileTest, WritingUsesTheExistingEntryWhateverItsCase) {
+  sandbox_.write_file("c/ZAM/CONFIG.ZAM", "old\r\n");
+  for (OpenMode mode : {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kUpdateNew,
+                        OpenMode::kReplace}) {
+    DosFile file;
+    ASSERT_TRUE(file.open("c:\\zam\\config.zam", mode, DataMode::kText));
+    EXPECT_TRUE(file.write_text("new\n"));
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(sandbox_.tree("c/ZAM"), (std::map<std::string, std::string>{{"CONFIG.ZAM", "new\r\n"}}));
+  }
+}
+
+TEST_F(FileTest, CreatedFilesGetTheCaseGiven) {
+  sandbox_.make_dir("c/vtr");
+  DosFile file;
+  ASSERT_TRUE(file.open("C:\\VTR\\Area01.Vtr", OpenMode::kWrite, DataMode::kBinary));
+  EXPECT_TRUE(file.close());
+  EXPECT_TRUE(sandbox_.exists("c/vtr/Area01.Vtr"));
+}
+
+TEST_F(FileTest, OpenFailuresSetTheLastError) {
+  sandbox_.make_dir("c/folder");
+  DosFile file;
+  EXPECT_FALSE(file.open("missing.in", OpenMode::kRead, DataMode::kText));
+  EXPECT_EQ(last_error(), ENOENT);
+  EXPECT_FALSE(file.open("missing.in", OpenMode::kUpdate, DataMode::kText));
+  EXPECT_EQ(last_error(), ENOENT);
+  EXPECT_FALSE(file.open("c:\\nodir\\x", OpenMode::kWrite, DataMode::kText));
+  EXPECT_EQ(last_error(), ENOENT);
+  EXPECT_FALSE(file.open("c:\\folder", OpenMode::kRead, DataMode::kText));
+  EXPECT_EQ(last_error(), EISDIR);
+  EXPECT_FALSE(file.is_open());
+}
+
+TEST_F(FileTest, CloseReportsAWriteErrorOfAFullDevice) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
+  ASSERT_EQ(symlink("/dev/full", sandbox_.path("c/full").c_str()), 0);
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\full", OpenMode::kWrite, DataMode::kBinary));
+  EXPECT_TRUE(file.write_text("buffered"));
+  EXPECT_FALSE(file.close());
+  EXPECT_EQ(file.error(), ENOSPC);
+  EXPECT_EQ(last_error(), ENOSPC);
+
+  // A large write goes straight to the device and fails at once.
+  ASSERT_TRUE(file.open("c:\\full", OpenMode::kWrite, DataMode::kBinary));
+  EXPECT_FALSE(file.write_text(std::string(1 << 17, 'x')));
+  EXPECT_FALSE(file.write_text("more"));
+  EXPECT_FALSE(file.close());
+}
+
+TEST_F(FileTest, ReplacePutsTheNewContentInPlaceOnlyOnClose) {
+  sandbox_.write_file("c/FS/CONFIG.FS3", "old\r\n");
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\fs\\config.fs3", OpenMode::kReplace, DataMode::kText));
+  EXPECT_TRUE(file.write_text("new\n"));
+  EXPECT_EQ(sandbox_.read_file("c/FS/CONFIG.FS3"), "old\r\n");
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.tree("c/FS"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
+
+  ASSERT_TRUE(file.open("c:\\fs\\config.fs3", OpenMode::kReplace, DataMode::kText));
+  EXPECT_TRUE(file.write_text("dropped\n"));
+  file.discard();
+  EXPECT_EQ(sandbox_.tree("c/FS"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
+}
+
+TEST_F(FileTest, ReplaceCreatesAMissingFile) {
+  sandbox_.make_dir("c/fs");
+  {
+    DosFile file;
+    ASSERT_TRUE(file.open("c:\\fs\\config.fs4", OpenMode::kReplace, DataMode::kText));
+    EXPECT_TRUE(file.write_text("x\n"));
+    EXPECT_TRUE(file.close());
+  }
+  {
+    // A replacement that is never closed leaves nothing behind.
+    DosFile file;
+    ASSERT_TRUE(file.open("c:\\fs\\other", OpenMode::kReplace, DataMode::kText));
+    EXPECT_TRUE(file.write_text("x\n"));
+  }
+  EXPECT_EQ(sandbox_.tree("c/fs"), (std::map<std::string, std::string>{{"config.fs4", "x\r\n"}}));
+}
+
+TEST_F(FileTest, ReadCharStopsAtCtrlZUntilASeek) {
+  sandbox_.write_file("c/f", "a\x1a" "b");
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\f", OpenMode::kRead, DataMode::kText));
+  EXPECT_EQ(file.read_char(), 'a');
+  EXPECT_EQ(file.read_char(), DosFile::kEnd);
+  EXPECT_EQ(file.read_char(), DosFile::kEnd);
+  EXPECT_TRUE(file.at_end());
+  ASSERT_TRUE(file.seek_before_end());
+  EXPECT_EQ(file.read_char(), 'b');
+  EXPECT_EQ(file.read_char(), DosFile::kEnd);
+}
+
+}  // namespace
+}  // namespace dos

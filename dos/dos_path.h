@@ -1,0 +1,63 @@
+// DOS paths and how they reach host files. A DOS path is text as the user
+// typed it or the program composed it: an optional drive letter and colon,
+// then names separated by backslashes (a forward slash separates too). Only
+// at the moment a file is opened, probed, removed or a folder made does the
+// layer turn that text into a host path, here.
+#ifndef VANTREL_DOS_DOS_PATH_H_
+#define VANTREL_DOS_DOS_PATH_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/drive_map.h"
+
+namespace dos {
+
+// The DOS machine the program runs on: its drives and where it was started.
+struct DosEnvironment {
+  DriveMap drives;
+  // The host folder the program was started in.
+  std::string start_folder;
+  // The current drive's index, or -1 when the start folder lies in no mapped
+  // drive and is itself the root of the current drive.
+  int current_drive = -1;
+  // The current directory on the current drive, as host names below its root.
+  std::vector<std::string> current_dir;
+};
+
+// Builds the environment for `drives` and `start_folder`, finding the
+// current drive: the mapped drive whose folder holds the start folder.
+DosEnvironment make_environment(DriveMap drives, const std::string& start_folder);
+
+// The environment of this process, read from DOSDRIVES and the current
+// folder the first time it is needed.
+const DosEnvironment& environment();
+
+// Replaces the environment of this process (tests use it).
+void set_environment(DosEnvironment env);
+
+// What a resolution may find at the last name of the path.
+enum class PathUse {
+  kExisting,       // the file or folder must exist
+  kExistingOrNew,  // it may be missing, then it gets the name as given
+};
+
+// A host path found for a DOS path.
+struct HostPath {
+  std::string path;
+  bool exists = false;
+};
+
+// Finds the host path for `dos_path`: names match existing entries without
+// regard to case, component by component (an exact-case entry wins, then the
+// first in byte order); "." and ".." never leave the drive. On failure sets
+// the last error (ENOENT as DOS's "path not found") and returns false.
+bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out);
+
+// Whether two names are the same to DOS: equal but for the case of A to Z.
+bool dos_names_equal(std::string_view a, std::string_view b);
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_DOS_PATH_H_

@@ -1,0 +1,139 @@
+#include "dos/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "dos/dos_error.h"
+#include "dos/test_drives.h"
+
+namespace dos {
+namespace {
+
+using PathTest = DrivesTest;
+
+// Resolves `dos_path` and returns the host path relative to the sandbox, or
+// "FAIL" with the error.
+std::string resolve(const test_support::Sandbox& sandbox, const char* dos_path,
+                    PathUse use = PathUse::kExisting) {
+  HostPath found;
+  if (!resolve_path(dos_path, use, &found)) return "FAIL " + std::string(error_text(last_error()));
+  std::string root = sandbox.root() + "/";
+  std::string rel = found.path.compare(0, root.size(), root) == 0 ? found.path.substr(root.size())
+                                                                   : "OUTSIDE " + found.path;
+  return rel + (found.exists ? "" : " (new)");
+}
+
+TEST_F(PathTest, MatchesEveryComponentWithoutRegardToCase) {
+  sandbox_.write_file("c/FS/CONFIG.FS3", "x");
+  sandbox_.write_file("c/DISK/AREA01.VTR", "x");
+  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\config.fs3"), "c/FS/CONFIG.FS3");
+  EXPECT_EQ(resolve(sandbox_, "C:/Fs/Config.Fs3"), "c/FS/CONFIG.FS3");
+  EXPECT_EQ(resolve(sandbox_, "area01.vtr"), "c/DISK/AREA01.VTR");
+  EXPECT_EQ(resolve(sandbox_, "c:\\disk\\area01.vtr"), "c/DISK/AREA01.VTR");
+}
+
+TEST_F(PathTest, ExactCaseWinsThenFirstInByteOrder) {
+  sandbox_.write_file("c/fs/config.fs3", "x");
+  sandbox_.write_file("c/fs/CONFIG.FS3", "x");
+  sandbox_.write_file("c/fs/Config.fs3", "x");
+  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\config.fs3"), "c/fs/config.fs3");
+  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\Config.fs3"), "c/fs/Config.fs3");
+  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\CONFIG.fs3"), "c/fs/CONFIG.FS3");
+}
+
+TEST_F(PathTest, NewNamesKeepTheCaseGiven) {
+  sandbox_.make_dir("c/VTR");
+  EXPECT_EQ(resolve(sandbox_, "c:\\vtr\\New.Txt", PathUse::kExistingOrNew), "c/VTR/New.Txt (new)");
+  EXPECT_EQ(resolve(sandbox_, "c:\\Nav", PathUse::kExistingOrNew), "c/Nav (new)");
+  EXPECT_EQ(resolve(sandbox_, "c:\\vtr\\New.Txt"), "FAIL No such file or directory");
+  EXPECT_EQ(resolve(sandbox_, "c:\\none\\x", PathUse::kExistingOrNew),
+            "FAIL No such file or directory");
+}
+
+TEST_F(PathTest, RelativePathsStartInTheCurrentDirectoryOfTheCurrentDrive) {
+  sandbox_.write_file("c/config.fs3", "x");
+  sandbox_.write_file("c/DISK/sub/f", "x");
+  sandbox_.write_file("d/f", "x");
+  EXPECT_EQ(resolve(sandbox_, "\\config.fs3"), "c/config.fs3");
+  EXPECT_EQ(resolve(sandbox_, "sub\\f"), "c/DISK/sub/f");
+  EXPECT_EQ(resolve(sandbox_, ".\\sub\\.\\f"), "c/DISK/sub/f");
+  EXPECT_EQ(resolve(sandbox_, "..\\config.fs3"), "c/config.fs3");
+  EXPECT_EQ(resolve(sandbox_, "d:f"), "d/f");
+  EXPECT_EQ(resolve(sandbox_, "c:config.fs3"), "c/config.fs3");
+  EXPECT_EQ(resolve(sandbox_, ""), "c/DISK");
+}
+
+TEST_F(PathTest, DoubledAndTrailingSeparatorsAreNothing) {
+  sandbox_.write_file("c/VTR/area01.vtr", "x");
+  EXPECT_EQ(resolve(sandbox_, "c:\\vtr\\\\area01.vtr"), "c/VTR/area01.vtr");
+  EXPECT_EQ(resolve(sandbox_, "c:\\vtr\\"), "c/VTR");
+}
+
+TEST_F(PathTest, DotDotNeverClimbsAboveTheDriveRoot) {
+  sandbox_.write_file("outside", "secret");
+  sandbox_.write_file("c/outside", "x");
+  EXPECT_EQ(resolve(sandbox_, "..\\..\\..\\..\\outside"), "c/outside");
+  EXPECT_EQ(resolve(sandbox_, "c:\\..\\outside"), "c/outside");
+  EXPECT_EQ(resolve(sandbox_, "d:\\..\\..\\c\\outside"), "FAIL No such file or directory");
+  EXPECT_EQ(resolve(sandbox_, "c:\\..\\..\\new", PathUse::kExistingOrNew), "c/new (new)");
+}
+
+TEST_F(PathTest, StartFolderOutsideTheDrivesIsTheCurrentDrivesRoot) {
+  sandbox_.write_file("disk/area01.vtr", "x");
+  sandbox_.write_file("disk/sub/f", "x");
+  start_in("disk");
+  EXPECT_EQ(resolve(sandbox_, "AREA01.VTR"), "disk/area01.vtr");
+  EXPECT_EQ(resolve(sandbox_, "\\sub\\f"), "disk/sub/f");
+  EXPECT_EQ(resolve(sandbox_, "..\\disk\\area01.vtr"), "FAIL No such file or directory");
+  EXPECT_EQ(resolve(sandbox_, "..\\area01.vtr"), "disk/area01.vtr");
+}
+
+TEST_F(PathTest, DeepestMappedDriveHoldingTheStartFolderIsCurrent) {
+  sandbox_.write_file("c/cd/f", "x");
+  std::string map = "c=" + sandbox_.path("c") + ";e=" + sandbox_.path("c/cd");
+  set_environment(
+      make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c/cd")));
+  EXPECT_EQ(environment().current_drive, 4);
+  EXPECT_EQ(resolve(sandbox_, "\\f"), "c/cd/f");
+}
+
+TEST_F(PathTest, UnmappedOrMissingDriveFailsAsAMissingFolderAndSaysHowToMapIt) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(resolve(sandbox_, "e:\\vtr"), "FAIL No such file or directory");
+  EXPECT_EQ(resolve(sandbox_, "e:\\again"), "FAIL No such file or directory");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("drive E: is not mapped"), std::string::npos) << err;
+  EXPECT_NE(err.find("DOSDRIVES"), std::string::npos) << err;
+  EXPECT_EQ(err.find("again"), std::string::npos) << "reported once: " << err;
+
+  std::string map = "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("gone");
+  set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c")));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(resolve(sandbox_, "d:\\x", PathUse::kExistingOrNew), "FAIL No such file or directory");
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("drive D: is mapped to " + sandbox_.path("gone")), std::string::npos) << err;
+}
+
+TEST_F(PathTest, NamesDosRefusesAreNotFound) {
+  for (const char* bad : {"c:\\a*b", "c:\\a?", "c:\\x\\a:b", "c:\\a|b", "c:\\a\tb"}) {
+    EXPECT_EQ(resolve(sandbox_, bad, PathUse::kExistingOrNew), "FAIL No such file or directory")
+        << bad;
+  }
+}
+
+TEST_F(PathTest, AFileInTheMiddleOfAPathIsNoFolder) {
+  sandbox_.write_file("c/file", "x");
+  EXPECT_EQ(resolve(sandbox_, "c:\\file\\x", PathUse::kExistingOrNew),
+            "FAIL No such file or directory");
+}
+
+TEST(DosNamesEqualTest, FoldsOnlyAsciiLetters) {
+  EXPECT_TRUE(dos_names_equal("config.fs3", "CONFIG.FS3"));
+  EXPECT_FALSE(dos_names_equal("config.fs3", "config.fs4"));
+  EXPECT_FALSE(dos_names_equal("\xe9", "\xc9"));
+  EXPECT_FALSE(dos_names_equal("a", "ab"));
+}
+
+}  // namespace
+}  // namespace dos

@@ -1,0 +1,46 @@
+#include "dos/file_system.h"
+
+#include <cerrno>
+
+#include "dos/dos_error.h"
+#include "dos/dos_path.h"
+#include "dos/host_fs.h"
+
+namespace dos {
+
+bool make_directory(std::string_view dos_path) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExistingOrNew, &target)) return false;
+  if (target.exists) {
+    set_last_error(EEXIST);
+    return false;
+  }
+  if (!host::make_dir(target.path)) {
+    set_last_error(errno);
+    return false;
+  }
+  return true;
+}
+
+bool remove_file(std::string_view dos_path) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  if (!host::remove_file(target.path)) {
+    set_last_error(errno);
+    return false;
+  }
+  return true;
+}
+
+bool same_file(std::string_view dos_path_a, std::string_view dos_path_b) {
+  HostPath a;
+  HostPath b;
+  if (!resolve_path(dos_path_a, PathUse::kExisting, &a)) return false;
+  if (!resolve_path(dos_path_b, PathUse::kExisting, &b)) return false;
+  host::FileInfo info_a;
+  host::FileInfo info_b;
+  if (!host::stat_path(a.path, &info_a) || !host::stat_path(b.path, &info_b)) return false;
+  return info_a.device == info_b.device && info_a.inode == info_b.inode;
+}
+
+}  // namespace dos

@@ -1,0 +1,48 @@
+#include "dos/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "dos/dos_error.h"
+#include "dos/test_drives.h"
+
+namespace dos {
+namespace {
+
+using FileSystemTest = DrivesTest;
+
+TEST_F(FileSystemTest, MakeDirectoryTellsAMissingParentFromAnExistingName) {
+  EXPECT_TRUE(make_directory("c:\\vtr"));
+  EXPECT_TRUE(sandbox_.exists("c/vtr"));
+
+  EXPECT_FALSE(make_directory("C:\\VTR"));
+  EXPECT_EQ(last_error(), EEXIST);
+
+  EXPECT_FALSE(make_directory("d:\\games\\nav"));
+  EXPECT_EQ(last_error(), ENOENT);
+  EXPECT_FALSE(sandbox_.exists("d/games"));
+
+  EXPECT_TRUE(make_directory("D:\\Nav\\"));
+  EXPECT_TRUE(sandbox_.exists("d/Nav"));
+}
+
+TEST_F(FileSystemTest, RemoveFileDeletesTheExistingEntryWhateverItsCase) {
+  sandbox_.write_file("c/FS/LOCATOR.DRV", "x");
+  EXPECT_TRUE(remove_file("c:\\fs\\locator.drv"));
+  EXPECT_FALSE(sandbox_.exists("c/FS/LOCATOR.DRV"));
+  EXPECT_FALSE(remove_file("c:\\fs\\locator.drv"));
+  EXPECT_EQ(last_error(), ENOENT);
+}
+
+TEST_F(FileSystemTest, SameFileSeesThroughCaseAndForm) {
+  sandbox_.write_file("c/DISK/AREA01.VTR", "x");
+  sandbox_.write_file("c/DISK/area02.vtr", "x");
+  EXPECT_TRUE(same_file("area01.vtr", "c:\\disk\\AREA01.VTR"));
+  EXPECT_TRUE(same_file("c:\\DISK\\..\\disk\\.\\area01.vtr", "\\disk\\area01.vtr"));
+  EXPECT_FALSE(same_file("area01.vtr", "area02.vtr"));
+  EXPECT_FALSE(same_file("area01.vtr", "c:\\vtr\\area01.vtr"));
+}
+
+}  // namespace
+}  // namespace dos

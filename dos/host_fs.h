@@ -1,0 +1,106 @@
+// The host's file calls, behind one small interface so that the rest of the
+// layer is the same on every host. Only dos/ includes this header; host paths
+// never leave the layer. Every call that fails leaves the host's errno value
+// in errno.
+#ifndef VANTREL_DOS_HOST_FS_H_
+#define VANTREL_DOS_HOST_FS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dos::host {
+
+// What the layer needs to know of an existing file or folder.
+struct FileInfo {
+  bool is_dir = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  unsigned mode = 0;
+};
+
+// How a host file is opened.
+enum class OpenFlags {
+  kRead,                // existing file, read only
+  kReadWrite,           // existing file, read and write
+  kWriteTruncate,       // create or truncate, write only
+  kReadWriteTruncate,   // create or truncate, read and write
+};
+
+// Makes sure descriptors 0, 1 and 2 are open, so that a file the program
+// opens never takes the place of a closed standard stream.
+void guard_standard_streams();
+
+// Fills `info` for the file or folder at `path`, following links.
+bool stat_path(const std::string& path, FileInfo* info);
+
+// The names in folder `dir`, without "." and "..".
+bool list_dir(const std::string& dir, std::vector<std::string>* names);
+
+// `dir` and `name` joined with the host's separator.
+std::string join(const std::string& dir, const std::string& name);
+
+// The folder part of `path` (everything before its last separator).
+std::string parent_of(const std::string& path);
+
+// The current folder, or "" if it cannot be read.
+std::string current_dir();
+
+// `path` with links and dots resolved, or "" if it does not exist.
+std::string real_path(const std::string& path);
+
+// Whether `path` is an absolute host path.
+bool is_absolute(const std::string& path);
+
+// The user's home folder, or "" if the host has none set.
+std::string home_dir();
+
+// The value of environment variable `name`; false when it is not set.
+bool get_env(const char* name, std::string* value);
+
+// Opens `path`; returns a descriptor, or -1.
+int open_file(const std::string& path, OpenFlags flags);
+
+// Creates a new file with a unique name in folder `dir`, whose name starts
+// with `stem`; returns its descriptor (read and write) or -1, and its path.
+int create_temp_file(const std::string& dir, const std::string& stem, std::string* path);
+
+// Reads up to `size` bytes; returns the count, 0 at the end, -1 on error.
+long read_file(int fd, void* data, std::size_t size);
+
+// Writes all `size` bytes; false on any error or short write.
+bool write_file(int fd, const void* data, std::size_t size);
+
+// Moves the file position; whence is SEEK_SET or SEEK_END. Returns the new
+// position or -1.
+std::int64_t seek_file(int fd, std::int64_t offset, int whence);
+
+// Cuts the file to `size` bytes.
+bool truncate_file(int fd, std::uint64_t size);
+
+// Fills `info` for an open file.
+bool file_info(int fd, FileInfo* info);
+
+// Gives an open file the permission bits `mode`.
+bool set_mode(int fd, unsigned mode);
+
+// Writes the file's data through to the disk.
+bool sync_file(int fd);
+
+// Closes the descriptor; false when the close reports an error.
+bool close_file(int fd);
+
+// Creates one folder level.
+bool make_dir(const std::string& path);
+
+// Deletes a file.
+bool remove_file(const std::string& path);
+
+// Renames `from` to `to`, replacing `to` if it exists.
+bool rename_replace(const std::string& from, const std::string& to);
+
+}  // namespace dos::host
+
+#endif  // VANTREL_DOS_HOST_FS_H_

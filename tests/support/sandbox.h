@@ -1,0 +1,85 @@
+// Test support: a fresh temporary folder per test, with helpers to lay out
+// files byte for byte and read the whole tree back, and a runner that starts
+// a real program in it with answers on its standard input.
+#ifndef VANTREL_TESTS_SUPPORT_SANDBOX_H_
+#define VANTREL_TESTS_SUPPORT_SANDBOX_H_
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+// A temporary folder that is removed with everything in it at the end.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  // The host path of the folder.
+  const std::string& root() const { return root_; }
+
+  // The host path of `relative` inside the folder.
+  std::string path(const std::string& relative) const;
+
+  // Writes `bytes` to `relative`, making the folders above it.
+  void write_file(const std::string& relative, const std::string& bytes) const;
+
+  // The bytes of `relative`; fails the test if it cannot be read.
+  std::string read_file(const std::string& relative) const;
+
+  // Whether `relative` exists (file or folder).
+  bool exists(const std::string& relative) const;
+
+  // Makes folder `relative` and the folders above it.
+  void make_dir(const std::string& relative) const;
+
+  // Every file and folder below `relative` ("" for all): relative path to
+  // bytes, folders with a trailing "/" and empty content.
+  std::map<std::string, std::string> tree(const std::string& relative = "") const;
+
+  // Makes the whole folder readable and writable for every user, so that a
+  // program run as an unprivileged user can work in it.
+  void open_to_everyone() const;
+
+ private:
+  std::string root_;
+};
+
+// How to start a program.
+struct RunOptions {
+  std::string cwd;
+  // Environment changes: a value sets the variable, nullopt removes it.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  // What the program reads on its standard input (then the input ends).
+  std::string input;
+  // Run as the unprivileged user nobody (uid and gid 65534); tests need it
+  // where permission bits must stop the program, since CI runs as root.
+  bool as_nobody = false;
+  // Start the program with its standard output closed, or sent to this file
+  // (for example /dev/full).
+  bool close_stdout = false;
+  std::string stdout_path;
+};
+
+// What a finished program left.
+struct RunResult {
+  int status = -1;       // exit status, or 128 + signal number
+  std::string out;       // standard output
+  std::string err;       // standard error
+};
+
+// Runs `program` with `args` and waits for it (at most 60 seconds).
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options);
+
+// Whether this process runs as root.
+bool running_as_root();
+
+}  // namespace test_support
+
+#endif  // VANTREL_TESTS_SUPPORT_SANDBOX_H_
