@@ -67,6 +67,13 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
 
   int fd = -1;
   if (mode == OpenMode::kReplace) {
+    // A file reached through a link is replaced where it really lives: putting
+    // the new content in place of the link would leave the file the user set
+    // up unchanged and the link gone.
+    if (target.exists) {
+      std::string real = host::real_path(target.path);
+      if (!real.empty()) target.path = real;
+    }
     // The temporary name starts with the target's, so that a leftover after a
     // power cut is easy to place.
     std::string folder = host::parent_of(target.path);

@@ -240,6 +240,21 @@ TEST_F(FileTest, ReplacePutsTheNewContentInPlaceOnlyOnClose) {
   EXPECT_EQ(sandbox_.tree("c/FS"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
 }
 
+TEST_F(FileTest, ReplaceThroughALinkReplacesTheLinkedFile) {
+  sandbox_.write_file("c/real/CONFIG.FS3", "old\r\n");
+  sandbox_.make_dir("c/fs");
+  ASSERT_EQ(symlink(sandbox_.path("c/real/CONFIG.FS3").c_str(),
+                    sandbox_.path("c/fs/config.fs3").c_str()),
+            0);
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\fs\\config.fs3", OpenMode::kReplace, DataMode::kText));
+  EXPECT_TRUE(file.write_text("new\n"));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.read_file("c/real/CONFIG.FS3"), "new\r\n");
+  EXPECT_EQ(sandbox_.tree("c/real"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), "new\r\n") << "the link still leads there";
+}
+
 TEST_F(FileTest, ReplaceCreatesAMissingFile) {
   sandbox_.make_dir("c/fs");
   {
