@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <cstring>
 
-// Implementation details: the sort orders an index of the key slots and then
-// moves each key into its place along the cycles of that order, one 40-byte
-// temporary at a time. The keys compare as whole slots (they are NUL-filled
-// behind their text), eight bytes at a time as big-endian words, which is
-// the unsigned byte order of the strings. Keys are unique, since each ends
-// in its own fix number, so equal names keep their input order.
+// Implementation details: the sort orders the slot numbers, not the slots,
+// and then moves each key into its place along the cycles of that order, one
+// 40-byte temporary at a time. Each slot number is sorted with eight bytes of
+// its key as a big-endian integer, so that a comparison is one integer
+// comparison; keys that agree in those eight bytes are sorted again by their
+// next eight, and so on. Comparing bytes of whole
+// slots is comparing the keys as strings in unsigned byte order. Keys are unique, since each ends in its
+// own fix number, so equal names keep their input order and two keys always
+// differ within their slots, at or before the first NUL: what follows the
+// NUL never decides.
 //
 // The index is filled in memory while the name entries are written, then
 // written over the zero cells of the header by one seek back. Its filling
@@ -19,10 +23,10 @@
 namespace vtr {
 namespace {
 
-constexpr std::size_t kKeyWords = kSortKeySize / 8;
-static_assert(kSortKeySize % 8 == 0, "key slots compare as 64-bit words");
 // The key ends in a space and five digits behind the name.
 constexpr std::size_t kKeySuffixSize = 6;
+// Key bytes compared at once, as one big-endian integer.
+constexpr std::size_t kBytesPerRound = 8;
 
 void put_u16(unsigned char* at, std::uint16_t value) {
   at[0] = static_cast<unsigned char>(value & 0xFF);
@@ -33,20 +37,42 @@ void put_u32(unsigned char* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
 }
 
-std::uint64_t key_word(const char* key, std::size_t word) {
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(key) + 8 * word;
-  std::uint64_t value = 0;
-  for (int i = 0; i < 8; ++i) value = value << 8 | at[i];
-  return value;
+// A slot in the sort, with eight of its key's bytes.
+struct SortItem {
+  std::uint64_t bytes;
+  std::uint16_t slot;
+  bool operator<(const SortItem& other) const { return bytes < other.bytes; }
+};
+
+// Eight bytes of slot `slot`'s key from `depth` on, as a big-endian
+// integer; past the slot's end, zeros.
+std::uint64_t key_bytes(const FixTable& table, std::uint16_t slot, std::size_t depth) {
+  const unsigned char* key = reinterpret_cast<const unsigned char*>(table.sort_key[slot]);
+  std::uint64_t bytes = 0;
+  for (std::size_t i = depth; i < depth + kBytesPerRound; ++i) {
+    bytes = bytes << 8 | (i < kSortKeySize ? key[i] : 0);
+  }
+  return bytes;
 }
 
-bool key_less(const char* a, const char* b) {
-  for (std::size_t word = 0; word < kKeyWords; ++word) {
-    std::uint64_t wa = key_word(a, word);
-    std::uint64_t wb = key_word(b, word);
-    if (wa != wb) return wa < wb;
+// Sorts the items in [first, last), whose keys agree in their first `depth`
+// bytes and whose `bytes` hold the next eight, by the keys' bytes from
+// `depth` on.
+void sort_by_key_bytes(const FixTable& table, SortItem* first, SortItem* last, std::size_t depth) {
+  std::sort(first, last);
+  std::size_t next_depth = depth + kBytesPerRound;
+  if (next_depth >= kSortKeySize) return;
+  while (first != last) {
+    SortItem* run_end = first + 1;
+    while (run_end != last && run_end->bytes == first->bytes) ++run_end;
+    if (run_end - first > 1) {
+      for (SortItem* item = first; item != run_end; ++item) {
+        item->bytes = key_bytes(table, item->slot, next_depth);
+      }
+      sort_by_key_bytes(table, first, run_end, next_depth);
+    }
+    first = run_end;
   }
-  return false;
 }
 
 // The index letter of byte `c`: its capital for a letter, '@' for any other.
@@ -93,12 +119,15 @@ class LetterIndex {
 }  // namespace
 
 void sort_fix_names(FixTable* table) {
-  std::uint16_t order[kMaxFixes];
+  SortItem items[kMaxFixes];
   int count = table->count;
-  for (int i = 0; i < count; ++i) order[i] = static_cast<std::uint16_t>(i);
-  std::sort(order, order + count, [table](std::uint16_t a, std::uint16_t b) {
-    return key_less(table->sort_key[a], table->sort_key[b]);
-  });
+  for (int i = 0; i < count; ++i) {
+    std::uint16_t slot = static_cast<std::uint16_t>(i);
+    items[i] = {key_bytes(*table, slot, 0), slot};
+  }
+  sort_by_key_bytes(*table, items, items + count, 0);
+  std::uint16_t order[kMaxFixes];
+  for (int i = 0; i < count; ++i) order[i] = items[i].slot;
 
   // Slot i receives the key of slot order[i]; following each cycle once
   // moves every key a single time.
@@ -123,11 +152,12 @@ bool write_fix_database(dos::DosFile& output, FixTable* table, const DataArea& d
   std::uint32_t data_offset = static_cast<std::uint32_t>(kNameAreaOffset) + table->name_area_size;
   for (int i = 0; i < table->count; ++i) table->record_offset[i] += data_offset;
 
-  unsigned char header[kNameAreaOffset] = {};
-  std::memcpy(header + kLeadingFieldOffset, kLeadingField, kLeadingFieldSize);
-  put_u16(header + kMarkerOffset, kMarker);
-  put_u32(header + kDataOffsetOffset, data_offset);
-  bool ok = output.write(header, sizeof header);
+  // The header and the name entries go out in one write.
+  static unsigned char front[kNameAreaOffset + kMaxFixes * (kMaxNameLength + kEntryOverhead)];
+  std::memset(front, 0, kNameAreaOffset);
+  std::memcpy(front + kLeadingFieldOffset, kLeadingField, kLeadingFieldSize);
+  put_u16(front + kMarkerOffset, kMarker);
+  put_u32(front + kDataOffsetOffset, data_offset);
 
   LetterIndex index;
   std::uint32_t entry_offset = kNameAreaOffset;
@@ -139,17 +169,17 @@ bool write_fix_database(dos::DosFile& output, FixTable* table, const DataArea& d
       number = number * 10 + (key[i] - '0');
     }
 
-    unsigned char entry[kMaxNameLength + kEntryOverhead];
+    unsigned char* entry = front + entry_offset;
     entry[kEntryKindOffset] = table->kind[number];
     put_u32(entry + kEntryRecordOffset, table->record_offset[number]);
     std::memcpy(entry + kEntryNameOffset, key, name_length);
     entry[kEntryNameOffset + name_length] = '\0';
-    ok = output.write(entry, name_length + kEntryOverhead) && ok;
 
     index.add(name_length > 0 ? key[0] : '\0', name_length > 1 ? key[1] : '\0', entry_offset);
     entry_offset += static_cast<std::uint32_t>(name_length + kEntryOverhead);
   }
 
+  bool ok = output.write(front, entry_offset);
   ok = output.write(data.bytes, kRecordSize * static_cast<std::size_t>(table->count)) && ok;
   ok = output.seek(kIndexOffset) && ok;
   ok = output.write(index.bytes(), kIndexSize) && ok;

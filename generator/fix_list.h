@@ -34,7 +34,9 @@ struct FixTable {
   // The offset of the fix's record in the data area when read; the writer
   // makes it a file offset.
   std::uint32_t record_offset[kMaxFixes];
-  // NUL-terminated and NUL-filled, so that whole slots compare as the keys do.
+  // NUL-terminated. The keys are unique, so two keys always differ at or
+  // before the first NUL, and whole slots compare as the keys do whatever
+  // follows it.
   char sort_key[kMaxFixes][kSortKeySize];
 };
 
