@@ -225,13 +225,35 @@ char* DosFile::read_line(char* buffer, int size) {
 char* DosFile::read_line(char* buffer, int size, std::size_t* length) {
   *length = 0;
   if (size <= 0) return nullptr;
+  if (state_ == State::kReading && pos_ < len_ && pos_ < text_len_) {
+    // The common case: a whole line, without a lone CR, waits in the buffer.
+    // Two searches find its newline and any CR before it.
+    const unsigned char* run = buffer_.get() + pos_;
+    std::size_t window = std::min(std::min(len_, text_len_) - pos_, static_cast<std::size_t>(size) - 1);
+    if (const void* newline = std::memchr(run, '\n', window)) {
+      std::size_t line = static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - run);
+      std::size_t copy = line;
+      if (text_ && copy > 0 && run[copy - 1] == '\r') --copy;
+      if (!text_ || std::memchr(run, '\r', copy) == nullptr) {
+        std::memcpy(buffer, run, copy);
+        buffer[copy] = '\n';
+        buffer[copy + 1] = '\0';
+        pos_ += line + 1;
+        *length = copy + 1;
+        return buffer;
+      }
+    }
+  }
+  return read_line_slowly(buffer, size, length);
+}
+
+char* DosFile::read_line_slowly(char* buffer, int size, std::size_t* length) {
   int error_before = error_;
   std::size_t count = 0;
   std::size_t limit = static_cast<std::size_t>(size) - 1;
   while (count < limit) {
-    // The common case copies the buffered line at once: two searches find
-    // its newline and any CR before it. A lone CR, a Ctrl-Z and the buffer's
-    // end take the slow way.
+    // Plain runs of the line are copied at once; a lone CR, a Ctrl-Z and
+    // the buffer's end take the slow way.
     if (state_ == State::kReading && pos_ < len_ && pos_ < text_len_) {
       const unsigned char* run = buffer_.get() + pos_;
       std::size_t available = std::min(len_, text_len_) - pos_;

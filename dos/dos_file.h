@@ -108,6 +108,8 @@ class DosFile {
   enum class State { kIdle, kReading, kWriting };
 
   bool fill();
+  // read_line for all that its common case does not cover.
+  char* read_line_slowly(char* buffer, int size, std::size_t* length);
   bool flush();
   bool start_reading();
   bool start_writing();

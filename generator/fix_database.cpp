@@ -6,14 +6,14 @@
 
 // Implementation details: the sort orders the slot numbers, not the slots,
 // and then moves each key into its place along the cycles of that order, one
-// 40-byte temporary at a time. Each slot number is sorted with eight bytes of
-// its key as a big-endian integer, so that a comparison is one integer
-// comparison; keys that agree in those eight bytes are sorted again by their
-// next eight, and so on. Comparing bytes of whole
-// slots is comparing the keys as strings in unsigned byte order. Keys are unique, since each ends in its
-// own fix number, so equal names keep their input order and two keys always
-// differ within their slots, at or before the first NUL: what follows the
-// NUL never decides.
+// 40-byte temporary at a time. The slot numbers are first dealt into 256 bins
+// by the keys' first byte; each bin is then sorted with eight more bytes of
+// each key taken as one big-endian integer, so that a comparison is one
+// integer comparison, and keys that agree in those bytes are sorted again by
+// their next eight (a few by comparing the rest directly). Keys are unique,
+// since each ends in its own fix number, so equal names keep their input
+// order and two keys always differ at or before the first NUL of either:
+// what follows a NUL never decides.
 //
 // The index is filled in memory while the name entries are written, then
 // written over the zero cells of the header by one seek back. Its filling
@@ -27,6 +27,9 @@ namespace {
 constexpr std::size_t kKeySuffixSize = 6;
 // Key bytes compared at once, as one big-endian integer.
 constexpr std::size_t kBytesPerRound = 8;
+// Runs of keys that agree in those bytes, up to this long, are finished by
+// comparing the rest of the keys directly.
+constexpr std::ptrdiff_t kShortRun = 8;
 
 void put_u16(unsigned char* at, std::uint16_t value) {
   at[0] = static_cast<unsigned char>(value & 0xFF);
@@ -47,28 +50,44 @@ struct SortItem {
 // Eight bytes of slot `slot`'s key from `depth` on, as a big-endian
 // integer; past the slot's end, zeros.
 std::uint64_t key_bytes(const FixTable& table, std::uint16_t slot, std::size_t depth) {
-  const unsigned char* key = reinterpret_cast<const unsigned char*>(table.sort_key[slot]);
+  unsigned char at[kBytesPerRound] = {};
+  std::memcpy(at, table.sort_key[slot] + depth, std::min(kBytesPerRound, kSortKeySize - depth));
   std::uint64_t bytes = 0;
-  for (std::size_t i = depth; i < depth + kBytesPerRound; ++i) {
-    bytes = bytes << 8 | (i < kSortKeySize ? key[i] : 0);
-  }
+  for (unsigned char byte : at) bytes = bytes << 8 | byte;
   return bytes;
 }
 
 // Sorts the items in [first, last), whose keys agree in their first `depth`
-// bytes and whose `bytes` hold the next eight, by the keys' bytes from
-// `depth` on.
+// bytes, by the rest of their keys, comparing bytes.
+void sort_by_rest(const FixTable& table, SortItem* first, SortItem* last, std::size_t depth) {
+  auto rest_less = [&table, depth](const SortItem& a, const SortItem& b) {
+    return std::memcmp(table.sort_key[a.slot] + depth, table.sort_key[b.slot] + depth,
+                       kSortKeySize - depth) < 0;
+  };
+  for (SortItem* item = first + 1; item < last; ++item) {
+    SortItem held = *item;
+    SortItem* place = item;
+    for (; place > first && rest_less(held, place[-1]); --place) *place = place[-1];
+    *place = held;
+  }
+}
+
+// Sorts the items in [first, last), whose keys agree in their first `depth`
+// bytes, by the keys' bytes from `depth` on.
 void sort_by_key_bytes(const FixTable& table, SortItem* first, SortItem* last, std::size_t depth) {
+  for (SortItem* item = first; item != last; ++item) {
+    item->bytes = key_bytes(table, item->slot, depth);
+  }
   std::sort(first, last);
   std::size_t next_depth = depth + kBytesPerRound;
   if (next_depth >= kSortKeySize) return;
   while (first != last) {
     SortItem* run_end = first + 1;
     while (run_end != last && run_end->bytes == first->bytes) ++run_end;
-    if (run_end - first > 1) {
-      for (SortItem* item = first; item != run_end; ++item) {
-        item->bytes = key_bytes(table, item->slot, next_depth);
-      }
+    if (run_end - first <= kShortRun) {
+      // Few keys agree this far, as a rule: they compare directly.
+      sort_by_rest(table, first, run_end, next_depth);
+    } else {
       sort_by_key_bytes(table, first, run_end, next_depth);
     }
     first = run_end;
@@ -119,13 +138,22 @@ class LetterIndex {
 }  // namespace
 
 void sort_fix_names(FixTable* table) {
-  SortItem items[kMaxFixes];
   int count = table->count;
+  int starts[257] = {};
+  for (int i = 0; i < count; ++i) ++starts[static_cast<unsigned char>(table->sort_key[i][0]) + 1];
+  for (int bin = 1; bin <= 256; ++bin) starts[bin] += starts[bin - 1];
+  SortItem items[kMaxFixes];
+  int next[256];
+  std::memcpy(next, starts, sizeof next);
   for (int i = 0; i < count; ++i) {
-    std::uint16_t slot = static_cast<std::uint16_t>(i);
-    items[i] = {key_bytes(*table, slot, 0), slot};
+    items[next[static_cast<unsigned char>(table->sort_key[i][0])]++].slot =
+        static_cast<std::uint16_t>(i);
   }
-  sort_by_key_bytes(*table, items, items + count, 0);
+  for (int bin = 1; bin < 256; ++bin) {
+    if (starts[bin + 1] - starts[bin] > 1) {
+      sort_by_key_bytes(*table, items + starts[bin], items + starts[bin + 1], 1);
+    }
+  }
   std::uint16_t order[kMaxFixes];
   for (int i = 0; i < count; ++i) order[i] = items[i].slot;
 
