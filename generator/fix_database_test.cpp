@@ -81,6 +81,14 @@ TEST(SortFixNamesTest, AgreesWithStringOrderOnAFullTable) {
     names.push_back(name);
   }
   Fixes fixes(names);
+  // The reader leaves earlier lines' bytes behind each key's NUL; they must
+  // never decide.
+  for (int i = 0; i < fixes.table->count; ++i) {
+    char* slot = fixes.table->sort_key[i];
+    for (std::size_t at = std::strlen(slot) + 1; at < kSortKeySize; ++at) {
+      slot[at] = static_cast<char>(random());
+    }
+  }
   std::vector<std::string> expected = fixes.keys();
   std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
     return std::strcmp(a.c_str(), b.c_str()) < 0;
