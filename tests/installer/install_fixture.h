@@ -33,6 +33,12 @@ std::string installing_regional(int last = 14);
 // the question about ZAM.
 std::string base_transcript();
 
+// Names the instances of a table of cases by their `name` field.
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override;

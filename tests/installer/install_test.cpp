@@ -61,12 +61,6 @@ struct TypedDirectory {
 // confuse CTest's listing.
 std::ostream& operator<<(std::ostream& out, const TypedDirectory& c) { return out << c.name; }
 
-// Names the instances of a table by their `name` field.
-template <typename Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  return info.param.name;
-}
-
 class TypedDirectoryTest : public InstallTest,
                            public ::testing::WithParamInterface<TypedDirectory> {};
 
