@@ -39,6 +39,9 @@ int main() {
   dos::console_write("(The default is c:\\vtr)? ");
   read_answer(&state.install_dir);
   if (state.install_dir.empty()) state.install_dir = "c:\\vtr";
+  // The generator's name is the longest that goes into the install directory:
+  // a directory too long to hold it is refused before anything is made.
+  compose_path(state.install_dir, "\\fixbuild.exe");
   make_install_dir(state.install_dir);
 
   for (const char* name : kRegionalFiles) copy_file(name, state.install_dir);
