@@ -20,7 +20,7 @@
 namespace installer {
 namespace {
 
-constexpr std::size_t kCopyBlockSize = 1024 * 1024;
+constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
 
 unsigned char g_copy_block[kCopyBlockSize];
 
@@ -31,13 +31,9 @@ void stop_run(std::string_view message) {
   std::exit(1);
 }
 
-void stop_unable_to_open(const std::string& path) {
-  stop_run("Unable to open " + path + "\n");
-}
+void stop_unable_to_open(const std::string& path) { stop_run("Unable to open " + path + "\n"); }
 
-void stop_unable_to_write(const std::string& path) {
-  stop_run("Unable to write " + path + "\n");
-}
+void stop_unable_to_write(const std::string& path) { stop_run("Unable to write " + path + "\n"); }
 
 void read_answer(std::string* buffer) {
   std::string line;

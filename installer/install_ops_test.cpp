@@ -14,7 +14,7 @@ TEST(AnswerIsYesTest, OnlyAFirstLetterYIsYes) {
     const char* answer;
     bool yes;
   } cases[] = {
-      {"yes", true}, {"Y", true}, {"y", true}, {"Yellow", true}, {"N", false},
+      {"yes", true}, {"Y", true},   {"y", true},   {"Yellow", true}, {"N", false},
       {"", false},   {" y", false}, {"no", false}, {"\x1ay", false},
   };
   for (const auto& c : cases) {

@@ -22,6 +22,9 @@ std::map<std::string, std::string> in_folder(const std::string& dir,
   return tree;
 }
 
+constexpr std::size_t kKiB = 1024;
+constexpr std::size_t kMiB = kKiB * 1024;
+
 using BaseInstallTest = InstallTest;
 
 TEST_F(BaseInstallTest, EnterAtTheFirstQuestionInstallsToCVtr) {
@@ -78,13 +81,13 @@ TEST_P(TypedDirectoryTest, InstallsIntoTheFolderTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TypedDirectoryTest,
-                         ::testing::Values(
-                             TypedDirectory{"Capitals", "C:\\VTR", "", "c", "VTR"},
-                             TypedDirectory{"CapitalsOverAnExistingFolder", "C:\\VTR", "c/Vtr",
-                                            "c", "Vtr"},
-                             TypedDirectory{"TrailingBackslash", "c:\\vtr\\", "", "c", "vtr"},
-                             TypedDirectory{"TwoLevelsOnDriveD", "D:\\GAMES\\Nav", "d/games",
-                                            "d", "games/Nav"}),
+                         ::testing::Values(TypedDirectory{"Capitals", "C:\\VTR", "", "c", "VTR"},
+                                           TypedDirectory{"CapitalsOverAnExistingFolder", "C:\\VTR",
+                                                          "c/Vtr", "c", "Vtr"},
+                                           TypedDirectory{"TrailingBackslash", "c:\\vtr\\", "", "c",
+                                                          "vtr"},
+                                           TypedDirectory{"TwoLevelsOnDriveD", "D:\\GAMES\\Nav",
+                                                          "d/games", "d", "games/Nav"}),
                          case_name<TypedDirectory>);
 
 TEST_F(BaseInstallTest, AMissingParentDirectoryStopsTheRunBeforeAnyCopy) {
@@ -110,7 +113,8 @@ TEST_F(BaseInstallTest, AMissingRegionalFileStopsTheRunAndKeepsTheCopiesBeforeIt
   EXPECT_EQ(result.out, kOpening + installing_regional(6) + "Unable to open area06.vtr\n");
   EXPECT_EQ(result.status, 1);
   std::map<std::string, std::string> copied;
-  for (int row = 1; row <= 5; ++row) copied[regional_name(row)] = installed_files()[regional_name(row)];
+  for (int row = 1; row <= 5; ++row)
+    copied[regional_name(row)] = installed_files()[regional_name(row)];
   EXPECT_EQ(sandbox_.tree("c"), in_folder("vtr", copied));
 }
 
@@ -157,15 +161,16 @@ const char kGeneratorThenQuestions[] =
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, EndOfInputTest,
-    ::testing::Values(
-        EndOfInput{"AtTheFirstQuestion", "", true, kGeneratorThenQuestions, 0},
-        EndOfInput{"InTheFirstAnswer", "c:\\vtr", true, kGeneratorThenQuestions, 0},
-        EndOfInput{"AtTheDisk2Wait", "\r\n", false,
-                   "\nPut disk 2 in the drive and press enter when ready"
-                   "Installing: fixbuild.exe\nUnable to open fixbuild.exe\n",
-                   1},
-        EndOfInput{"CtrlZAtTheZamQuestion", "\n\x1a" "y\nd:\\nav\n", true,
-                   kGeneratorThenQuestions, 0}),
+    ::testing::Values(EndOfInput{"AtTheFirstQuestion", "", true, kGeneratorThenQuestions, 0},
+                      EndOfInput{"InTheFirstAnswer", "c:\\vtr", true, kGeneratorThenQuestions, 0},
+                      EndOfInput{"AtTheDisk2Wait", "\r\n", false,
+                                 "\nPut disk 2 in the drive and press enter when ready"
+                                 "Installing: fixbuild.exe\nUnable to open fixbuild.exe\n",
+                                 1},
+                      EndOfInput{"CtrlZAtTheZamQuestion",
+                                 "\n\x1a"
+                                 "y\nd:\\nav\n",
+                                 true, kGeneratorThenQuestions, 0}),
     case_name<EndOfInput>);
 
 // Sizes around the copy's blocks, and DOS bytes that a text copy would
@@ -174,17 +179,19 @@ TEST_F(BaseInstallTest, EveryFileIsCopiedByteForByte) {
   write_disk();
   auto pattern = [](std::size_t size) {
     std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    for (std::size_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
     return bytes;
   };
   std::map<std::string, std::string> disk = installed_files();
   disk["area01.vtr"] = "";
-  disk["area02.vtr"] = std::string("line\r\nbare\rcr\0nul\x1a\r\n\x1a", 22);
-  disk["area03.vtr"] = pattern(64 * 1024 - 1);
-  disk["area04.vtr"] = pattern(64 * 1024);
-  disk["area05.vtr"] = pattern(1024 * 1024);
-  disk["area06.vtr"] = pattern(1024 * 1024 + 1);
-  disk["area07.vtr"] = pattern(3 * 1024 * 1024 + 4097);
+  const char dos_bytes[] = "line\r\nbare\rcr\0nul\x1a\r\n\x1a";
+  disk["area02.vtr"] = std::string(dos_bytes, sizeof dos_bytes - 1);
+  disk["area03.vtr"] = pattern(kKiB * 64 - 1);
+  disk["area04.vtr"] = pattern(kKiB * 64);
+  disk["area05.vtr"] = pattern(kMiB);
+  disk["area06.vtr"] = pattern(kMiB + 1);
+  disk["area07.vtr"] = pattern(kMiB * 3 + 4097);
   for (const auto& file : disk) sandbox_.write_file(disk_ + "/" + file.first, file.second);
   auto result = run("\n");
   EXPECT_EQ(result.out, base_transcript() + kFsQuestion);
@@ -223,7 +230,7 @@ TEST_F(BaseInstallTest, InstallingIntoTheDisksOwnFolderLeavesEveryFileWhole) {
 // an existing file whose writes fail with "no space". A small file fails
 // when it is closed, a large one on its first block.
 TEST_F(BaseInstallTest, AFullDiskStopsTheRunWithTheDestinationNamed) {
-  for (std::size_t size : {std::size_t{100}, std::size_t{2 * 1024 * 1024}}) {
+  for (std::size_t size : {std::size_t{100}, kMiB * 2}) {
     SCOPED_TRACE(size);
     write_disk();
     sandbox_.write_file(disk_ + "/area02.vtr", std::string(size, 'x'));
@@ -231,7 +238,8 @@ TEST_F(BaseInstallTest, AFullDiskStopsTheRunWithTheDestinationNamed) {
     unlink(sandbox_.path("c/vtr/area02.vtr").c_str());
     ASSERT_EQ(symlink("/dev/full", sandbox_.path("c/vtr/area02.vtr").c_str()), 0);
     auto result = run("\n");
-    EXPECT_EQ(result.out, kOpening + installing_regional(2) + "Unable to write c:\\vtr\\area02.vtr\n");
+    EXPECT_EQ(result.out,
+              kOpening + installing_regional(2) + "Unable to write c:\\vtr\\area02.vtr\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(sandbox_.read_file("c/vtr/area01.vtr"), installed_files()["area01.vtr"]);
     EXPECT_FALSE(sandbox_.exists("c/vtr/area03.vtr"));

@@ -65,6 +65,12 @@ def main():
         for row in range(1, 15):
             with open(os.path.join(disk, "area%02d.vtr" % row), "wb") as f:
                 f.write(b"region %d\r\n" % row)
+        for name in ("vtr.drv", "zam.vtr"):
+            with open(os.path.join(disk, name), "wb") as f:
+                f.write(b"stand-in " + name.encode())
+        os.makedirs(os.path.join(root, "c", "zam"))
+        with open(os.path.join(root, "c", "zam", "config.zam"), "wb") as f:
+            f.write(b"sound=on\r\n")
         env = dict(os.environ, DOSDRIVES="c=" + os.path.join(root, "c"))
 
         term = Terminal(program, disk, env)
@@ -78,7 +84,10 @@ def main():
         term.answer("")
         term.expect("Installing: fixbuild.exe")
         term.expect("Do you have Tesmara's ZAM? ")
-        term.answer("n")
+        term.answer("y")
+        term.expect("Enter the drive\\path where ZAM is installed")
+        term.answer("c:\\zam")
+        term.expect("Installing: zam.vtr")
         term.expect("Do you have Microsoft Flight Simulator? ")
         term.answer("n")
         status = term.wait()
@@ -87,6 +96,9 @@ def main():
         with open(os.path.join(root, "c", "vtr", "fixbuild.exe"), "rb") as f:
             if f.read() != b"MZ disk 2":
                 sys.exit("fixbuild.exe was not copied from disk 2")
+        with open(os.path.join(root, "c", "zam", "config.zam"), "rb") as f:
+            if f.read() != b"sound=on\r\ndriver=c:\\vtr\\vtr.drv\r\n":
+                sys.exit("config.zam did not get the driver line")
     finally:
         shutil.rmtree(root)
     print("every prompt appeared before its answer was typed")

@@ -119,8 +119,7 @@ TEST_F(ZamHookupTest, EveryRunThatSaysYesAppendsOneMoreDriverLine) {
     EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
     EXPECT_EQ(result.status, 0);
   }
-  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"),
-            std::string("sound=on\r\n") + kLine + kLine);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), std::string("sound=on\r\n") + kLine + kLine);
 }
 
 TEST_F(ZamHookupTest, AnUpperCaseConfigIsEditedInPlace) {
@@ -129,8 +128,8 @@ TEST_F(ZamHookupTest, AnUpperCaseConfigIsEditedInPlace) {
   EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.tree("c/ZAM"),
-            (std::map<std::string, std::string>{
-                {"CONFIG.ZAM", std::string("sound=on\r\n") + kLine}, {"vtr.pth", "c:\\vtr"}}));
+            (std::map<std::string, std::string>{{"CONFIG.ZAM", std::string("sound=on\r\n") + kLine},
+                                                {"vtr.pth", "c:\\vtr"}}));
 }
 
 TEST_F(ZamHookupTest, AMissingConfigStopsTheRunAfterTheCopiesAndBeforeTheNextQuestion) {
@@ -155,8 +154,8 @@ TEST_F(ZamHookupTest, AMissingDriverOnTheDiskStopsTheRunBeforeTheConfigIsTouched
   unlink(sandbox_.path(disk_ + "/vtr.drv").c_str());
   sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
   auto result = run("\ny\nc:\\zam\n");
-  EXPECT_EQ(result.out, base_transcript() + kZamDirQuestion +
-                            "Installing: vtr.drv\nUnable to open vtr.drv\n");
+  EXPECT_EQ(result.out,
+            base_transcript() + kZamDirQuestion + "Installing: vtr.drv\nUnable to open vtr.drv\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.tree("c/zam"),
             (std::map<std::string, std::string>{{"config.zam", "sound=on\r\n"}}));
@@ -202,8 +201,9 @@ TEST_F(ZamHookupTest, APathPointerThatCannotBeMadeStopsTheRunAfterTheDriverLine)
   auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
   EXPECT_EQ(result.out, zam_copies_transcript() + "Unable to open c:\\zam\\vtr.pth\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree("c/zam"),
-            (std::map<std::string, std::string>{{"config.zam", std::string("sound=on\r\n") + kLine}}));
+  EXPECT_EQ(
+      sandbox_.tree("c/zam"),
+      (std::map<std::string, std::string>{{"config.zam", std::string("sound=on\r\n") + kLine}}));
 }
 
 }  // namespace
