@@ -35,6 +35,7 @@ TEST(ConfigTableTest, SplitsLinesAsTheDosTextReaderDoes) {
     std::string text;
     std::vector<std::string> entries;
   } cases[] = {
+      // clang-format off
       {"", {}},
       {"a\r\nb\r\n", {"a\r\n", "b\r\n"}},
       {"a\nb", {"a\n", "b"}},
@@ -49,6 +50,7 @@ TEST(ConfigTableTest, SplitsLinesAsTheDosTextReaderDoes) {
       {"a\r\nb\x1a" "c\r\nd\r\n", {"a\r\n", "b"}},
       {"\x1a" "a\r\n", {}},
       {"a\r\x1a", {"a\r"}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     EXPECT_EQ(entries_of(c.text), c.entries) << "text: " << testing::PrintToString(c.text);
@@ -68,6 +70,7 @@ TEST(LocatorMatchTest, ComparesElevenCharactersOfALineStart) {
     std::string text;
     std::size_t found;
   } cases[] = {
+      // clang-format off
       {"locator.drv\r\n", 0},
       {"a\r\nLOCATOR.DRV\r\n", 1},
       {"a\r\nLoCaToR.dRv", 1},
@@ -89,6 +92,7 @@ TEST(LocatorMatchTest, ComparesElevenCharactersOfALineStart) {
       {numbered_lines(1, 20) + "locator.drv\r\n", kConfigTableSize},
       // Nor is a line behind a Ctrl-Z.
       {"a\r\n\x1alocator.drv\r\n", kConfigTableSize},
+      // clang-format on
   };
   for (const Case& c : cases) {
     EXPECT_EQ(find_locator_entry(read_config_table(c.text), c.text), c.found)
@@ -103,6 +107,7 @@ TEST(FsConfigEditTest, AppendsTheDriverLineOnALineOfItsOwn) {
     std::size_t append_at;
     std::string bytes;
   } cases[] = {
+      // clang-format off
       {"", 0, drv},
       {"a\r\n", 3, drv},
       {"a", 1, "\r\n" + drv},
@@ -117,6 +122,7 @@ TEST(FsConfigEditTest, AppendsTheDriverLineOnALineOfItsOwn) {
       // A Ctrl-Z before the last byte stays; the line goes at the physical end.
       {"a\r\n\x1a" "b\r\n", 7, drv},
       {"a\r\n\x1a" "b", 5, "\r\n" + drv},
+      // clang-format on
   };
   for (const Case& c : cases) {
     FsConfigEdit edit = edit_fs_config(c.file, "c:\\vtr");
@@ -133,6 +139,7 @@ TEST(FsConfigEditTest, RemovesTheLocatorLineAndKeepsEveryOtherByte) {
     std::string file;
     std::string bytes;
   } cases[] = {
+      // clang-format off
       {"locator.drv\r\n", drv},
       {"a\r\nLOCATOR.DRV\r\nb\r\n", "a\r\nb\r\n" + drv},
       {"locator.drv\r\nb\r\nlocator.drv.old\r\nc", "locator.drv\r\nb\r\nc\r\n" + drv},
@@ -149,6 +156,7 @@ TEST(FsConfigEditTest, RemovesTheLocatorLineAndKeepsEveryOtherByte) {
       {"a\r\nlocator.drv" + x79 + x79 + "\r\nb\r\n", "a\r\nb\r\n" + drv},
       // Long lines around it are kept whole.
       {x79 + "yy\r\nlocator.drv\r\n" + x79 + "zz", x79 + "yy\r\n" + x79 + "zz\r\n" + drv},
+      // clang-format on
   };
   for (const Case& c : cases) {
     FsConfigEdit edit = edit_fs_config(c.file, "d:\\nav");

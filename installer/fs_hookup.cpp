@@ -36,7 +36,7 @@ const char* const kLegacyFiles[] = {
     "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
 };
 
-constexpr std::size_t kReadBlockSize = 64 * 1024;
+constexpr std::size_t kReadBlockSize = std::size_t{64} * 1024;
 
 // Puts `bytes` in place of the file `path` names; false when the
 // replacement cannot even be started. A failed write ends the run.

@@ -145,9 +145,8 @@ TEST_P(FsConfigTest, EditsTheConfigurationAndRemovesTheLegacyFilesWithTheLocator
   auto result = run(kFsOnly);
   EXPECT_EQ(result.out, fs_copies_transcript());
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c/fs"), fs3_tree(c.after, c.removes_legacy_files, "c:\\vtr"));
-  EXPECT_EQ(sandbox_.tree("c"), with_fs(install_tree(), fs3_tree(c.after, c.removes_legacy_files,
-                                                                 "c:\\vtr")));
+  EXPECT_EQ(sandbox_.tree("c"),
+            with_fs(install_tree(), fs3_tree(c.after, c.removes_legacy_files, "c:\\vtr")));
 }
 
 const std::string kLong(100, 'x');
@@ -192,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"MoreThanTwentyLinesWithTheLocatorLineAmongThem",
                    numbered_lines(1, 6) + "locator.drv\r\n" + numbered_lines(8, 40),
                    numbered_lines(1, 6) + numbered_lines(8, 40) + kDriverLine, true},
-        ConfigCase{"LocatorLinePastTheTwentiethLine",
-                   numbered_lines(1, 20) + "locator.drv\r\n",
+        ConfigCase{"LocatorLinePastTheTwentiethLine", numbered_lines(1, 20) + "locator.drv\r\n",
                    numbered_lines(1, 20) + "locator.drv\r\n" + kDriverLine, false},
         ConfigCase{"LinesLongerThan79CharactersStayWhole",
                    kLong + "\r\nlocator.drv\r\n" + kLong + "\r\n" + kLong,
@@ -229,12 +227,11 @@ TEST_F(FsHookupTest, NamesMatchInAnyCaseAndKeepTheirCase) {
   auto result = run("d:\\nav\nn\ny\nc:\\fs\n");
   EXPECT_EQ(result.out, fs_copies_transcript());
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c/FS"),
-            (std::map<std::string, std::string>{
-                {"FS3.EXE", "FS3"},
-                {"CONFIG.FS3", "scenery=on\r\nd:\\nav\\fsvtr.drv\r\n"},
-                {"AREA10.FLD", "old"},
-                {"vtr.pth", "d:\\nav"}}));
+  EXPECT_EQ(sandbox_.tree("c/FS"), (std::map<std::string, std::string>{
+                                       {"FS3.EXE", "FS3"},
+                                       {"CONFIG.FS3", "scenery=on\r\nd:\\nav\\fsvtr.drv\r\n"},
+                                       {"AREA10.FLD", "old"},
+                                       {"vtr.pth", "d:\\nav"}}));
 }
 
 TEST_F(FsHookupTest, AMissingConfigurationIsCreatedWithTheDriverLineAlone) {
