@@ -87,6 +87,10 @@ void hook_up_fs(RunState& state) {
 
   dos::console_write("\nEnter the drive\\path where FS is installed\n");
   read_answer(&state.host_dir);
+  // The legacy files have the longest names that go into the simulator's
+  // folder: a folder too long to hold them is refused before anything is
+  // copied or changed, not halfway through the removals.
+  compose_path(state.host_dir, "\\default.fld");
 
   // Version 3 has fs3.exe; any other is taken for version 4.
   const char* config_name =

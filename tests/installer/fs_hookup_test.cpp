@@ -306,6 +306,19 @@ TEST_F(FsHookupTest, AConfigurationThatCannotBeOpenedOrCreatedStopsTheRun) {
   EXPECT_FALSE(sandbox_.exists("c/nofs"));
 }
 
+TEST_F(FsHookupTest, AFolderTooLongForTheLegacyFilesIsRefusedBeforeAnythingIsDone) {
+  // 68 characters: config.fs3 would fit, default.fld would not.
+  const std::string dir = "c:\\" + std::string(65, 'f');
+  write_fs3("locator.drv\r\n");
+  auto before = sandbox_.tree("c/fs");
+  auto result = run("\nn\ny\n" + dir + "\n");
+  EXPECT_EQ(result.out, base_transcript() + kFsQuestion + kFsDirQuestion + "The path " + dir +
+                            "\\default.fld is longer than 79 characters\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(sandbox_.exists("c/vtr/fsvtr.drv"));
+  EXPECT_EQ(sandbox_.tree("c/fs"), before);
+}
+
 // Permission bits stop nobody when run as root, so these runs are made as
 // the user nobody.
 TEST_F(FsHookupTest, AnExistingConfigurationThatCannotBeOpenedIsNeverReplaced) {
