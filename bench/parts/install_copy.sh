@@ -1,7 +1,8 @@
 #!/bin/sh
 # The base installation's copy against cp: fourteen regional files of 64 MiB
 # and the generator, copied by `install` into C:\VTR and by cp into a folder
-# beside it, in a temporary folder that is removed afterwards.
+# beside it, in a temporary folder that is removed afterwards. Each run
+# starts after a sync, so that neither pays for the writeback of the other.
 # Environment: BUILD_DIR, the build folder (default build/release).
 set -eu
 build=$(cd "${BUILD_DIR:-build/release}" && pwd)
@@ -19,7 +20,7 @@ head -c 200000 /dev/urandom >"$work/disk/fixbuild.exe"
 
 cd "$work/disk"
 export DOSDRIVES="c=$work/c"
-hyperfine --warmup 1 --runs "${RUNS:-10}" \
+hyperfine --warmup 1 --runs "${RUNS:-10}" --prepare sync \
   --command-name install "printf '\\n' | '$program' >/dev/null" \
   --command-name cp "cp area*.vtr fixbuild.exe '$work/cp/'"
 cmp -s "$work/disk/area14.vtr" "$work/c/vtr/area14.vtr" || { echo "install_copy: the copy differs" >&2; exit 1; }
