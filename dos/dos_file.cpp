@@ -247,6 +247,15 @@ char* DosFile::read_line(char* buffer, int size, std::size_t* length) {
   return read_line_slowly(buffer, size, length);
 }
 
+const char* DosFile::read_line_view_slowly(char* buffer, int size, std::size_t* length) {
+  // At the buffer's end the next line may still lie whole in the next fill.
+  if (text_ && size > 1 && (state_ == State::kReading || start_reading()) && pos_ == len_ &&
+      fill()) {
+    return read_line_view(buffer, size, length);
+  }
+  return read_line(buffer, size, length);
+}
+
 char* DosFile::read_line_slowly(char* buffer, int size, std::size_t* length) {
   int error_before = error_;
   std::size_t count = 0;

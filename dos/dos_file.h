@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,34 @@ class DosFile {
   // (0 when it returns nullptr); a NUL byte of the data counts like any other.
   char* read_line(char* buffer, int size, std::size_t* length);
 
+  // read_line that spares the copy where it can: gives the same line, length
+  // and end, NUL-terminated, either in the stream's own buffer or in
+  // `buffer`. The line lasts until the next call on the stream.
+  const char* read_line_view(char* buffer, int size, std::size_t* length) {
+    // Inline, as getc() always was: it runs once for every line of a list.
+    // A line that ends in CR LF, without a lone CR, is decoded where it
+    // lies: the CR becomes the newline and the LF the terminator. Those
+    // bytes are read already, so nothing reads them again before the next
+    // fill.
+    if (text_ && state_ == State::kReading && pos_ < len_ && pos_ < text_len_ && size > 1) {
+      unsigned char* run = buffer_.get() + pos_;
+      std::size_t window = text_len_ - pos_;
+      if (window > static_cast<std::size_t>(size) - 1) window = static_cast<std::size_t>(size) - 1;
+      if (const void* newline = std::memchr(run, '\n', window)) {
+        std::size_t line =
+            static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - run);
+        if (line > 0 && run[line - 1] == '\r' && std::memchr(run, '\r', line - 1) == nullptr) {
+          run[line - 1] = '\n';
+          run[line] = '\0';
+          pos_ += line + 1;
+          *length = line;
+          return reinterpret_cast<const char*>(run);
+        }
+      }
+    }
+    return read_line_view_slowly(buffer, size, length);
+  }
+
   // Reads one character; kEnd at the end of the data or text, or on error.
   int read_char();
 
@@ -108,6 +137,8 @@ class DosFile {
   enum class State { kIdle, kReading, kWriting };
 
   bool fill();
+  // read_line_view for all that its common case does not cover.
+  const char* read_line_view_slowly(char* buffer, int size, std::size_t* length);
   // read_line for all that its common case does not cover.
   char* read_line_slowly(char* buffer, int size, std::size_t* length);
   bool flush();

@@ -94,6 +94,114 @@ TEST_F(FileTest, ShortLinesReadTheSameWhereverTheBufferEnds) {
   EXPECT_EQ(text_lines(sandbox_, bytes, 80), expected);
 }
 
+// Every line read_line() or read_line_view() returns for `bytes` in `mode`
+// with `size`, whole by its length (NUL bytes included), then the stream's
+// error.
+std::vector<std::string> counted_lines(const test_support::Sandbox& sandbox,
+                                       const std::string& bytes, int size, DataMode mode,
+                                       bool view) {
+  sandbox.write_file("c/DISK/in.txt", bytes);
+  DosFile file;
+  EXPECT_TRUE(file.open("in.txt", OpenMode::kRead, mode));
+  std::vector<std::string> lines;
+  std::vector<char> buffer(static_cast<std::size_t>(size));
+  std::size_t length = 0;
+  for (;;) {
+    const char* line = view ? file.read_line_view(buffer.data(), size, &length)
+                            : file.read_line(buffer.data(), size, &length);
+    if (line == nullptr) break;
+    EXPECT_EQ(line[length], '\0');
+    lines.emplace_back(line, length);
+  }
+  EXPECT_EQ(length, 0u);
+  lines.push_back("error " + std::to_string(file.error()));
+  return lines;
+}
+
+TEST_F(FileTest, LineViewsAreTheLinesReadLineGives) {
+  std::string mixed;
+  const char* ends[] = {"\r\n", "\n", "\r\r\n", "\rx\r\n", "\r"};
+  for (int i = 0; mixed.size() < 2 * 64 * 1024 + 100; ++i) {
+    mixed += repeat(static_cast<char>('a' + i % 26), static_cast<std::size_t>(i % 83));
+    if (i % 7 == 0) mixed += std::string("\0", 1);
+    mixed += ends[i % 5];
+  }
+  const std::vector<std::string> inputs = {
+      "a\r\nb\r\n",
+      "a\nb",
+      "a\rb\r\n",
+      "a\r",
+      "a\r\r\n",
+      "\r\n\r\n",
+      "\x1a" "abc\r\n",
+      "ab\r\x1a\ncd\r\n",
+      "ab\r\n\x1a",
+      std::string("a\0b\r\n\0\r\n", 8),
+      repeat('x', 77) + "\r\n" + repeat('x', 78) + "\r\n" + repeat('x', 79) + "\r\n",
+      repeat('x', 64 * 1024 - 1) + "\r\nlast\r\n",
+      repeat('x', 64 * 1024 - 2) + "\r\nlast\r\n",
+      "",
+      mixed + "last\x1a" "not read\r\n",
+  };
+  for (DataMode mode : {DataMode::kText, DataMode::kBinary}) {
+    for (const std::string& bytes : inputs) {
+      for (int size : {80, 2, 1}) {
+        EXPECT_EQ(counted_lines(sandbox_, bytes, size, mode, true),
+                  counted_lines(sandbox_, bytes, size, mode, false))
+            << testing::PrintToString(bytes.substr(0, 40)) << " size " << size;
+      }
+    }
+  }
+}
+
+TEST_F(FileTest, LineViewOfACrLfLineSparesTheCopy) {
+  sandbox_.write_file("c/DISK/in.txt", "one\r\ntwo\nthree\r\n");
+  DosFile file;
+  ASSERT_TRUE(file.open("in.txt", OpenMode::kRead, DataMode::kText));
+  char buffer[80];
+  std::size_t length = 0;
+  const char* line = file.read_line_view(buffer, sizeof buffer, &length);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(line, buffer) << "decoded in the stream's buffer";
+  EXPECT_EQ(std::string(line, length), "one\n");
+  // A bare LF leaves no room for the terminator there: the line is copied.
+  EXPECT_EQ(file.read_line_view(buffer, sizeof buffer, &length), buffer);
+  EXPECT_STREQ(buffer, "two\n");
+  EXPECT_EQ(file.read_char(), 't');
+  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "hree\n");
+  EXPECT_EQ(file.read_line_view(buffer, sizeof buffer, &length), nullptr);
+  EXPECT_TRUE(file.close());
+}
+
+TEST_F(FileTest, LineViewThenWritingAppendsBehindTheLine) {
+  // The view decodes bytes in the buffer; the file keeps them as they were.
+  sandbox_.write_file("c/DISK/up.txt", "one\r\ntwo\r\n");
+  DosFile file;
+  ASSERT_TRUE(file.open("up.txt", OpenMode::kUpdate, DataMode::kText));
+  char buffer[80];
+  std::size_t length = 0;
+  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "one\n");
+  EXPECT_TRUE(file.write_text("2\n"));
+  ASSERT_TRUE(file.seek(0));
+  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "one\n");
+  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "2\n");
+  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "\n");
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.read_file("c/DISK/up.txt"), "one\r\n2\r\n\r\n");
+}
+
+TEST_F(FileTest, LineViewEndsOnAReadError) {
+  // Reading the start of this process's own memory file fails with EIO.
+  ASSERT_EQ(symlink("/proc/self/mem", sandbox_.path("c/DISK/mem").c_str()), 0);
+  DosFile file;
+  ASSERT_TRUE(file.open("mem", OpenMode::kRead, DataMode::kText));
+  char buffer[80];
+  std::size_t length = 7;
+  EXPECT_EQ(file.read_line_view(buffer, sizeof buffer, &length), nullptr);
+  EXPECT_EQ(length, 0u);
+  EXPECT_NE(file.error(), 0);
+}
+
 TEST_F(FileTest, BinaryModeReadsLinesUpToTheirLineFeed) {
   sandbox_.write_file("c/DISK/in.bin", std::string("a\r\nb\x1a\rc", 8));
   DosFile file;

@@ -4,8 +4,9 @@
 
 // Implementation details: the reading rules are those of the DOS program
 // this one replaces, kept byte for byte because users' lists were written
-// against them. Lines come from the stream's fgets-like read_line with an
-// 80-byte limit, so a long line is read as several lines; only a name line
+// against them. Lines come from the stream's fgets-like read_line_view with
+// an 80-byte limit, so a long line is read as several lines (each one read
+// where it lies in the stream's buffer when it can); only a name line
 // that begins with 30 spaces is blank; the numbers of a U line start at its
 // sixth character, each at its first decimal digit. What changed is the end
 // of a list that does not fit the tables: the old program ran past them, we
@@ -19,30 +20,28 @@ constexpr int kBlankWidth = 30;
 // The numbers of a U line begin at its sixth character.
 constexpr std::size_t kWordsColumn = 5;
 
-// What kListBytes gives as the value of a byte that is no hexadecimal digit.
-constexpr unsigned kNotHex = 16;
+// What kHexValue gives for a byte that is no hexadecimal digit.
+constexpr unsigned char kNotHex = 16;
 
-// How the U line's bytes read. ASCII only: bytes 0x80 to 0xFF separate
-// numbers like any other character, whatever the host's locale.
-struct ListBytes {
-  unsigned char hex_value[256];    // 0 to 15, or kNotHex
-  bool ends_skip[256];             // a decimal digit, or the terminator
+// The value of each byte as a hexadecimal digit. ASCII only: bytes 0x80 to
+// 0xFF separate numbers like any other character, whatever the host's locale.
+struct HexValues {
+  unsigned char of[256];
 };
 
-constexpr ListBytes make_list_bytes() {
-  ListBytes bytes{};
+constexpr HexValues make_hex_values() {
+  HexValues values{};
   for (int c = 0; c < 256; ++c) {
-    unsigned value = kNotHex;
-    if (c >= '0' && c <= '9') value = static_cast<unsigned>(c - '0');
-    if (c >= 'A' && c <= 'F') value = static_cast<unsigned>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') value = static_cast<unsigned>(c - 'a' + 10);
-    bytes.hex_value[c] = static_cast<unsigned char>(value);
-    bytes.ends_skip[c] = c == '\0' || (c >= '0' && c <= '9');
+    int value = kNotHex;
+    if (c >= '0' && c <= '9') value = c - '0';
+    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    values.of[c] = static_cast<unsigned char>(value);
   }
-  return bytes;
+  return values;
 }
 
-constexpr ListBytes kListBytes = make_list_bytes();
+constexpr HexValues kHexValue = make_hex_values();
 
 // The lines of the list, each as read_line gives it, with the line of the
 // file each one starts on (a piece of a long line starts on that line too).
@@ -50,13 +49,16 @@ class ListLines {
  public:
   explicit ListLines(dos::DosFile& input) : input_(input) {}
 
-  // Reads the next line into `buffer` (kListLineSize bytes); returns the
-  // file line it starts on, or 0 at the end of the text or on a read error.
-  int read(char* buffer) {
+  // Reads the next line, in place in the stream's buffer or into `buffer`
+  // (kListLineSize bytes); it lasts until the next read. Returns it, or
+  // nullptr at the end of the text or on a read error; *line_number is the
+  // file line it starts on.
+  const char* read(char* buffer, int* line_number) {
     std::size_t count = 0;
-    if (input_.read_line(buffer, kListLineSize, &count) == nullptr) return 0;
-    int line = next_line_;
-    if (buffer[count - 1] == '\n') ++next_line_;
+    const char* line = input_.read_line_view(buffer, kListLineSize, &count);
+    if (line == nullptr) return nullptr;
+    *line_number = next_line_;
+    if (line[count - 1] == '\n') ++next_line_;
     return line;
   }
 
@@ -87,20 +89,16 @@ bool is_blank(const char* name_line) {
   return true;
 }
 
-// Cuts newlines and spaces from the end of `name`, `length` long; returns
-// its new length. Tabs and a lone CR stay, as they always did.
-std::size_t trim_name(char* name, std::size_t length) {
-  while (length > 0 && (name[length - 1] == '\n' || name[length - 1] == ' ')) {
-    name[--length] = '\0';
-  }
+// The length of `name`, `length` long, without the newlines and spaces at
+// its end. Tabs and a lone CR stay, as they always did.
+std::size_t trimmed_length(const char* name, std::size_t length) {
+  while (length > 0 && (name[length - 1] == '\n' || name[length - 1] == ' ')) --length;
   return length;
 }
 
-// The name, a space and the fix number in five digits ("%s %05d"). The line
-// buffer is longer than a slot, so the slot is filled from it in one piece.
-void write_sort_key(char* slot, const char* name_line, std::size_t length, const char* digits) {
-  static_assert(kListLineSize >= kSortKeySize, "a slot is copied whole from a line");
-  std::memcpy(slot, name_line, kSortKeySize);
+// The name, a space and the fix number in five digits ("%s %05d").
+void write_sort_key(char* slot, const char* name, std::size_t length, const char* digits) {
+  std::memcpy(slot, name, length);
   slot[length] = ' ';
   std::memcpy(slot + length + 1, digits, 5);
   slot[length + 6] = '\0';
@@ -112,13 +110,15 @@ std::uint16_t parse_hex_word(const char** cursor) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
   // A number begins with a decimal digit: letters before it are skipped, so
   // a number written only in letters is no number at all.
-  while (!kListBytes.ends_skip[*p]) ++p;
+  while (static_cast<unsigned>(*p - '0') > 9 && *p != '\0') ++p;
   // Kept in more than 16 bits and cut at the end: only the last four digits
   // of a longer number remain, as they did in the 16-bit original.
   unsigned value = 0;
-  for (unsigned digit = kListBytes.hex_value[*p]; digit != kNotHex;
-       digit = kListBytes.hex_value[*++p]) {
+  for (;;) {
+    unsigned digit = kHexValue.of[*p];
+    if (digit == kNotHex) break;
     value = value << 4 | digit;
+    ++p;
   }
   *cursor = reinterpret_cast<const char*>(p);
   return static_cast<std::uint16_t>(value & 0xFFFF);
@@ -127,34 +127,36 @@ std::uint16_t parse_hex_word(const char** cursor) {
 ListResult read_fix_list(dos::DosFile& input, FixTable* table, DataArea* data) {
   ListLines lines(input);
   FixNumberText number_text;
-  // Cleared once: sort keys are copied from the name line in one piece,
-  // bytes behind its end included.
-  char u_line[kListLineSize] = {};
-  char name[kListLineSize] = {};
+  char buffer[kListLineSize];
   for (;;) {
-    int u_line_number = lines.read(u_line);
-    if (u_line_number == 0 || u_line[0] != 'U') break;
-    int name_line_number = lines.read(name);
-    if (name_line_number == 0) break;
+    int u_line_number = 0;
+    const char* u_line = lines.read(buffer, &u_line_number);
+    if (u_line == nullptr || u_line[0] != 'U') break;
+    // The line lasts only until the next read: its words are taken now and
+    // kept if the name makes the pair a fix. Both lines are C strings from
+    // here on, as they were to the DOS program: a NUL byte in a line ends it.
+    std::uint16_t words[kRecordWords];
+    // A U line shorter than six characters has no numbers: its words are 0.
+    const char* cursor = u_line;
+    while (cursor < u_line + kWordsColumn && *cursor != '\0') ++cursor;
+    for (std::uint16_t& word : words) word = parse_hex_word(&cursor);
+
+    int name_line_number = 0;
+    const char* name = lines.read(buffer, &name_line_number);
+    if (name == nullptr) break;
     if (is_blank(name)) continue;
 
     if (table->count == kMaxFixes) return {ListEnd::kTooManyFixes, u_line_number};
-    // Both lines are C strings from here on, as they were to the DOS
-    // program: a NUL byte in a line ends it.
-    std::size_t name_length = trim_name(name, std::strlen(name));
+    std::size_t name_length = trimmed_length(name, std::strlen(name));
     if (name_length > kMaxNameLength) return {ListEnd::kNameTooLong, name_line_number};
 
     int number = table->count++;
     table->kind[number] = kKindUserFix;
     table->record_offset[number] = static_cast<std::uint32_t>(data->used);
-    // A U line shorter than six characters has no numbers: its words are 0.
-    const char* cursor = u_line;
-    while (cursor < u_line + kWordsColumn && *cursor != '\0') ++cursor;
     unsigned char* record = data->bytes + data->used;
     for (int i = 0; i < kRecordWords; ++i) {
-      std::uint16_t word = parse_hex_word(&cursor);
-      record[2 * i] = static_cast<unsigned char>(word & 0xFF);
-      record[2 * i + 1] = static_cast<unsigned char>(word >> 8);
+      record[2 * i] = static_cast<unsigned char>(words[i] & 0xFF);
+      record[2 * i + 1] = static_cast<unsigned char>(words[i] >> 8);
     }
     data->used += kRecordSize;
     table->name_area_size += static_cast<std::uint32_t>(name_length + kEntryOverhead);
