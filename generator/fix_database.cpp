@@ -7,13 +7,14 @@
 // Implementation details: the sort orders the slot numbers, not the slots,
 // and then moves each key into its place along the cycles of that order, one
 // 40-byte temporary at a time. The slot numbers are first dealt into 256 bins
-// by the keys' first byte; each bin is then sorted with eight more bytes of
-// each key taken as one big-endian integer, so that a comparison is one
-// integer comparison, and keys that agree in those bytes are sorted again by
-// their next eight (a few by comparing the rest directly). Keys are unique,
-// since each ends in its own fix number, so equal names keep their input
-// order and two keys always differ at or before the first NUL of either:
-// what follows a NUL never decides.
+// by the keys' first byte; each bin is then sorted as 64-bit integers that
+// hold the next six bytes of the key (big-endian, so that integer order is
+// byte order) above the 16-bit slot number, so that a comparison is one
+// integer comparison and moves are small. Keys that agree in those six bytes
+// are sorted again by their next six. Keys are unique, since each ends in its
+// own fix number, so equal names keep their input order and two keys always
+// differ at or before the first NUL of either: what follows a NUL never
+// decides.
 //
 // The index is filled in memory while the name entries are written, then
 // written over the zero cells of the header by one seek back. Its filling
@@ -27,9 +28,6 @@ namespace {
 constexpr std::size_t kKeySuffixSize = 6;
 // Key bytes compared at once, as one big-endian integer.
 constexpr std::size_t kBytesPerRound = 8;
-// Runs of keys that agree in those bytes, up to this long, are finished by
-// comparing the rest of the keys directly.
-constexpr std::ptrdiff_t kShortRun = 8;
 
 void put_u16(unsigned char* at, std::uint16_t value) {
   at[0] = static_cast<unsigned char>(value & 0xFF);
@@ -40,59 +38,50 @@ void put_u32(unsigned char* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
 }
 
-// A slot in the sort, with eight of its key's bytes.
-struct SortItem {
-  std::uint64_t bytes;
-  std::uint16_t slot;
-  bool operator<(const SortItem& other) const { return bytes < other.bytes; }
-};
-
-// Eight bytes of slot `slot`'s key from `depth` on, as a big-endian
-// integer; past the slot's end, zeros.
-std::uint64_t key_bytes(const FixTable& table, std::uint16_t slot, std::size_t depth) {
-  unsigned char at[kBytesPerRound] = {};
-  std::memcpy(at, table.sort_key[slot] + depth, std::min(kBytesPerRound, kSortKeySize - depth));
+// Eight bytes of `key` from `depth` on, as a big-endian integer, so that
+// integer order is byte order; past the slot's end, zeros.
+std::uint64_t key_bytes(const char* key, std::size_t depth) {
   std::uint64_t bytes = 0;
-  for (unsigned char byte : at) bytes = bytes << 8 | byte;
+  if (depth + kBytesPerRound <= kSortKeySize) {
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(key) + depth;
+    for (std::size_t i = 0; i < kBytesPerRound; ++i) bytes = bytes << 8 | at[i];
+    return bytes;
+  }
+  for (std::size_t i = depth; i < depth + kBytesPerRound; ++i) {
+    bytes = bytes << 8 | (i < kSortKeySize ? static_cast<unsigned char>(key[i]) : 0u);
+  }
   return bytes;
 }
 
-// Sorts the items in [first, last), whose keys agree in their first `depth`
-// bytes, by the rest of their keys, comparing bytes.
-void sort_by_rest(const FixTable& table, SortItem* first, SortItem* last, std::size_t depth) {
-  auto rest_less = [&table, depth](const SortItem& a, const SortItem& b) {
-    return std::memcmp(table.sort_key[a.slot] + depth, table.sort_key[b.slot] + depth,
-                       kSortKeySize - depth) < 0;
-  };
-  for (SortItem* item = first + 1; item < last; ++item) {
-    SortItem held = *item;
-    SortItem* place = item;
-    for (; place > first && rest_less(held, place[-1]); --place) *place = place[-1];
-    *place = held;
-  }
-}
+// The key bytes that the bins have decided: the first.
+constexpr std::size_t kBinnedBytes = 1;
+// The key bytes that a sort item carries, behind those.
+constexpr std::size_t kItemBytes = 2 * kBytesPerRound;
 
-// Sorts the items in [first, last), whose keys agree in their first `depth`
-// bytes, by the keys' bytes from `depth` on.
-void sort_by_key_bytes(const FixTable& table, SortItem* first, SortItem* last, std::size_t depth) {
-  for (SortItem* item = first; item != last; ++item) {
-    item->bytes = key_bytes(table, item->slot, depth);
+// A slot in the sort, with the sixteen key bytes behind its bin's byte.
+struct SortItem {
+  std::uint64_t high;
+  std::uint64_t low;
+  std::uint16_t slot;
+};
+
+// Orders the items of one bin by their keys: by the bytes they carry, and
+// only where those agree (keys that share a long start) by the rest.
+class ItemOrder {
+ public:
+  explicit ItemOrder(const FixTable& table) : table_(table) {}
+
+  bool operator()(const SortItem& a, const SortItem& b) const {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    constexpr std::size_t kRest = kBinnedBytes + kItemBytes;
+    return std::memcmp(table_.sort_key[a.slot] + kRest, table_.sort_key[b.slot] + kRest,
+                       kSortKeySize - kRest) < 0;
   }
-  std::sort(first, last);
-  std::size_t next_depth = depth + kBytesPerRound;
-  if (next_depth >= kSortKeySize) return;
-  while (first != last) {
-    SortItem* run_end = first + 1;
-    while (run_end != last && run_end->bytes == first->bytes) ++run_end;
-    if (run_end - first <= kShortRun) {
-      // Few keys agree this far, as a rule: they compare directly.
-      sort_by_rest(table, first, run_end, next_depth);
-    } else {
-      sort_by_key_bytes(table, first, run_end, next_depth);
-    }
-    first = run_end;
-  }
-}
+
+ private:
+  const FixTable& table_;
+};
 
 // The index letter of byte `c`: its capital for a letter, '@' for any other.
 int index_letter(char c) {
@@ -146,32 +135,34 @@ void sort_fix_names(FixTable* table) {
   int next[256];
   std::memcpy(next, starts, sizeof next);
   for (int i = 0; i < count; ++i) {
-    items[next[static_cast<unsigned char>(table->sort_key[i][0])]++].slot =
-        static_cast<std::uint16_t>(i);
+    const char* key = table->sort_key[i];
+    SortItem& item = items[next[static_cast<unsigned char>(key[0])]++];
+    item.high = key_bytes(key, kBinnedBytes);
+    item.low = key_bytes(key, kBinnedBytes + kBytesPerRound);
+    item.slot = static_cast<std::uint16_t>(i);
   }
-  for (int bin = 1; bin < 256; ++bin) {
+  for (int bin = 0; bin < 256; ++bin) {
     if (starts[bin + 1] - starts[bin] > 1) {
-      sort_by_key_bytes(*table, items + starts[bin], items + starts[bin + 1], 1);
+      std::sort(items + starts[bin], items + starts[bin + 1], ItemOrder(*table));
     }
   }
-  std::uint16_t order[kMaxFixes];
-  for (int i = 0; i < count; ++i) order[i] = items[i].slot;
 
-  // Slot i receives the key of slot order[i]; following each cycle once
-  // moves every key a single time.
-  bool placed[kMaxFixes] = {};
+  // Slot i receives the key of slot items[i].slot; following each cycle
+  // once moves every key a single time, and a slot that has its key is
+  // marked by pointing at itself.
   char held[kSortKeySize];
   for (int start = 0; start < count; ++start) {
-    if (placed[start] || order[start] == start) continue;
+    if (items[start].slot == start) continue;
     std::memcpy(held, table->sort_key[start], kSortKeySize);
     int slot = start;
-    while (order[slot] != start) {
-      std::memcpy(table->sort_key[slot], table->sort_key[order[slot]], kSortKeySize);
-      placed[slot] = true;
-      slot = order[slot];
+    while (items[slot].slot != start) {
+      int from = items[slot].slot;
+      std::memcpy(table->sort_key[slot], table->sort_key[from], kSortKeySize);
+      items[slot].slot = static_cast<std::uint16_t>(slot);
+      slot = from;
     }
     std::memcpy(table->sort_key[slot], held, kSortKeySize);
-    placed[slot] = true;
+    items[slot].slot = static_cast<std::uint16_t>(slot);
   }
 }
 
@@ -180,8 +171,12 @@ bool write_fix_database(dos::DosFile& output, FixTable* table, const DataArea& d
   std::uint32_t data_offset = static_cast<std::uint32_t>(kNameAreaOffset) + table->name_area_size;
   for (int i = 0; i < table->count; ++i) table->record_offset[i] += data_offset;
 
-  // The header and the name entries go out in one write.
-  static unsigned char front[kNameAreaOffset + kMaxFixes * (kMaxNameLength + kEntryOverhead)];
+  // The header and the name entries go out in one write. Each entry takes
+  // its name as a whole key slot, cheaper to copy than the name alone; the
+  // key's suffix behind the name's NUL is then covered by the next entry, and
+  // the room behind the last one holds the last suffix.
+  static unsigned char front[kNameAreaOffset + kMaxFixes * (kMaxNameLength + kEntryOverhead) +
+                             kSortKeySize];
   std::memset(front, 0, kNameAreaOffset);
   std::memcpy(front + kLeadingFieldOffset, kLeadingField, kLeadingFieldSize);
   put_u16(front + kMarkerOffset, kMarker);
@@ -200,7 +195,7 @@ bool write_fix_database(dos::DosFile& output, FixTable* table, const DataArea& d
     unsigned char* entry = front + entry_offset;
     entry[kEntryKindOffset] = table->kind[number];
     put_u32(entry + kEntryRecordOffset, table->record_offset[number]);
-    std::memcpy(entry + kEntryNameOffset, key, name_length);
+    std::memcpy(entry + kEntryNameOffset, key, kSortKeySize);
     entry[kEntryNameOffset + name_length] = '\0';
 
     index.add(name_length > 0 ? key[0] : '\0', name_length > 1 ? key[1] : '\0', entry_offset);
