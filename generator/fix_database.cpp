@@ -7,14 +7,13 @@
 // Implementation details: the sort orders the slot numbers, not the slots,
 // and then moves each key into its place along the cycles of that order, one
 // 40-byte temporary at a time. The slot numbers are first dealt into 256 bins
-// by the keys' first byte; each bin is then sorted as 64-bit integers that
-// hold the next six bytes of the key (big-endian, so that integer order is
-// byte order) above the 16-bit slot number, so that a comparison is one
-// integer comparison and moves are small. Keys that agree in those six bytes
-// are sorted again by their next six. Keys are unique, since each ends in its
-// own fix number, so equal names keep their input order and two keys always
-// differ at or before the first NUL of either: what follows a NUL never
-// decides.
+// by the keys' first byte; each bin is then sorted by the next twelve bytes,
+// which each item carries beside its slot number as big-endian integers (so
+// that integer order is byte order): most comparisons are one integer
+// comparison and touch no key, and only keys that agree in all twelve bytes
+// are compared by the rest. Keys are unique, since each ends in its own fix
+// number, so equal names keep their input order and two keys always differ
+// at or before the first NUL of either: what follows a NUL never decides.
 //
 // The index is filled in memory while the name entries are written, then
 // written over the zero cells of the header by one seek back. Its filling
@@ -39,29 +38,24 @@ void put_u32(unsigned char* at, std::uint32_t value) {
 }
 
 // Eight bytes of `key` from `depth` on, as a big-endian integer, so that
-// integer order is byte order; past the slot's end, zeros.
+// integer order is byte order.
 std::uint64_t key_bytes(const char* key, std::size_t depth) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(key) + depth;
   std::uint64_t bytes = 0;
-  if (depth + kBytesPerRound <= kSortKeySize) {
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(key) + depth;
-    for (std::size_t i = 0; i < kBytesPerRound; ++i) bytes = bytes << 8 | at[i];
-    return bytes;
-  }
-  for (std::size_t i = depth; i < depth + kBytesPerRound; ++i) {
-    bytes = bytes << 8 | (i < kSortKeySize ? static_cast<unsigned char>(key[i]) : 0u);
-  }
+  for (std::size_t i = 0; i < kBytesPerRound; ++i) bytes = bytes << 8 | at[i];
   return bytes;
 }
 
 // The key bytes that the bins have decided: the first.
 constexpr std::size_t kBinnedBytes = 1;
-// The key bytes that a sort item carries, behind those.
-constexpr std::size_t kItemBytes = 2 * kBytesPerRound;
+// The key bytes that a sort item carries, behind those: eight, then four.
+constexpr std::size_t kItemBytes = kBytesPerRound + 4;
+static_assert(kBinnedBytes + 2 * kBytesPerRound <= kSortKeySize, "items are read within a slot");
 
-// A slot in the sort, with the sixteen key bytes behind its bin's byte.
+// A slot in the sort, with the twelve key bytes behind its bin's byte.
 struct SortItem {
   std::uint64_t high;
-  std::uint64_t low;
+  std::uint32_t low;
   std::uint16_t slot;
 };
 
@@ -138,7 +132,7 @@ void sort_fix_names(FixTable* table) {
     const char* key = table->sort_key[i];
     SortItem& item = items[next[static_cast<unsigned char>(key[0])]++];
     item.high = key_bytes(key, kBinnedBytes);
-    item.low = key_bytes(key, kBinnedBytes + kBytesPerRound);
+    item.low = static_cast<std::uint32_t>(key_bytes(key, kBinnedBytes + kBytesPerRound) >> 32);
     item.slot = static_cast<std::uint16_t>(i);
   }
   for (int bin = 0; bin < 256; ++bin) {
@@ -175,8 +169,8 @@ bool write_fix_database(dos::DosFile& output, FixTable* table, const DataArea& d
   // its name as a whole key slot, cheaper to copy than the name alone; the
   // key's suffix behind the name's NUL is then covered by the next entry, and
   // the room behind the last one holds the last suffix.
-  static unsigned char front[kNameAreaOffset + kMaxFixes * (kMaxNameLength + kEntryOverhead) +
-                             kSortKeySize];
+  static unsigned char
+      front[kNameAreaOffset + kMaxFixes * (kMaxNameLength + kEntryOverhead) + kSortKeySize];
   std::memset(front, 0, kNameAreaOffset);
   std::memcpy(front + kLeadingFieldOffset, kLeadingField, kLeadingFieldSize);
   put_u16(front + kMarkerOffset, kMarker);

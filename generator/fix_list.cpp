@@ -20,28 +20,31 @@ constexpr int kBlankWidth = 30;
 // The numbers of a U line begin at its sixth character.
 constexpr std::size_t kWordsColumn = 5;
 
-// What kHexValue gives for a byte that is no hexadecimal digit.
+// What kListBytes gives as the value of a byte that is no hexadecimal digit.
 constexpr unsigned char kNotHex = 16;
 
-// The value of each byte as a hexadecimal digit. ASCII only: bytes 0x80 to
-// 0xFF separate numbers like any other character, whatever the host's locale.
-struct HexValues {
-  unsigned char of[256];
+// How the U line's bytes read, one table lookup a byte. ASCII only: bytes
+// 0x80 to 0xFF separate numbers like any other character, whatever the
+// host's locale.
+struct ListBytes {
+  unsigned char hex_value[256];  // 0 to 15, or kNotHex
+  bool ends_skip[256];           // a decimal digit, or the terminator
 };
 
-constexpr HexValues make_hex_values() {
-  HexValues values{};
+constexpr ListBytes make_list_bytes() {
+  ListBytes bytes{};
   for (int c = 0; c < 256; ++c) {
     int value = kNotHex;
     if (c >= '0' && c <= '9') value = c - '0';
     if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
     if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    values.of[c] = static_cast<unsigned char>(value);
+    bytes.hex_value[c] = static_cast<unsigned char>(value);
+    bytes.ends_skip[c] = c == '\0' || (c >= '0' && c <= '9');
   }
-  return values;
+  return bytes;
 }
 
-constexpr HexValues kHexValue = make_hex_values();
+constexpr ListBytes kListBytes = make_list_bytes();
 
 // The lines of the list, each as read_line gives it, with the line of the
 // file each one starts on (a piece of a long line starts on that line too).
@@ -52,13 +55,13 @@ class ListLines {
   // Reads the next line, in place in the stream's buffer or into `buffer`
   // (kListLineSize bytes); it lasts until the next read. Returns it, or
   // nullptr at the end of the text or on a read error; *line_number is the
-  // file line it starts on.
-  const char* read(char* buffer, int* line_number) {
-    std::size_t count = 0;
-    const char* line = input_.read_line_view(buffer, kListLineSize, &count);
+  // file line it starts on, *count its characters before the terminator
+  // (NUL bytes of the file among them).
+  const char* read(char* buffer, int* line_number, std::size_t* count) {
+    const char* line = input_.read_line_view(buffer, kListLineSize, count);
     if (line == nullptr) return nullptr;
     *line_number = next_line_;
-    if (line[count - 1] == '\n') ++next_line_;
+    if (line[*count - 1] == '\n') ++next_line_;
     return line;
   }
 
@@ -67,17 +70,20 @@ class ListLines {
   int next_line_ = 1;
 };
 
-// The fix number as the five digits of a sort key, counting up from 00000.
-class FixNumberText {
+// The end of a sort key: a space, the fix number in five digits counting up
+// from 00000, and the terminator.
+class KeySuffix {
  public:
-  const char* digits() const { return digits_; }
+  static constexpr std::size_t kSize = 7;
+
+  const char* text() const { return text_; }
 
   void advance() {
-    for (int i = 4; i >= 0 && ++digits_[i] > '9'; --i) digits_[i] = '0';
+    for (int i = 5; i >= 1 && ++text_[i] > '9'; --i) text_[i] = '0';
   }
 
  private:
-  char digits_[5] = {'0', '0', '0', '0', '0'};
+  char text_[kSize] = {' ', '0', '0', '0', '0', '0', '\0'};
 };
 
 bool is_blank(const char* name_line) {
@@ -89,48 +95,65 @@ bool is_blank(const char* name_line) {
   return true;
 }
 
-// The length of `name`, `length` long, without the newlines and spaces at
-// its end. Tabs and a lone CR stay, as they always did.
+// The length of `name`, `length` long, without the newline and the spaces
+// at its end. A line holds a newline only as its last character. Tabs and a
+// lone CR stay, as they always did.
 std::size_t trimmed_length(const char* name, std::size_t length) {
-  while (length > 0 && (name[length - 1] == '\n' || name[length - 1] == ' ')) --length;
+  if (length > 0 && name[length - 1] == '\n') --length;
+  while (length > 0 && name[length - 1] == ' ') --length;
   return length;
 }
 
 // The name, a space and the fix number in five digits ("%s %05d").
-void write_sort_key(char* slot, const char* name, std::size_t length, const char* digits) {
-  std::memcpy(slot, name, length);
-  slot[length] = ' ';
-  std::memcpy(slot + length + 1, digits, 5);
-  slot[length + 6] = '\0';
+void write_sort_key(char* slot, const char* name, std::size_t length, const KeySuffix& suffix) {
+  // memmove, which compilers leave to the library: for a copy of at most 33
+  // bytes they inline memcpy as a loop that takes twice the instructions.
+  std::memmove(slot, name, length);
+  std::memcpy(slot + length, suffix.text(), KeySuffix::kSize);
 }
 
-}  // namespace
-
-std::uint16_t parse_hex_word(const char** cursor) {
+// parse_hex_word for a line whose text surely goes on up to `line_end` (the
+// place of its terminator, or before): a number of four digits that ends
+// there or before, as users write them, is taken in one step, with one test
+// for its four digits instead of a test for each.
+inline std::uint16_t parse_hex_word_before(const char** cursor, const char* line_end) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
   // A number begins with a decimal digit: letters before it are skipped, so
   // a number written only in letters is no number at all.
-  while (static_cast<unsigned>(*p - '0') > 9 && *p != '\0') ++p;
+#pragma GCC unroll 2
+  while (!kListBytes.ends_skip[*p]) ++p;
+  if (reinterpret_cast<const unsigned char*>(line_end) - p >= 4) {
+    unsigned d0 = kListBytes.hex_value[p[0]], d1 = kListBytes.hex_value[p[1]];
+    unsigned d2 = kListBytes.hex_value[p[2]], d3 = kListBytes.hex_value[p[3]];
+    if ((d0 | d1 | d2 | d3) < kNotHex && kListBytes.hex_value[p[4]] == kNotHex) {
+      *cursor = reinterpret_cast<const char*>(p + 4);
+      return static_cast<std::uint16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+    }
+  }
   // Kept in more than 16 bits and cut at the end: only the last four digits
   // of a longer number remain, as they did in the 16-bit original.
   unsigned value = 0;
-  for (;;) {
-    unsigned digit = kHexValue.of[*p];
-    if (digit == kNotHex) break;
+#pragma GCC unroll 4
+  for (unsigned digit = kListBytes.hex_value[*p]; digit != kNotHex;
+       digit = kListBytes.hex_value[*++p]) {
     value = value << 4 | digit;
-    ++p;
   }
   *cursor = reinterpret_cast<const char*>(p);
   return static_cast<std::uint16_t>(value & 0xFFFF);
 }
 
+}  // namespace
+
+std::uint16_t parse_hex_word(const char** cursor) { return parse_hex_word_before(cursor, *cursor); }
+
 ListResult read_fix_list(dos::DosFile& input, FixTable* table, DataArea* data) {
   ListLines lines(input);
-  FixNumberText number_text;
+  KeySuffix suffix;
   char buffer[kListLineSize];
   for (;;) {
     int u_line_number = 0;
-    const char* u_line = lines.read(buffer, &u_line_number);
+    std::size_t u_line_count = 0;
+    const char* u_line = lines.read(buffer, &u_line_number, &u_line_count);
     if (u_line == nullptr || u_line[0] != 'U') break;
     // The line lasts only until the next read: its words are taken now and
     // kept if the name makes the pair a fix. Both lines are C strings from
@@ -139,10 +162,11 @@ ListResult read_fix_list(dos::DosFile& input, FixTable* table, DataArea* data) {
     // A U line shorter than six characters has no numbers: its words are 0.
     const char* cursor = u_line;
     while (cursor < u_line + kWordsColumn && *cursor != '\0') ++cursor;
-    for (std::uint16_t& word : words) word = parse_hex_word(&cursor);
+    for (std::uint16_t& word : words) word = parse_hex_word_before(&cursor, u_line + u_line_count);
 
     int name_line_number = 0;
-    const char* name = lines.read(buffer, &name_line_number);
+    std::size_t name_count = 0;
+    const char* name = lines.read(buffer, &name_line_number, &name_count);
     if (name == nullptr) break;
     if (is_blank(name)) continue;
 
@@ -160,8 +184,8 @@ ListResult read_fix_list(dos::DosFile& input, FixTable* table, DataArea* data) {
     }
     data->used += kRecordSize;
     table->name_area_size += static_cast<std::uint32_t>(name_length + kEntryOverhead);
-    write_sort_key(table->sort_key[number], name, name_length, number_text.digits());
-    number_text.advance();
+    write_sort_key(table->sort_key[number], name, name_length, suffix);
+    suffix.advance();
   }
   // read_line ends the same way at the end of the file and on an error.
   if (input.error() != 0) return {ListEnd::kReadError, 0};
