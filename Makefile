@@ -9,7 +9,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need.
 PREREQS := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3
 
-.PHONY: all prereqs configure build test demo bench clean
+# The Windows build: MinGW-w64 cross compilers, Wine to run the tests, and
+# GoogleTest's sources to build it for Windows.
+WINDOWS_PREREQS := cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
+
+.PHONY: all prereqs configure build test demo bench clean test-windows
 
 all: build
 
@@ -31,6 +35,12 @@ demo: build
 bench:
 	@$(MAKE) --no-print-directory PRESET=release build
 	@sh bench/run.sh build/release
+
+test-windows:
+	@sh tools/ensure-packages.sh $(WINDOWS_PREREQS)
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+	@sh tools/wine-ctest.sh build/windows --preset windows -j $(JOBS)
 
 clean:
 	rm -rf build

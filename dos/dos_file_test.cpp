@@ -209,6 +209,9 @@ TEST_F(FileTest, OpenFailuresSetTheLastError) {
 }
 
 TEST_F(FileTest, CloseReportsAWriteErrorOfAFullDevice) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no always-full device to write to";
+#else
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
   ASSERT_EQ(symlink("/dev/full", sandbox_.path("c/full").c_str()), 0);
   DosFile file;
@@ -223,6 +226,7 @@ TEST_F(FileTest, CloseReportsAWriteErrorOfAFullDevice) {
   EXPECT_FALSE(file.write_text(std::string(1 << 17, 'x')));
   EXPECT_FALSE(file.write_text("more"));
   EXPECT_FALSE(file.close());
+#endif
 }
 
 TEST_F(FileTest, ReplacePutsTheNewContentInPlaceOnlyOnClose) {
@@ -241,6 +245,9 @@ TEST_F(FileTest, ReplacePutsTheNewContentInPlaceOnlyOnClose) {
 }
 
 TEST_F(FileTest, ReplaceThroughALinkReplacesTheLinkedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows that tests do not have";
+#else
   sandbox_.write_file("c/real/CONFIG.FS3", "old\r\n");
   sandbox_.make_dir("c/fs");
   ASSERT_EQ(symlink(sandbox_.path("c/real/CONFIG.FS3").c_str(),
@@ -253,6 +260,7 @@ TEST_F(FileTest, ReplaceThroughALinkReplacesTheLinkedFile) {
   EXPECT_EQ(sandbox_.read_file("c/real/CONFIG.FS3"), "new\r\n");
   EXPECT_EQ(sandbox_.tree("c/real"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), "new\r\n") << "the link still leads there";
+#endif
 }
 
 TEST_F(FileTest, ReplaceCreatesAMissingFile) {

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs ctest for a Windows build under Wine: tools/wine-ctest.sh BUILD_DIR
+# [ctest arguments]. Wine keeps a private prefix in BUILD_DIR/wine. Its
+# server is started once, beforehand, with its streams on /dev/null: a server
+# started by the first test would hold ctest's output pipe open and ctest
+# would wait for it forever. The server is stopped again at the end.
+set -u
+build_dir=$1
+shift
+WINEPREFIX=$(cd "$build_dir" && pwd)/wine
+WINEDEBUG=-all
+export WINEPREFIX WINEDEBUG
+mkdir -p "$WINEPREFIX"
+
+# A server left by an interrupted run of this build would not be ours to
+# configure; the prefix is private to the build folder.
+wineserver --kill </dev/null >/dev/null 2>&1
+wineserver --persistent </dev/null >/dev/null 2>&1 || {
+  echo "wine-ctest: cannot start wineserver" >&2
+  exit 1
+}
+trap 'wineserver --kill </dev/null >/dev/null 2>&1' EXIT
+trap 'exit 130' INT TERM
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Creating the Wine prefix $WINEPREFIX"
+  wineboot --init </dev/null >/dev/null 2>&1
+fi
+ctest "$@"
