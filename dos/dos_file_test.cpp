@@ -1,9 +1,13 @@
 #include "dos/dos_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -209,24 +213,29 @@ TEST_F(FileTest, OpenFailuresSetTheLastError) {
 }
 
 TEST_F(FileTest, CloseReportsAWriteErrorOfAFullDevice) {
+  // Drive F: is the host folder that holds a device which is always full.
+  // Wine shows the Linux root as drive Z:, so /dev/full is there too.
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows has no always-full device to write to";
+  const std::string devices = "Z:\\dev";
 #else
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
-  ASSERT_EQ(symlink("/dev/full", sandbox_.path("c/full").c_str()), 0);
+  const std::string devices = "/dev";
+#endif
+  if (!std::ofstream(std::filesystem::u8path(devices + "/full")))
+    GTEST_SKIP() << "no always-full device on this host";
+  std::string map = "c=" + sandbox_.path("c") + ";f=" + devices;
+  set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c")));
   DosFile file;
-  ASSERT_TRUE(file.open("c:\\full", OpenMode::kWrite, DataMode::kBinary));
+  ASSERT_TRUE(file.open("f:\\full", OpenMode::kWrite, DataMode::kBinary));
   EXPECT_TRUE(file.write_text("buffered"));
   EXPECT_FALSE(file.close());
   EXPECT_EQ(file.error(), ENOSPC);
   EXPECT_EQ(last_error(), ENOSPC);
 
   // A large write goes straight to the device and fails at once.
-  ASSERT_TRUE(file.open("c:\\full", OpenMode::kWrite, DataMode::kBinary));
+  ASSERT_TRUE(file.open("f:\\full", OpenMode::kWrite, DataMode::kBinary));
   EXPECT_FALSE(file.write_text(std::string(1 << 17, 'x')));
   EXPECT_FALSE(file.write_text("more"));
   EXPECT_FALSE(file.close());
-#endif
 }
 
 TEST_F(FileTest, ReplacePutsTheNewContentInPlaceOnlyOnClose) {

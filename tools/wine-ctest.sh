@@ -3,7 +3,8 @@
 # [ctest arguments]. Wine keeps a private prefix in BUILD_DIR/wine. Its
 # server is started once, beforehand, with its streams on /dev/null: a server
 # started by the first test would hold ctest's output pipe open and ctest
-# would wait for it forever. The server is stopped again at the end.
+# would wait for it forever. The server is stopped again at the end, and the
+# exit status is ctest's.
 set -u
 build_dir=$1
 shift
@@ -21,8 +22,9 @@ wineserver --persistent </dev/null >/dev/null 2>&1 || {
 }
 trap 'wineserver --kill </dev/null >/dev/null 2>&1' EXIT
 trap 'exit 130' INT TERM
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "Creating the Wine prefix $WINEPREFIX"
-  wineboot --init </dev/null >/dev/null 2>&1
-fi
+# The first program of a session starts Wine's own background programs,
+# which would inherit that program's streams, hold ctest's pipe open just the
+# same and stay for the whole session. Start them here, on /dev/null (this
+# also makes the prefix the first time).
+wineboot </dev/null >/dev/null 2>&1
 ctest "$@"

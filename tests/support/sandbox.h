@@ -77,7 +77,8 @@ struct RunResult {
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options);
 
-// Whether this process runs as root.
+// Whether this process runs as root, so that permissions do not stop it (on
+// Windows: whether a read-only file does not, as under Wine run by root).
 bool running_as_root();
 
 }  // namespace test_support

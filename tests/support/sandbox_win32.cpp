@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <filesystem>
 #include <stdexcept>
@@ -152,9 +153,28 @@ std::string Sandbox::path(const std::string& relative) const {
   return root_ + "\\" + native;
 }
 
-// No user on Windows passes over a read-only attribute the way root passes
-// over permission bits.
-bool running_as_root() { return false; }
+// What root means to a test is that permissions do not stop it. On Windows a
+// read-only file stops every user, except under Wine run by root, which maps
+// the attribute to permission bits that root passes over. So ask the host.
+bool running_as_root() {
+  static const bool passes_over = [] {
+    std::wstring probe = (fs::temp_directory_path() /
+                          ("vantrel-read-only-probe-" + std::to_string(GetCurrentProcessId())))
+                             .wstring();
+    HANDLE made = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_READONLY, nullptr);
+    if (made == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(made);
+    HANDLE opened = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool writable = opened != INVALID_HANDLE_VALUE;
+    if (writable) CloseHandle(opened);
+    SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(probe.c_str());
+    return writable;
+  }();
+  return passes_over;
+}
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
