@@ -85,6 +85,11 @@ std::string real_path(const std::string& path) {
 
 bool is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+const ExampleFolders& example_folders() {
+  static const ExampleFolders folders{"/home/you/dos", "/mnt/cd", "/path/to/folder"};
+  return folders;
+}
+
 bool get_env(const char* name, std::string* value) {
   const char* text = std::getenv(name);
   if (text == nullptr) return false;

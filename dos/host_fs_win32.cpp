@@ -236,6 +236,11 @@ bool is_absolute(const std::string& path) {
          ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
 
+const ExampleFolders& example_folders() {
+  static const ExampleFolders folders{"C:\\Users\\you\\dos", "D:\\", "C:\\path\\to\\folder"};
+  return folders;
+}
+
 bool get_env(const char* name, std::string* value) {
   std::wstring wide_name;
   if (!to_wide(name, &wide_name)) return false;
