@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
   if (dialogue == "echo") {
     echo_lines();
   } else if (dialogue == "bytes") {
-    dos::console_write("one\ntwo\r\n\x1a" "three\n\n");
+    dos::console_write(
+        "one\ntwo\r\n\x1a"
+        "three\n\n");
   } else if (dialogue == "order") {
     dos::console_write("out first\n");
     dos::console_error("then err\n");

@@ -90,7 +90,8 @@ TEST(ConsoleTest, PromptIsInThePipeBeforeTheProgramWaits) {
   ASSERT_EQ(poll(&ready, 1, 10000), 1) << "the prompt never came";
   char buffer[64];
   ssize_t got = read(out[0], buffer, sizeof buffer);
-  EXPECT_EQ(std::string(buffer, static_cast<size_t>(got > 0 ? got : 0)), "(The default is c:\\vtr)? ");
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(got > 0 ? got : 0)),
+            "(The default is c:\\vtr)? ");
   ASSERT_EQ(write(in[1], "d:\\nav\r\n", 8), 8);
   close(in[1]);
   EXPECT_EQ(read_all(out[0]), "got d:\\nav\n");

@@ -1,13 +1,8 @@
 #include "dos/dos_file.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -213,16 +208,10 @@ TEST_F(FileTest, OpenFailuresSetTheLastError) {
 }
 
 TEST_F(FileTest, CloseReportsAWriteErrorOfAFullDevice) {
-  // Drive F: is the host folder that holds a device which is always full.
-  // Wine shows the Linux root as drive Z:, so /dev/full is there too.
-#ifdef _WIN32
-  const std::string devices = "Z:\\dev";
-#else
-  const std::string devices = "/dev";
-#endif
-  if (!std::ofstream(std::filesystem::u8path(devices + "/full")))
-    GTEST_SKIP() << "no always-full device on this host";
-  std::string map = "c=" + sandbox_.path("c") + ";f=" + devices;
+  std::string full = test_support::full_device();
+  if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
+  // Drive F: is the folder that holds the device.
+  std::string map = "c=" + sandbox_.path("c") + ";f=" + full.substr(0, full.find_last_of("/\\"));
   set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c")));
   DosFile file;
   ASSERT_TRUE(file.open("f:\\full", OpenMode::kWrite, DataMode::kBinary));
@@ -254,14 +243,11 @@ TEST_F(FileTest, ReplacePutsTheNewContentInPlaceOnlyOnClose) {
 }
 
 TEST_F(FileTest, ReplaceThroughALinkReplacesTheLinkedFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "symbolic links need a privilege on Windows that tests do not have";
-#else
   sandbox_.write_file("c/real/CONFIG.FS3", "old\r\n");
   sandbox_.make_dir("c/fs");
-  ASSERT_EQ(symlink(sandbox_.path("c/real/CONFIG.FS3").c_str(),
-                    sandbox_.path("c/fs/config.fs3").c_str()),
-            0);
+  if (!test_support::make_symlink(sandbox_.path("c/real/CONFIG.FS3"),
+                                  sandbox_.path("c/fs/config.fs3")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
   DosFile file;
   ASSERT_TRUE(file.open("c:\\fs\\config.fs3", OpenMode::kReplace, DataMode::kText));
   EXPECT_TRUE(file.write_text("new\n"));
@@ -269,7 +255,6 @@ TEST_F(FileTest, ReplaceThroughALinkReplacesTheLinkedFile) {
   EXPECT_EQ(sandbox_.read_file("c/real/CONFIG.FS3"), "new\r\n");
   EXPECT_EQ(sandbox_.tree("c/real"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), "new\r\n") << "the link still leads there";
-#endif
 }
 
 TEST_F(FileTest, ReplaceCreatesAMissingFile) {

@@ -37,7 +37,8 @@ void report_bad_entries(const DriveMap& drives) {
     const host::ExampleFolders& example = host::example_folders();
     console_error("dos: cannot read DOSDRIVES entry '" + entry +
                   "'; write entries as letter=folder separated by ';', for example "
-                  "DOSDRIVES='c=" + example.dos + ";d=" + example.cd + "'\n");
+                  "DOSDRIVES='c=" +
+                  example.dos + ";d=" + example.cd + "'\n");
   }
 }
 
@@ -48,9 +49,11 @@ void report_drive(int drive, const std::string& folder) {
   std::string letter(1, static_cast<char>('A' + drive));
   if (folder.empty()) {
     const host::ExampleFolders& example = host::example_folders();
-    console_error("dos: drive " + letter + ": is not mapped to a host folder; map it with "
-                  "DOSDRIVES, for example DOSDRIVES='c=" + example.dos + ";" +
-                  std::string(1, static_cast<char>('a' + drive)) + "=" + example.other + "'\n");
+    console_error("dos: drive " + letter +
+                  ": is not mapped to a host folder; map it with "
+                  "DOSDRIVES, for example DOSDRIVES='c=" +
+                  example.dos + ";" + std::string(1, static_cast<char>('a' + drive)) + "=" +
+                  example.other + "'\n");
   } else {
     console_error("dos: drive " + letter + ": is mapped to " + folder +
                   ", which is not a folder; create it or change DOSDRIVES\n");

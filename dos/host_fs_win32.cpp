@@ -6,11 +6,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <climits>
@@ -264,10 +263,18 @@ int open_file(const std::string& path, OpenFlags flags) {
   if (!to_wide(path, &wide)) return -1;
   int host_flags = _O_BINARY | _O_NOINHERIT;
   switch (flags) {
-    case OpenFlags::kRead: host_flags |= _O_RDONLY; break;
-    case OpenFlags::kReadWrite: host_flags |= _O_RDWR; break;
-    case OpenFlags::kWriteTruncate: host_flags |= _O_WRONLY | _O_CREAT | _O_TRUNC; break;
-    case OpenFlags::kReadWriteTruncate: host_flags |= _O_RDWR | _O_CREAT | _O_TRUNC; break;
+    case OpenFlags::kRead:
+      host_flags |= _O_RDONLY;
+      break;
+    case OpenFlags::kReadWrite:
+      host_flags |= _O_RDWR;
+      break;
+    case OpenFlags::kWriteTruncate:
+      host_flags |= _O_WRONLY | _O_CREAT | _O_TRUNC;
+      break;
+    case OpenFlags::kReadWriteTruncate:
+      host_flags |= _O_RDWR | _O_CREAT | _O_TRUNC;
+      break;
   }
   return _wopen(wide.c_str(), host_flags, _S_IREAD | _S_IWRITE);
 }
@@ -275,7 +282,8 @@ int open_file(const std::string& path, OpenFlags flags) {
 int create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
   static unsigned counter = 0;
   static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 20);
+  unsigned long long seed =
+      GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 20);
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned long long value = seed + 7919ull * ++counter;
     std::string name = stem;

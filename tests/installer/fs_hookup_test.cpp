@@ -1,9 +1,11 @@
 // End-to-end tests of the Flight Simulator hookup: the question, the version
 // probe, the two copied files, the edit of config.fs3 or config.fs4, the
 // removal of the older locator's files and the path pointer vtr.pth.
-#include <sys/mount.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -367,15 +369,19 @@ class FsFullDiskTest : public FsHookupTest {
     if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to mount a small tmpfs";
     sandbox_.make_dir("c/fs");
     mount_point_ = sandbox_.path("c/fs");
+#ifndef _WIN32
     ASSERT_EQ(mount("vantrel-test", mount_point_.c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0)
         << std::strerror(errno);
     mounted_ = true;
+#endif
   }
 
   void TearDown() override {
+#ifndef _WIN32
     if (mounted_) {
       EXPECT_EQ(umount(mount_point_.c_str()), 0) << std::strerror(errno);
     }
+#endif
   }
 
   // Fills the disk with the file filler.

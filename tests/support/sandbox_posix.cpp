@@ -38,6 +38,12 @@ std::string Sandbox::path(const std::string& relative) const {
 
 bool running_as_root() { return geteuid() == 0; }
 
+bool make_symlink(const std::string& target, const std::string& link) {
+  return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+std::string full_device() { return access("/dev/full", W_OK) == 0 ? "/dev/full" : ""; }
+
 namespace {
 
 std::vector<std::string> build_environment(const RunOptions& options) {

@@ -6,6 +6,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 // Implementation details: host paths are UTF-8 here as in the layer, with
 // backslashes. A program runs with its standard streams on anonymous pipes;
@@ -87,9 +86,8 @@ std::wstring build_environment(const RunOptions& options) {
                vars.end());
     if (change.second) vars.emplace_back(name, wide(*change.second));
   }
-  std::stable_sort(vars.begin(), vars.end(), [](const auto& a, const auto& b) {
-    return upper(a.first) < upper(b.first);
-  });
+  std::stable_sort(vars.begin(), vars.end(),
+                   [](const auto& a, const auto& b) { return upper(a.first) < upper(b.first); });
   std::wstring result;
   for (const auto& var : vars) {
     result += var.first + L"=" + var.second;
@@ -153,27 +151,28 @@ std::string Sandbox::path(const std::string& relative) const {
   return root_ + "\\" + native;
 }
 
-// What root means to a test is that permissions do not stop it. On Windows a
-// read-only file stops every user, except under Wine run by root, which maps
-// the attribute to permission bits that root passes over. So ask the host.
-bool running_as_root() {
-  static const bool passes_over = [] {
-    std::wstring probe = (fs::temp_directory_path() /
-                          ("vantrel-read-only-probe-" + std::to_string(GetCurrentProcessId())))
-                             .wstring();
-    HANDLE made = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_READONLY, nullptr);
-    if (made == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(made);
-    HANDLE opened = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool writable = opened != INVALID_HANDLE_VALUE;
-    if (writable) CloseHandle(opened);
-    SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(probe.c_str());
-    return writable;
-  }();
-  return passes_over;
+// Windows has no root, and no unprivileged user to run a program as: tests
+// that need them skip. (Wine run by root lets a read-only attribute stop
+// nobody, so no test may rely on it.)
+bool running_as_root() { return false; }
+
+bool make_symlink(const std::string& target, const std::string& link) {
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  std::error_code ec;
+  if (fs::is_directory(fs::u8path(target), ec)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  if (!CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(), flags)) return false;
+  // Wine says yes and makes nothing.
+  DWORD attributes = GetFileAttributesW(wide(link).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string full_device() {
+  const wchar_t* kWineFull = L"Z:\\dev\\full";
+  HANDLE device = CreateFileW(kWineFull, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (device == INVALID_HANDLE_VALUE) return "";
+  CloseHandle(device);
+  return "Z:\\dev\\full";
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
@@ -198,9 +197,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     child_out = nullptr;
   } else if (!options.stdout_path.empty()) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    child_out = CreateFileW(wide(options.stdout_path).c_str(), GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                            nullptr);
+    child_out =
+        CreateFileW(wide(options.stdout_path).c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     if (child_out == INVALID_HANDLE_VALUE) {
       ADD_FAILURE() << "cannot open " << options.stdout_path;
       child_out = nullptr;
