@@ -60,6 +60,17 @@ TEST(ConsoleTest, ErrorStreamStaysInOrderWithTheOutput) {
   EXPECT_EQ(result.err, "then err\n");
 }
 
+TEST(ConsoleTest, AClosedOutputStreamIsNoFailure) {
+  // Started with its output closed, the program writes into nothing; the
+  // error stream still works, and no file it opens takes the output's place.
+  test_support::RunOptions options;
+  options.close_stdout = true;
+  test_support::RunResult result =
+      test_support::run_program(VANTREL_CONSOLE_CHILD, {"order"}, options);
+  EXPECT_EQ(result.err, "then err\n");
+  EXPECT_EQ(result.status, 0);
+}
+
 #ifndef _WIN32
 
 std::string read_all(int fd) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/file_system.h"
 #include "dos/test_drives.h"
 
 namespace dos {
@@ -272,6 +273,29 @@ TEST_F(FileTest, ReplaceCreatesAMissingFile) {
     EXPECT_TRUE(file.write_text("x\n"));
   }
   EXPECT_EQ(sandbox_.tree("c/fs"), (std::map<std::string, std::string>{{"config.fs4", "x\r\n"}}));
+}
+
+TEST_F(FileTest, DriveFoldersMayHaveNamesBeyondAscii) {
+  // Host names are UTF-8 inside the layer on every host; Windows wants them
+  // as UTF-16, so each call converts.
+  const std::string folder = "Zo\xc3\xab dos";
+  sandbox_.write_file(folder + "/ZAM/CONFIG.ZAM", "sound=on\r\n");
+  std::string map = "c=" + sandbox_.path(folder);
+  set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path(folder)));
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\zam\\config.zam", OpenMode::kUpdate, DataMode::kText));
+  ASSERT_TRUE(file.seek_end());
+  EXPECT_TRUE(file.write_text("driver\n"));
+  EXPECT_TRUE(file.close());
+  ASSERT_TRUE(file.open("c:\\zam\\vtr.pth", OpenMode::kReplace, DataMode::kText));
+  EXPECT_TRUE(file.write_text("c:\\vtr\n"));
+  EXPECT_TRUE(file.close());
+  EXPECT_TRUE(make_directory("c:\\vtr"));
+  EXPECT_EQ(sandbox_.tree(folder),
+            (std::map<std::string, std::string>{{"ZAM/", ""},
+                                                {"ZAM/CONFIG.ZAM", "sound=on\r\ndriver\r\n"},
+                                                {"ZAM/vtr.pth", "c:\\vtr\r\n"},
+                                                {"vtr/", ""}}));
 }
 
 TEST_F(FileTest, ReadCharStopsAtCtrlZUntilASeek) {
