@@ -139,7 +139,10 @@ void guard_standard_streams() {
   if (done) return;
   done = true;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (os_handle(fd) == INVALID_HANDLE_VALUE) {
+    // A process started without the stream has no handle behind the
+    // descriptor: -1, or -2 where the runtime marks it "no console".
+    intptr_t handle = _get_osfhandle(fd);
+    if (handle == -1 || handle == -2) {
       int null_fd = _wopen(L"NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
       if (null_fd != -1 && null_fd != fd) {
         _dup2(null_fd, fd);
