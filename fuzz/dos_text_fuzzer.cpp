@@ -7,7 +7,6 @@
 // byte 1 the way of reading and whether the file is opened for update, byte
 // 2 whether (0xFC and above) and how far the content is pushed to the stream's
 // 64 KiB buffer edge; the rest is the file.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "dos/dos_file.h"
+#include "fuzz/dos_text_model.h"
 #include "fuzz/fuzz_folder.h"
 
 namespace {
@@ -22,43 +22,19 @@ namespace {
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr std::size_t kStreamBuffer = 64 * 1024;
 
-// The text a DOS program reads from `bytes`: the first Ctrl-Z ends it, CR LF
-// is one newline, every other byte (a lone CR, a bare LF, NUL) is itself.
-std::string decode_dos_text(const std::string& bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c == kCtrlZ) break;
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      text += '\n';
-      ++i;
-      continue;
-    }
-    text += static_cast<char>(c);
-  }
-  return text;
-}
-
-// Walks `text` as fgets() with `size` gives it: each line at most size - 1
-// characters, ending after a newline when one comes first; read_line must
-// give the same lines byte for byte (NULs included) and never write past
-// its limit.
+// read_line must give the model's lines byte for byte (NULs included) and
+// never write past its limit.
 void check_lines(dos::DosFile* file, const std::string& text, int size) {
-  std::size_t limit = static_cast<std::size_t>(size - 1);
+  std::vector<std::string> expected = fuzz::split_lines(text, size);
   std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '#');
-  for (std::size_t at = 0, line = 0; at < text.size(); ++line) {
-    std::size_t end = std::min(text.size(), at + limit);
-    const void* newline = std::memchr(text.data() + at, '\n', end - at);
-    if (newline != nullptr)
-      end = static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) + 1;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string& line = expected[i];
     FUZZ_CHECK(file->read_line(buffer.data(), size) == buffer.data(),
-               "line " + std::to_string(line) + " missing");
+               "line " + std::to_string(i) + " missing");
     FUZZ_CHECK(
-        std::memcmp(buffer.data(), text.data() + at, end - at) == 0 && buffer[end - at] == '\0',
-        "line " + std::to_string(line) + " differs");
+        std::memcmp(buffer.data(), line.data(), line.size()) == 0 && buffer[line.size()] == '\0',
+        "line " + std::to_string(i) + " differs");
     FUZZ_CHECK(buffer[static_cast<std::size_t>(size)] == '#', "read_line wrote past its limit");
-    at = end;
   }
   FUZZ_CHECK(file->read_line(buffer.data(), size) == nullptr, "a line after the end");
   FUZZ_CHECK(file->read_line(buffer.data(), size) == nullptr, "the end did not last");
@@ -113,7 +89,7 @@ void check_update(const std::string& bytes, int size, int way) {
   FUZZ_CHECK(file.open("CONFIG.TXT", dos::OpenMode::kUpdate, dos::DataMode::kText),
              "cannot open for update");
   FUZZ_CHECK(fuzz::get_file("config.txt") == kept, "opening for update changed the file wrongly");
-  check_reading(&file, decode_dos_text(kept), size, way);
+  check_reading(&file, fuzz::decode_dos_text(kept), size, way);
 
   if (kept.empty()) {
     FUZZ_CHECK(!file.seek_before_end(), "a last character in an empty file");
@@ -153,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::put_file("in.txt", bytes);
   dos::DosFile file;
   FUZZ_CHECK(file.open("IN.TXT", dos::OpenMode::kRead, dos::DataMode::kText), "cannot open");
-  check_reading(&file, decode_dos_text(bytes), line_size, way);
+  check_reading(&file, fuzz::decode_dos_text(bytes), line_size, way);
   FUZZ_CHECK(file.close(), "close failed");
   return 0;
 }
