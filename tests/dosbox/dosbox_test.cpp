@@ -88,7 +88,11 @@ TEST_F(DosBoxTest, ReadsAFullInstallation) {
   for (const auto& file : disk_files()) drives_.write_file("disk/" + file.first, file.second);
   drives_.write_file("c/zam/config.zam", "video=vga\r\nsound=sb\r\n\x1a");
   drives_.write_file("c/fs/fs3.exe", "MZ");
-  drives_.write_file("c/fs/config.fs3", "[config]\r\nLOCATOR.DRV\r\nvideo=vga\r\n");
+  // Bytes behind a Ctrl-Z inside the file are kept, but DOS reads only the
+  // text in front of it: that is where the driver line must be.
+  drives_.write_file("c/fs/config.fs3",
+                     "[config]\r\nLOCATOR.DRV\r\nvideo=vga\r\n\x1a"
+                     "old notes\r\n");
   for (const char* name : kLegacyFiles) drives_.write_file(std::string("c/fs/") + name, name);
   drives_.write_file("c/fs/area10.fld", "not the locator's");
 
@@ -109,17 +113,18 @@ TEST_F(DosBoxTest, ReadsAFullInstallation) {
   EXPECT_EQ(dir_files(out[0]), installed) << out[0];
 
   const std::string zam_config = "video=vga\r\nsound=sb\r\ndriver=c:\\vtr\\vtr.drv\r\n";
-  const std::string fs_config = "[config]\r\nvideo=vga\r\nc:\\vtr\\fsvtr.drv\r\n";
+  const std::string fs_text = "[config]\r\nvideo=vga\r\nc:\\vtr\\fsvtr.drv\r\n";
+  const std::size_t fs_config_size = fs_text.size() + 12;  // the Ctrl-Z and the old notes
   EXPECT_EQ(dir_files(out[1]), (std::map<std::string, std::uint64_t>{
                                    {"CONFIG.ZAM", zam_config.size()}, {"VTR.PTH", 6}}))
       << out[1];
   EXPECT_EQ(
       dir_files(out[2]),
       (std::map<std::string, std::uint64_t>{
-          {"AREA10.FLD", 17}, {"CONFIG.FS3", fs_config.size()}, {"FS3.EXE", 2}, {"VTR.PTH", 6}}))
+          {"AREA10.FLD", 17}, {"CONFIG.FS3", fs_config_size}, {"FS3.EXE", 2}, {"VTR.PTH", 6}}))
       << out[2];
   EXPECT_EQ(out[3], zam_config);
-  EXPECT_EQ(out[4], fs_config);
+  EXPECT_EQ(out[4], fs_text);
   EXPECT_EQ(out[5], "c:\\vtr");
   EXPECT_EQ(out[6], "c:\\vtr");
 }
