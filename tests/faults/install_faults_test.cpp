@@ -196,5 +196,127 @@ TEST_F(FaultTest, AFullDiskWhileCopyingARegionalFileStopsTheRun) {
   EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfig, true));
 }
 
+// Files and folders the user may not read or write. Run as nobody, with the
+// sandbox open to everyone but the one thing the case takes away.
+struct NoAccess {
+  const char* name;
+  const char* path;  // sandbox path whose mode the case sets
+  mode_t mode;
+  std::string transcript;
+  Tree zam_after;
+  Tree fs_after;
+};
+
+std::ostream& operator<<(std::ostream& out, const NoAccess& c) { return out << c.name; }
+
+class NoAccessTest : public FaultTest, public ::testing::WithParamInterface<NoAccess> {};
+
+TEST_P(NoAccessTest, StopsTheRunWithTheFileNamed) {
+  if (!test_support::running_as_root())
+    GTEST_SKIP() << "running the installer as nobody needs root";
+  const NoAccess& c = GetParam();
+  write_simulators();
+  sandbox_.make_dir("c/vtr");
+  sandbox_.write_file("c/vtr/area01.vtr", "an earlier installation's copy");
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), c.mode), 0);
+
+  auto result = run_as_nobody(kFullRun);
+  EXPECT_EQ(result.out, c.transcript);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(tree("c/zam"), c.zam_after);
+  EXPECT_EQ(tree("c/fs"), c.fs_after);
+  ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), 0755), 0);
+  EXPECT_EQ(sandbox_.tree(disk_), disk_files());
+}
+
+const std::string kZamHookedUp = kZamConfig + kZamDriverLine;
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, NoAccessTest,
+    ::testing::Values(
+        NoAccess{"InstalledCopyReadOnly", "c/vtr/area01.vtr", 0444,
+                 kOpening + installing_regional(1) + "Unable to open c:\\vtr\\area01.vtr\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        // The earlier copy of area01.vtr may be written over; area02.vtr
+        // cannot be made.
+        NoAccess{"InstallDirectoryReadOnly", "c/vtr", 0555,
+                 kOpening + installing_regional(2) + "Unable to open c:\\vtr\\area02.vtr\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        NoAccess{"RegionalFileUnreadable", "disk/area03.vtr", 0000,
+                 kOpening + installing_regional(3) + "Unable to open area03.vtr\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        NoAccess{"ZamConfigReadOnly", "c/zam/config.zam", 0444,
+                 base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        NoAccess{"ZamConfigUnreadable", "c/zam/config.zam", 0222,
+                 base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        // config.fs3 may be written, its folder not: the new content cannot
+        // be put beside it, so nothing is changed and no file removed.
+        NoAccess{
+            "FsFolderReadOnly", "c/fs", 0555,
+            base_transcript() + kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
+            zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)},
+        NoAccess{"FsConfigReadOnly", "c/fs/config.fs3", 0444,
+                 base_transcript() + kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n",
+                 zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)}),
+    case_name<NoAccess>);
+
+// A configuration file that is a folder stops the run, and the folder and
+// what it holds stay as they were.
+TEST_F(FaultTest, AZamConfigurationThatIsAFolderStopsTheRun) {
+  write_simulators();
+  ASSERT_EQ(unlink(sandbox_.path("c/zam/config.zam").c_str()), 0);
+  sandbox_.write_file("c/zam/config.zam/notes.txt", "mine");
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(tree("c/zam"), (Tree{{"config.zam/", ""}, {"config.zam/notes.txt", "mine"}}));
+  EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfig, true));
+}
+
+TEST_F(FaultTest, AFlightSimulatorConfigurationThatIsAFolderStopsTheRun) {
+  write_simulators();
+  ASSERT_EQ(unlink(sandbox_.path("c/fs/config.fs3").c_str()), 0);
+  sandbox_.write_file("c/fs/config.fs3/notes.txt", "mine");
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out,
+            base_transcript() + kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n");
+  EXPECT_EQ(result.status, 1);
+  Tree fs = fs_tree("", true);
+  fs.erase("config.fs3");
+  fs["config.fs3/"] = "";
+  fs["config.fs3/notes.txt"] = "mine";
+  EXPECT_EQ(tree("c/fs"), fs);
+}
+
+// Configuration files that are links are edited where they lead, the
+// rewrite too, and stay links.
+TEST_F(FaultTest, ConfigurationsThatAreLinksAreEditedWhereTheyLead) {
+  write_simulators();
+  sandbox_.write_file("c/shared/zam.cfg", kZamConfig);
+  sandbox_.write_file("c/shared/fs.cfg", kFsConfig);
+  for (const char* link : {"c/zam/config.zam", "c/fs/config.fs3"}) {
+    ASSERT_EQ(unlink(sandbox_.path(link).c_str()), 0);
+  }
+  ASSERT_EQ(symlink("../shared/zam.cfg", sandbox_.path("c/zam/config.zam").c_str()), 0);
+  ASSERT_EQ(
+      symlink(sandbox_.path("c/shared/fs.cfg").c_str(), sandbox_.path("c/fs/config.fs3").c_str()),
+      0);
+
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(tree("c/shared"), (Tree{{"zam.cfg", kZamHookedUp}, {"fs.cfg", kFsConfigAfter}}));
+  for (const char* link : {"c/zam/config.zam", "c/fs/config.fs3"}) {
+    struct stat st;
+    ASSERT_EQ(lstat(sandbox_.path(link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " is no longer a link";
+  }
+  EXPECT_EQ(sandbox_.read_file("c/zam/vtr.pth"), "c:\\vtr");
+  EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
+}
+
 }  // namespace
 }  // namespace install_test
