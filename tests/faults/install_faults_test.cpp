@@ -318,5 +318,94 @@ TEST_F(FaultTest, ConfigurationsThatAreLinksAreEditedWhereTheyLead) {
   EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
 }
 
+// The standard input ending at each question of a full run: no question
+// waits, every later answer is empty. An empty directory answer names the
+// root of the current drive, which here is the disk's folder.
+struct InputEnd {
+  const char* name;
+  const char* input;
+  std::string transcript;  // behind the base installation's
+  int status;
+  Tree zam_after;
+  Tree fs_after;
+  Tree disk_extra;  // files the run leaves on the disk
+};
+
+std::ostream& operator<<(std::ostream& out, const InputEnd& c) { return out << c.name; }
+
+class InputEndTest : public FaultTest, public ::testing::WithParamInterface<InputEnd> {};
+
+TEST_P(InputEndTest, NoQuestionWaitsAndNothingIsLost) {
+  const InputEnd& c = GetParam();
+  write_simulators();
+  auto result = run(c.input);
+  EXPECT_EQ(result.out, base_transcript() + c.transcript);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(tree("c/zam"), c.zam_after);
+  EXPECT_EQ(tree("c/fs"), c.fs_after);
+  Tree disk = disk_files();
+  disk.insert(c.disk_extra.begin(), c.disk_extra.end());
+  EXPECT_EQ(sandbox_.tree(disk_), disk);
+}
+
+const Tree kZamBefore = zam_tree(kZamConfig);
+const Tree kFsBefore = fs_tree(kFsConfig, true);
+const Tree kZamAfter = zam_tree(kZamHookedUp, "c:\\vtr");
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, InputEndTest,
+    ::testing::Values(
+        InputEnd{"AtTheInstallDirectory", "", kFsQuestion, 0, kZamBefore, kFsBefore, {}},
+        InputEnd{"AtTheZamQuestion", "\n", kFsQuestion, 0, kZamBefore, kFsBefore, {}},
+        InputEnd{"AtTheZamDirectory",
+                 "\ny\n",
+                 kZamCopies + "Unable to open \\config.zam\n",
+                 1,
+                 kZamBefore,
+                 kFsBefore,
+                 {}},
+        InputEnd{"InTheZamDirectory",
+                 "\ny\nc:\\za",
+                 kZamCopies + "Unable to open c:\\za\\config.zam\n",
+                 1,
+                 kZamBefore,
+                 kFsBefore,
+                 {}},
+        InputEnd{"AtTheFsQuestion",
+                 "\ny\nc:\\zam\n",
+                 kZamCopies + kFsQuestion,
+                 0,
+                 kZamAfter,
+                 kFsBefore,
+                 {}},
+        // No fs3.exe in the root: config.fs4 is made there, with vtr.pth.
+        InputEnd{"AtTheFsDirectory", "\ny\nc:\\zam\ny\n", kZamCopies + kFsCopies, 0, kZamAfter,
+                 kFsBefore, Tree{{"config.fs4", kFsDriverLine}, {"vtr.pth", "c:\\vtr"}}}),
+    case_name<InputEnd>);
+
+// The standard output closed, or full: the dialogue is lost, but the run
+// neither hangs nor stops, and every file is as after a normal run. A closed
+// output must not become the first file the installer opens either.
+TEST_F(FaultTest, AClosedOrFullStandardOutputChangesNoFile) {
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "/dev/full");
+    write_simulators();
+    sandbox_.make_dir("c/vtr");
+    test_support::RunOptions options;
+    options.cwd = sandbox_.path(disk_);
+    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
+    options.input = kFullRun;
+    options.close_stdout = closed;
+    options.stdout_path = closed ? "" : "/dev/full";
+    auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tree("c/vtr"), disk_files());
+    EXPECT_EQ(tree("c/zam"), kZamAfter);
+    EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
+    EXPECT_EQ(sandbox_.tree(disk_), disk_files());
+  }
+}
+
 }  // namespace
 }  // namespace install_test
