@@ -1,17 +1,18 @@
-# Fuzzing with libFuzzer (clang only, the `fuzz` preset). Everything in the
-# build, libraries included, gets the fuzzer's coverage instrumentation and
-# AddressSanitizer with UndefinedBehaviorSanitizer, none of them recovering,
-# so that a fault anywhere under a fuzzer stops it with the input that caused
-# it.
-option(VANTREL_FUZZ "Build the libFuzzer targets (needs clang++)" OFF)
+# Fuzzing with libFuzzer (clang only, the `fuzz` preset). The fuzz build is a
+# sanitizer build (VANTREL_SANITIZE: AddressSanitizer with
+# UndefinedBehaviorSanitizer, none of them recovering) whose code, libraries
+# included, also carries the fuzzer's coverage instrumentation, so that a
+# fault anywhere under a fuzzer stops it with the input that caused it.
+option(VANTREL_FUZZ "Build the libFuzzer targets (needs clang++ and VANTREL_SANITIZE)" OFF)
 
 if(VANTREL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VANTREL_FUZZ needs clang++ for libFuzzer: use `cmake --preset fuzz`")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  if(NOT VANTREL_SANITIZE)
+    message(FATAL_ERROR "VANTREL_FUZZ is a sanitizer build: set VANTREL_SANITIZE too")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
   enable_testing()
 endif()
 

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "Unable to open input file MINE.IN\n: Permission denied\n"},
                       Fault{"FolderReadOnly", folder_is_read_only, true,
                             "Unable to open output file MINE.VTR\n: Permission denied\n"}),
-    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
 
 TEST(FixbuildRunFaultTest, ReadsAListReachedThroughALink) {
   test_support::Sandbox sandbox;
