@@ -352,6 +352,9 @@ bool file_info(int fd, FileInfo* info) {
 // replace call refuses a read-only target anyway: nothing to carry over.
 bool set_mode(int, unsigned) { return true; }
 
+// Every file a program makes is readable and writable: no umask here.
+unsigned new_file_mode() { return 0666u; }
+
 bool sync_file(int fd) { return _commit(fd) == 0; }
 
 bool close_file(int fd) { return _close(fd) == 0; }
