@@ -7,7 +7,9 @@
 namespace vtrdump {
 
 // Implementation details: names are padded to the longest one so that the
-// columns line up; an empty name shows as "" so that its line still starts
+// columns line up, but only up to the longest name the generator writes: a
+// damaged file may hold a name of megabytes, and padding every line to it
+// would multiply the output; an empty name shows as "" so that its line still starts
 // with something. A fix whose record cannot be found shows ---- for its
 // words, and a cell that points at no entry shows the bare offset: the
 // listing describes damaged files too, the problems come separately.
@@ -26,7 +28,7 @@ std::string format_fix_database(const FixDatabase& database) {
   std::size_t width = 0;
   for (const NameEntry& entry : database.entries) {
     names.push_back(shown_name(entry.name));
-    width = std::max(width, names.back().size());
+    width = std::max(width, std::min(names.back().size(), vtr::kMaxNameLength));
   }
 
   std::string out;
@@ -34,7 +36,7 @@ std::string format_fix_database(const FixDatabase& database) {
   for (std::size_t i = 0; i < database.entries.size(); ++i) {
     const NameEntry& entry = database.entries[i];
     out += names[i];
-    out.append(width - names[i].size(), ' ');
+    if (names[i].size() < width) out.append(width - names[i].size(), ' ');
     std::snprintf(text, sizeof text, "  %3u  %08X ", static_cast<unsigned>(entry.kind),
                   static_cast<unsigned>(entry.record_offset));
     out += text;

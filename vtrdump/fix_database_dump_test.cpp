@@ -46,6 +46,11 @@ TEST(FixDatabaseDumpTest, ListsEdgeCases) {
        "2 fixes\n"
        "A@ -> AL\\x09\n"
        "ZZ -> offset 00000007, no name entry there\n"},
+      {"a long name widens no other line",
+       make_database({{std::string(40, 'A'), 0}, {"B", 1}}, {{"AA", 0}, {"B@", 1}}),
+       std::string(40, 'A') + "    6  00000BC1  0001 0002 0003 0004 0005\n" +
+           "B" + std::string(32, ' ') + "    6  00000BCB  0011 0012 0013 0014 0015\n" +
+           "2 fixes\nAA -> " + std::string(40, 'A') + "\nB@ -> B\n"},
       {"too short for a header", std::string(100, '\xff'), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(listing(c.bytes), c.listing) << c.name;

@@ -284,8 +284,13 @@ std::string index_cell_name(int cell) {
 }
 
 std::string escape_name(std::string_view name) {
+  // A damaged file can hold a name of any length, and one entry can be named
+  // in many lines (up to one an index cell); showing the start of a long name
+  // keeps every report line short.
+  constexpr std::size_t kShownBytes = 64;
   std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
+  std::size_t shown = std::min(name.size(), kShownBytes);
+  for (std::size_t i = 0; i < shown; ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     bool edge_space = c == ' ' && (i == 0 || i + 1 == name.size());
     if (c == '\\') {
@@ -298,6 +303,7 @@ std::string escape_name(std::string_view name) {
       out += static_cast<char>(c);
     }
   }
+  if (shown < name.size()) out += "... (" + number(name.size()) + " bytes)";
   return out;
 }
 

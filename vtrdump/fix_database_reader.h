@@ -58,7 +58,8 @@ const NameEntry* entry_at(const FixDatabase& database, std::uint32_t offset);
 std::string index_cell_name(int cell);
 
 // `name` made safe and unambiguous to print: a backslash, a byte outside
-// printable ASCII and a space at either end are written as \\ and \xNN.
+// printable ASCII and a space at either end are written as \\ and \xNN; a
+// name longer than 64 bytes shows its first 64 and its length.
 std::string escape_name(std::string_view name);
 
 }  // namespace vtrdump

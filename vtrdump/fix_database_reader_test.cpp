@@ -186,6 +186,8 @@ TEST(FixDatabaseReaderTest, EscapesNamesForPrinting) {
       {"a\\b", "a\\\\b"},
       {"\x7f", "\\x7F"},
       {"", ""},
+      {std::string(64, 'A'), std::string(64, 'A')},
+      {std::string(64, 'A') + " B", std::string(64, 'A') + "... (66 bytes)"},
   };
   for (const auto& [name, shown] : cases) EXPECT_EQ(escape_name(name), shown) << name;
 }

@@ -20,9 +20,11 @@ constexpr int kStatusGood = 0;
 constexpr int kStatusProblems = 1;
 constexpr int kStatusUsage = 2;
 
-// Far above the largest database the generator can write (under 52 KB),
-// and small enough to hold in memory on any host.
-constexpr std::size_t kMaxFileSize = 64u << 20;
+// Twenty times the largest database the generator can write (51,956 bytes:
+// 1,000 fixes with 33-letter names). The reader keeps a line for each
+// problem, and a damaged file can hold a problem every six bytes, so the
+// limit also keeps a hostile file from taking gigabytes of memory.
+constexpr std::size_t kMaxFileSize = 1u << 20;
 
 constexpr std::string_view kUsage =
     "Usage: vtrdump [--check] [FILE]\n"
@@ -67,7 +69,7 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
   file.discard();
   if (bytes->size() > kMaxFileSize) {
     dos::console_error("vtrdump: " + path + ": larger than " +
-                       std::to_string(kMaxFileSize >> 20) + " MiB, too large for a fix database\n");
+                       std::to_string(kMaxFileSize) + " bytes, too large for a fix database\n");
     return false;
   }
   return true;

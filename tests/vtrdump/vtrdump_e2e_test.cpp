@@ -120,14 +120,14 @@ TEST_F(VtrdumpTest, FailsOnAFileItCannotRead) {
   sandbox_.make_dir("c/VTR/FOLDER.VTR");
   // A sparse file just over the size limit costs no disk.
   sandbox_.write_file("c/VTR/HUGE.VTR", "");
-  ASSERT_EQ(truncate(sandbox_.path("c/VTR/HUGE.VTR").c_str(), (64 << 20) + 1), 0);
+  ASSERT_EQ(truncate(sandbox_.path("c/VTR/HUGE.VTR").c_str(), (1 << 20) + 1), 0);
   const std::vector<Case> cases = {
       {"missing", {}, "vtrdump: cannot open MINE.VTR: No such file or directory\n"},
       {"missing folder", {"c:\\none\\MINE.VTR"},
        "vtrdump: cannot open c:\\none\\MINE.VTR: No such file or directory\n"},
       {"a folder", {"folder.vtr"}, "vtrdump: cannot open folder.vtr: Is a directory\n"},
       {"too large", {"huge.vtr"},
-       "vtrdump: huge.vtr: larger than 64 MiB, too large for a fix database\n"},
+       "vtrdump: huge.vtr: larger than 1048576 bytes, too large for a fix database\n"},
   };
   for (const Case& c : cases) {
     RunResult r = run(c.args);
