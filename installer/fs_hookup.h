@@ -1,0 +1,19 @@
+// The hookup into Microsoft Flight Simulator: its driver and database are
+// copied into the install directory, the driver is registered in the
+// simulator's configuration file (replacing the older locator driver and
+// removing that driver's files), and vtr.pth in the simulator's directory
+// points back to the install directory.
+#ifndef VANTREL_INSTALLER_FS_HOOKUP_H_
+#define VANTREL_INSTALLER_FS_HOOKUP_H_
+
+#include "installer/run_state.h"
+
+namespace installer {
+
+// Asks whether the user has the Flight Simulator and, on yes, hooks the
+// locator into it.
+void hook_up_fs(RunState& state);
+
+}  // namespace installer
+
+#endif  // VANTREL_INSTALLER_FS_HOOKUP_H_

@@ -1,0 +1,108 @@
+#include "installer/install_ops.h"
+
+#include <cstdlib>
+
+#include "dos/console.h"
+#include "dos/dos_file.h"
+#include "dos/file_system.h"
+#include "installer/run_state.h"
+
+// Implementation details: the DOS program kept every answer and path in an
+// 80-character buffer and let longer text run over the next one. Here a text
+// that would not fit is refused before anything is done with it, so a long
+// answer is never cut into a different path.
+//
+// The copy moves large blocks; blocks of 64 KiB and more pass the stream's
+// buffer and go straight to the host file. Unlike the DOS program, a copy
+// that fails while reading, writing or closing (a full disk) stops the run
+// instead of leaving a short file behind in silence.
+
+namespace installer {
+namespace {
+
+constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
+
+unsigned char g_copy_block[kCopyBlockSize];
+
+}  // namespace
+
+void stop_run(std::string_view message) {
+  dos::console_write(message);
+  std::exit(1);
+}
+
+void stop_unable_to_open(const std::string& path) { stop_run("Unable to open " + path + "\n"); }
+
+void stop_unable_to_write(const std::string& path) { stop_run("Unable to write " + path + "\n"); }
+
+void read_answer(std::string* buffer) {
+  std::string line;
+  dos::console_read_line(&line);
+  if (line.size() > kMaxTextLength) {
+    stop_run("That answer is longer than " + std::to_string(kMaxTextLength) + " characters\n");
+  }
+  *buffer = line;
+}
+
+bool answer_is_yes(const std::string& answer) {
+  return !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y');
+}
+
+std::string compose_path(std::string_view dir, std::string_view name) {
+  std::string path;
+  path.reserve(dir.size() + name.size());
+  path.append(dir).append(name);
+  if (path.size() > kMaxTextLength) {
+    stop_run("The path " + path + " is longer than " + std::to_string(kMaxTextLength) +
+             " characters\n");
+  }
+  return path;
+}
+
+bool probe_file(const std::string& path) {
+  dos::DosFile file;
+  if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) return false;
+  file.close();
+  return true;
+}
+
+void copy_file(const std::string& name, const std::string& install_dir) {
+  std::string destination = compose_path(install_dir, name);
+  std::string source = name.substr(1);
+  dos::console_write("Installing: " + source + "\n");
+
+  dos::DosFile in;
+  if (!in.open(source, dos::OpenMode::kRead, dos::DataMode::kBinary)) stop_unable_to_open(source);
+  // Installing into the disk's own folder would truncate the source before
+  // it is read; the file is already where it belongs.
+  if (dos::same_file(source, destination)) return;
+
+  dos::DosFile out;
+  if (!out.open(destination, dos::OpenMode::kWrite, dos::DataMode::kBinary)) {
+    stop_unable_to_open(destination);
+  }
+  bool ok = true;
+  for (;;) {
+    std::size_t got = in.read(g_copy_block, kCopyBlockSize);
+    if (got > 0 && !out.write(g_copy_block, got)) ok = false;
+    if (!ok || got < kCopyBlockSize) break;
+  }
+  if (in.error() != 0) ok = false;
+  in.close();
+  if (!out.close()) ok = false;
+  if (!ok) stop_unable_to_write(destination);
+}
+
+void remove_from_dir(const std::string& name, const std::string& dir) {
+  dos::remove_file(compose_path(dir, "\\" + name));
+}
+
+void write_path_pointer(const std::string& host_dir, const std::string& install_dir) {
+  std::string path = compose_path(host_dir, "\\vtr.pth");
+  dos::DosFile file;
+  if (!file.open(path, dos::OpenMode::kWrite, dos::DataMode::kBinary)) stop_unable_to_open(path);
+  file.write_text(install_dir);
+  if (!file.close()) stop_unable_to_write(path);
+}
+
+}  // namespace installer

@@ -1,0 +1,52 @@
+// The operations the installer's dialogue is built from: reading an answer,
+// testing it for yes, probing for a file, copying a file from the install
+// disk, removing a file, and writing the path pointer file that tells a host
+// simulator where the locator was installed.
+//
+// Paths are DOS text, composed by plain concatenation and never longer than
+// kMaxTextLength characters. An operation that cannot do its work prints one
+// message on the standard output and ends the run with status 1; work done
+// before it stays in place.
+#ifndef VANTREL_INSTALLER_INSTALL_OPS_H_
+#define VANTREL_INSTALLER_INSTALL_OPS_H_
+
+#include <string>
+#include <string_view>
+
+namespace installer {
+
+// Prints `message` and ends the run with status 1.
+[[noreturn]] void stop_run(std::string_view message);
+
+// Ends the run with "Unable to open <path>".
+[[noreturn]] void stop_unable_to_open(const std::string& path);
+
+// Ends the run with "Unable to write <path>".
+[[noreturn]] void stop_unable_to_write(const std::string& path);
+
+// Reads one line of the standard input into `buffer`, without its line end;
+// empty at the end of the input. Ends the run on an answer that does not fit.
+void read_answer(std::string* buffer);
+
+// Whether `answer` begins with Y or y.
+bool answer_is_yes(const std::string& answer);
+
+// `dir` followed directly by `name`; ends the run when the result does not fit.
+std::string compose_path(std::string_view dir, std::string_view name);
+
+// Whether the file `path` names can be opened for reading.
+bool probe_file(const std::string& path);
+
+// Copies `name` (it begins with a backslash) from the current directory into
+// `install_dir`, byte for byte, printing its "Installing: " line first.
+void copy_file(const std::string& name, const std::string& install_dir);
+
+// Deletes `dir`\`name`; a failure is silent.
+void remove_from_dir(const std::string& name, const std::string& dir);
+
+// Writes `host_dir`\vtr.pth holding the characters of `install_dir`.
+void write_path_pointer(const std::string& host_dir, const std::string& install_dir);
+
+}  // namespace installer
+
+#endif  // VANTREL_INSTALLER_INSTALL_OPS_H_

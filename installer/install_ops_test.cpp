@@ -1,0 +1,42 @@
+#include "installer/install_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "installer/run_state.h"
+
+namespace installer {
+namespace {
+
+TEST(AnswerIsYesTest, OnlyAFirstLetterYIsYes) {
+  const struct {
+    const char* answer;
+    bool yes;
+  } cases[] = {
+      {"yes", true}, {"Y", true},   {"y", true},   {"Yellow", true}, {"N", false},
+      {"", false},   {" y", false}, {"no", false}, {"\x1ay", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(answer_is_yes(c.answer), c.yes) << '"' << c.answer << '"';
+  }
+}
+
+TEST(ComposePathTest, ConcatenatesAsTyped) {
+  EXPECT_EQ(compose_path("c:\\vtr", "\\area01.vtr"), "c:\\vtr\\area01.vtr");
+  EXPECT_EQ(compose_path("c:\\vtr\\", "\\area01.vtr"), "c:\\vtr\\\\area01.vtr");
+  EXPECT_EQ(compose_path("", "\\config.zam"), "\\config.zam");
+}
+
+TEST(ComposePathTest, TheLongestPathThatFitsTheBuffersIsKept) {
+  std::string dir(kMaxTextLength - 8, 'd');
+  EXPECT_EQ(compose_path(dir, "\\vtr.pth").size(), kMaxTextLength);
+}
+
+TEST(ComposePathDeathTest, APathThatWouldNotFitEndsTheRun) {
+  std::string dir(kMaxTextLength - 7, 'd');
+  EXPECT_EXIT(compose_path(dir, "\\vtr.pth"), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace installer

@@ -1,0 +1,40 @@
+#include "installer/zam_hookup.h"
+
+#include "dos/console.h"
+#include "dos/dos_file.h"
+#include "installer/install_ops.h"
+
+// Implementation details: config.zam is opened for update in text mode, as
+// the DOS program did: a Ctrl-Z that is its last byte goes at the open, while
+// one before the last byte stays and the driver line follows it at the
+// physical end. Only the last character is read, to see whether the last
+// line needs its line end before the driver line goes on.
+
+namespace installer {
+
+void hook_up_zam(RunState& state) {
+  dos::console_write("\nDo you have Tesmara's ZAM? ");
+  read_answer(&state.work);
+  if (!answer_is_yes(state.work)) return;
+
+  dos::console_write("\nEnter the drive\\path where ZAM is installed\n");
+  read_answer(&state.host_dir);
+
+  copy_file("\\vtr.drv", state.install_dir);
+  copy_file("\\zam.vtr", state.install_dir);
+
+  state.work = compose_path(state.host_dir, "\\config.zam");
+  dos::DosFile config;
+  if (!config.open(state.work, dos::OpenMode::kUpdate, dos::DataMode::kText)) {
+    stop_unable_to_open(state.work);
+  }
+  bool ends_with_line_end = config.seek_before_end() && config.read_char() == '\n';
+  config.seek_end();
+  if (!ends_with_line_end) config.write_text("\n");
+  config.write_text("driver=" + state.install_dir + "\\vtr.drv\n");
+  if (!config.close()) stop_unable_to_write(state.work);
+
+  write_path_pointer(state.host_dir, state.install_dir);
+}
+
+}  // namespace installer

@@ -1,0 +1,52 @@
+#include "tests/installer/install_fixture.h"
+
+#include <cstdio>
+
+namespace install_test {
+
+std::string regional_name(int row) {
+  char name[16];
+  std::snprintf(name, sizeof name, "area%02d.vtr", row);
+  return name;
+}
+
+std::string installing_regional(int last) {
+  std::string lines;
+  for (int row = 1; row <= last; ++row) lines += "Installing: " + regional_name(row) + "\n";
+  return lines;
+}
+
+std::string base_transcript() {
+  return kOpening + installing_regional() + "Installing: fixbuild.exe\n" + kZamQuestion;
+}
+
+void InstallTest::SetUp() {
+  sandbox_.make_dir("c");
+  sandbox_.make_dir("d");
+}
+
+void InstallTest::write_disk(bool with_generator) {
+  for (const auto& file : installed_files()) {
+    if (file.first == "fixbuild.exe" && !with_generator) continue;
+    sandbox_.write_file(disk_ + "/" + file.first, file.second);
+  }
+}
+
+std::map<std::string, std::string> InstallTest::installed_files() const {
+  std::map<std::string, std::string> files;
+  for (int row = 1; row <= 14; ++row) {
+    files[regional_name(row)] = "region " + std::to_string(row) + "\r\n";
+  }
+  files["fixbuild.exe"] = std::string("MZ\x90\0\x03\0generator", 15);
+  return files;
+}
+
+test_support::RunResult InstallTest::run(const std::string& input) const {
+  test_support::RunOptions options;
+  options.cwd = sandbox_.path(disk_);
+  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
+  options.input = input;
+  return test_support::run_program(INSTALL_PROGRAM, {}, options);
+}
+
+}  // namespace install_test

@@ -1,0 +1,62 @@
+// Fixture for the installer's end-to-end tests: a sandbox whose folder disk/
+// plays the install disk (the installer is started there) and whose folders
+// c/ and d/ play drives C: and D:, with the dialogue's texts to build the
+// expected transcripts from.
+#ifndef VANTREL_TESTS_INSTALLER_INSTALL_FIXTURE_H_
+#define VANTREL_TESTS_INSTALLER_INSTALL_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/support/sandbox.h"
+
+namespace install_test {
+
+inline const std::string kOpening =
+    "\n\nVantrel installation and setup\n\n"
+    "Enter the drive\\path where VTR is to be installed\n"
+    "(The default is c:\\vtr)? ";
+inline const std::string kDisk2 = "\nPut disk 2 in the drive and press enter when ready";
+inline const std::string kZamQuestion = "\nDo you have Tesmara's ZAM? ";
+inline const std::string kZamDirQuestion = "\nEnter the drive\\path where ZAM is installed\n";
+inline const std::string kFsQuestion = "\nDo you have Microsoft Flight Simulator? ";
+
+// The fourteen regional file names, area01.vtr first.
+std::string regional_name(int row);
+
+// The "Installing: " lines of the regional files, rows 1 to `last`.
+std::string installing_regional(int last = 14);
+
+// The transcript of a base installation with the generator on disk 1, up to
+// the question about ZAM.
+std::string base_transcript();
+
+// Names the instances of a table of cases by their `name` field.
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Lays out the disk: each regional file holds its own bytes, and the
+  // generator is there when `with_generator`.
+  void write_disk(bool with_generator = true);
+
+  // The files of a complete base installation, by name, as the disk holds them.
+  std::map<std::string, std::string> installed_files() const;
+
+  // Runs the installer in disk/ with `input` on its standard input.
+  test_support::RunResult run(const std::string& input) const;
+
+  test_support::Sandbox sandbox_;
+  std::string disk_ = "disk";
+};
+
+}  // namespace install_test
+
+#endif  // VANTREL_TESTS_INSTALLER_INSTALL_FIXTURE_H_

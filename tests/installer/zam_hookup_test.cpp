@@ -1,0 +1,210 @@
+// End-to-end tests of the ZAM hookup: the question, the two copied files,
+// the driver line appended to config.zam and the path pointer vtr.pth.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "tests/installer/install_fixture.h"
+
+namespace install_test {
+namespace {
+
+const char kDriver[] = "ZAM driver\0\r\n\x1a";
+const char kDatabase[] = "ZAM database\r\n";
+
+// The transcript of a run that says yes to ZAM and gets as far as copying
+// its two files.
+std::string zam_copies_transcript() {
+  return base_transcript() + kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
+}
+
+class ZamHookupTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    write_disk();
+    sandbox_.write_file(disk_ + "/vtr.drv", std::string(kDriver, sizeof kDriver - 1));
+    sandbox_.write_file(disk_ + "/zam.vtr", kDatabase);
+  }
+
+  // The install directory's tree after a base installation and, when
+  // `with_zam`, ZAM's two files.
+  std::map<std::string, std::string> install_tree(bool with_zam) const {
+    std::map<std::string, std::string> tree{{"vtr/", ""}};
+    for (const auto& file : installed_files()) tree["vtr/" + file.first] = file.second;
+    if (with_zam) {
+      tree["vtr/vtr.drv"] = std::string(kDriver, sizeof kDriver - 1);
+      tree["vtr/zam.vtr"] = kDatabase;
+    }
+    return tree;
+  }
+};
+
+TEST_F(ZamHookupTest, AnythingButYesSkipsZamAndGoesOnToTheFlightSimulator) {
+  sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
+  for (const char* answer : {"n", "N", "", " yes", "no thanks"}) {
+    SCOPED_TRACE(answer);
+    auto result = run("\n" + std::string(answer) + "\nc:\\zam\n");
+    EXPECT_EQ(result.out, base_transcript() + kFsQuestion);
+    EXPECT_EQ(result.status, 0);
+    auto expected = install_tree(false);
+    expected["zam/"] = "";
+    expected["zam/config.zam"] = "sound=on\r\n";
+    EXPECT_EQ(sandbox_.tree("c"), expected);
+  }
+}
+
+// config.zam as found, and as the hookup must leave it.
+struct ConfigCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+std::ostream& operator<<(std::ostream& out, const ConfigCase& c) { return out << c.name; }
+
+class ZamConfigTest : public ZamHookupTest, public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(ZamConfigTest, TheDriverLineStartsALineOfItsOwnAtThePhysicalEnd) {
+  const ConfigCase& c = GetParam();
+  sandbox_.write_file("c/zam/config.zam", c.before);
+  for (const char* answer : {"y", "Yes"}) {
+    SCOPED_TRACE(answer);
+    auto result = run("\n" + std::string(answer) + "\nc:\\zam\nn\n");
+    EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
+    EXPECT_EQ(result.status, 0);
+    auto expected = install_tree(true);
+    expected["zam/"] = "";
+    expected["zam/config.zam"] = c.after;
+    expected["zam/vtr.pth"] = "c:\\vtr";
+    EXPECT_EQ(sandbox_.tree("c"), expected);
+    sandbox_.write_file("c/zam/config.zam", c.before);
+  }
+}
+
+const char kLine[] = "driver=c:\\vtr\\vtr.drv\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Configs, ZamConfigTest,
+    ::testing::Values(
+        ConfigCase{"EndsWithALineEnd", "sound=on\r\n", std::string("sound=on\r\n") + kLine},
+        ConfigCase{"LastLineWithoutLineEnd", "sound=on", std::string("sound=on\r\n") + kLine},
+        ConfigCase{"EndsWithABareLineFeed", "sound=on\n", std::string("sound=on\n") + kLine},
+        ConfigCase{"Empty", "", std::string("\r\n") + kLine},
+        ConfigCase{"TrailingCtrlZ", "sound=on\r\n\x1a", std::string("sound=on\r\n") + kLine},
+        ConfigCase{"CtrlZBeforeTheLastByte", "sound=on\r\n\x1ajunk\r\n",
+                   std::string("sound=on\r\n\x1ajunk\r\n") + kLine},
+        ConfigCase{"TwoTrailingCtrlZs", "sound=on\r\n\x1a\x1a",
+                   std::string("sound=on\r\n\x1a\r\n") + kLine}),
+    case_name<ConfigCase>);
+
+TEST_F(ZamHookupTest, TheInstallDirectoryGoesIntoTheDriverLineAndThePathPointer) {
+  sandbox_.write_file("c/ZAM/config.zam", "sound=on\r\n");
+  auto result = run("d:\\nav\ny\nC:\\Zam\n");
+  EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.read_file("c/ZAM/config.zam"), "sound=on\r\ndriver=d:\\nav\\vtr.drv\r\n");
+  EXPECT_EQ(sandbox_.read_file("c/ZAM/vtr.pth"), "d:\\nav");
+  EXPECT_EQ(sandbox_.read_file("d/nav/vtr.drv"), std::string(kDriver, sizeof kDriver - 1));
+  EXPECT_EQ(sandbox_.read_file("d/nav/zam.vtr"), kDatabase);
+}
+
+TEST_F(ZamHookupTest, EveryRunThatSaysYesAppendsOneMoreDriverLine) {
+  sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    auto result = run("\ny\nc:\\zam\n");
+    EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
+    EXPECT_EQ(result.status, 0);
+  }
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), std::string("sound=on\r\n") + kLine + kLine);
+}
+
+TEST_F(ZamHookupTest, AnUpperCaseConfigIsEditedInPlace) {
+  sandbox_.write_file("c/ZAM/CONFIG.ZAM", "sound=on\r\n");
+  auto result = run("\ny\nc:\\zam\n");
+  EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.tree("c/ZAM"),
+            (std::map<std::string, std::string>{{"CONFIG.ZAM", std::string("sound=on\r\n") + kLine},
+                                                {"vtr.pth", "c:\\vtr"}}));
+}
+
+TEST_F(ZamHookupTest, AMissingConfigStopsTheRunAfterTheCopiesAndBeforeTheNextQuestion) {
+  sandbox_.make_dir("c/zam");
+  auto result = run("\ny\nc:\\zam\ny\nc:\\fs\n");
+  EXPECT_EQ(result.out, zam_copies_transcript() + "Unable to open c:\\zam\\config.zam\n");
+  EXPECT_EQ(result.status, 1);
+  auto expected = install_tree(true);
+  expected["zam/"] = "";
+  EXPECT_EQ(sandbox_.tree("c"), expected);
+}
+
+// The end of the input at the directory question leaves it empty, and the
+// composed path is the root of the current drive: the disk's folder here.
+TEST_F(ZamHookupTest, TheEndOfTheInputAtTheDirectoryQuestionLooksInTheRoot) {
+  auto result = run("\ny\n");
+  EXPECT_EQ(result.out, zam_copies_transcript() + "Unable to open \\config.zam\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(ZamHookupTest, AMissingDriverOnTheDiskStopsTheRunBeforeTheConfigIsTouched) {
+  unlink(sandbox_.path(disk_ + "/vtr.drv").c_str());
+  sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
+  auto result = run("\ny\nc:\\zam\n");
+  EXPECT_EQ(result.out,
+            base_transcript() + kZamDirQuestion + "Installing: vtr.drv\nUnable to open vtr.drv\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree("c/zam"),
+            (std::map<std::string, std::string>{{"config.zam", "sound=on\r\n"}}));
+}
+
+// /dev/full stands for a full disk: linked in place of the file, it opens
+// and takes the data, and the write fails when the stream is flushed.
+TEST_F(ZamHookupTest, AFailedWriteOfTheConfigOrThePathPointerIsReported) {
+  struct Case {
+    const char* full_file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"config.zam", "Unable to write c:\\zam\\config.zam\n"},
+      {"vtr.pth", "Unable to write c:\\zam\\vtr.pth\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.full_file);
+    sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
+    std::string link = sandbox_.path(std::string("c/zam/") + c.full_file);
+    unlink(link.c_str());
+    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    auto result = run("\ny\nc:\\zam\n");
+    EXPECT_EQ(result.out, zam_copies_transcript() + c.message);
+    EXPECT_EQ(result.status, 1);
+    unlink(link.c_str());
+  }
+}
+
+// A ZAM folder the user may not write to: config.zam itself is writable, so
+// the driver line goes in, but vtr.pth cannot be made. Permission bits stop
+// nobody when run as root, so the installer runs as the user nobody.
+TEST_F(ZamHookupTest, APathPointerThatCannotBeMadeStopsTheRunAfterTheDriverLine) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
+  sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
+  test_support::RunOptions options;
+  options.cwd = sandbox_.path(disk_);
+  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
+  options.input = "\ny\nc:\\zam\n";
+  options.as_nobody = true;
+  auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+  EXPECT_EQ(result.out, zam_copies_transcript() + "Unable to open c:\\zam\\vtr.pth\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      sandbox_.tree("c/zam"),
+      (std::map<std::string, std::string>{{"config.zam", std::string("sound=on\r\n") + kLine}}));
+}
+
+}  // namespace
+}  // namespace install_test
