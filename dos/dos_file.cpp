@@ -14,12 +14,17 @@
 // written. Changing direction gives the host file the position the program
 // sees (the C runtime demands a seek there; we do it ourselves), so an update
 // stream may read its last character and then append. Large binary reads and
-// writes bypass the buffer, which keeps copies of big files fast.
+// writes bypass the buffer, which keeps copies of big files fast. Reading
+// text, the buffer's end of text (its first Ctrl-Z) is found once per fill,
+// so read_line copies whole lines without looking at every byte.
 
 namespace dos {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Binary writes from this size on go straight to the file, after what is
+// buffered: copying them through the buffer would gain nothing.
+constexpr std::size_t kDirectWriteSize = 4 * 1024;
 constexpr unsigned char kCtrlZ = 0x1A;
 
 }  // namespace
@@ -41,7 +46,7 @@ void DosFile::reset() {
   temp_path_.clear();
   target_path_.clear();
   state_ = State::kIdle;
-  pos_ = len_ = 0;
+  pos_ = len_ = text_len_ = 0;
   at_end_ = text_ended_ = false;
   error_ = 0;
 }
@@ -170,6 +175,7 @@ bool DosFile::fill() {
   long got = host::read_file(fd_, buffer_.get(), kBufferSize);
   pos_ = 0;
   len_ = 0;
+  text_len_ = 0;
   if (got < 0) {
     record_error(errno);
     at_end_ = true;
@@ -180,6 +186,12 @@ bool DosFile::fill() {
     return false;
   }
   len_ = static_cast<std::size_t>(got);
+  text_len_ = len_;
+  if (text_) {
+    if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, len_)) {
+      text_len_ = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - buffer_.get());
+    }
+  }
   return true;
 }
 
@@ -206,21 +218,69 @@ int DosFile::read_char() {
 }
 
 char* DosFile::read_line(char* buffer, int size) {
+  std::size_t length = 0;
+  return read_line(buffer, size, &length);
+}
+
+char* DosFile::read_line(char* buffer, int size, std::size_t* length) {
+  *length = 0;
   if (size <= 0) return nullptr;
-  int error_before = error_;
-  int count = 0;
-  int limit = size - 1;
-  while (count < limit) {
-    // The common case runs over the buffer directly; only a CR or a Ctrl-Z,
-    // and the buffer's end, take the slow way.
-    if (state_ == State::kReading && !text_ended_ && pos_ < len_) {
-      unsigned char c = buffer_[pos_];
-      if (!text_ || (c != '\r' && c != kCtrlZ)) {
-        ++pos_;
-        buffer[count++] = static_cast<char>(c);
-        if (c == '\n') break;
-        continue;
+  if (state_ == State::kReading && pos_ < len_ && pos_ < text_len_) {
+    // The common case: a whole line, without a lone CR, waits in the buffer.
+    // Two searches find its newline and any CR before it.
+    const unsigned char* run = buffer_.get() + pos_;
+    std::size_t window = std::min(std::min(len_, text_len_) - pos_, static_cast<std::size_t>(size) - 1);
+    if (const void* newline = std::memchr(run, '\n', window)) {
+      std::size_t line = static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - run);
+      std::size_t copy = line;
+      if (text_ && copy > 0 && run[copy - 1] == '\r') --copy;
+      if (!text_ || std::memchr(run, '\r', copy) == nullptr) {
+        std::memcpy(buffer, run, copy);
+        buffer[copy] = '\n';
+        buffer[copy + 1] = '\0';
+        pos_ += line + 1;
+        *length = copy + 1;
+        return buffer;
       }
+    }
+  }
+  return read_line_slowly(buffer, size, length);
+}
+
+char* DosFile::read_line_slowly(char* buffer, int size, std::size_t* length) {
+  int error_before = error_;
+  std::size_t count = 0;
+  std::size_t limit = static_cast<std::size_t>(size) - 1;
+  while (count < limit) {
+    // Plain runs of the line are copied at once; a lone CR, a Ctrl-Z and
+    // the buffer's end take the slow way.
+    if (state_ == State::kReading && pos_ < len_ && pos_ < text_len_) {
+      const unsigned char* run = buffer_.get() + pos_;
+      std::size_t available = std::min(len_, text_len_) - pos_;
+      std::size_t window = std::min(available, limit - count);
+      const void* newline = std::memchr(run, '\n', window);
+      std::size_t copy =
+          newline ? static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - run)
+                  : window;
+      std::size_t line_end = newline ? 1 : 0;  // the bytes that become the newline
+      if (text_) {
+        if (line_end > 0 && copy > 0 && run[copy - 1] == '\r') {
+          --copy;
+          line_end = 2;
+        }
+        if (const void* cr = std::memchr(run, '\r', copy)) {
+          copy = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - run);
+          line_end = 0;
+        }
+      }
+      std::memcpy(buffer + count, run, copy);
+      pos_ += copy + line_end;
+      count += copy;
+      if (line_end > 0) {
+        buffer[count++] = '\n';
+        break;
+      }
+      if (copy > 0) continue;
     }
     int c = read_char();
     if (c == kEnd) break;
@@ -229,6 +289,7 @@ char* DosFile::read_line(char* buffer, int size) {
   }
   buffer[count] = '\0';
   if (count == 0 || error_ != error_before) return nullptr;
+  *length = count;
   return buffer;
 }
 
@@ -273,7 +334,7 @@ bool DosFile::write(const void* data, std::size_t size) {
   if (state_ != State::kWriting && !start_writing()) return false;
   if (error_ != 0) return false;
   const unsigned char* in = static_cast<const unsigned char*>(data);
-  if (!text_ && size >= kBufferSize) {
+  if (!text_ && size >= kDirectWriteSize) {
     if (!flush()) return false;
     if (!host::write_file(fd_, in, size)) {
       record_error(errno);
@@ -281,11 +342,22 @@ bool DosFile::write(const void* data, std::size_t size) {
     }
     return true;
   }
+  if (!text_) {
+    while (size > 0) {
+      if (len_ == kBufferSize && !flush()) return false;
+      std::size_t take = std::min(kBufferSize - len_, size);
+      std::memcpy(buffer_.get() + len_, in, take);
+      len_ += take;
+      in += take;
+      size -= take;
+    }
+    return error_ == 0;
+  }
   for (std::size_t i = 0; i < size; ++i) {
     // Room for a CR LF pair keeps the translation simple.
     if (len_ + 2 > kBufferSize && !flush()) return false;
     unsigned char c = in[i];
-    if (text_ && c == '\n') buffer_[len_++] = '\r';
+    if (c == '\n') buffer_[len_++] = '\r';
     buffer_[len_++] = c;
   }
   return error_ == 0;

@@ -62,6 +62,10 @@ class DosFile {
   // nothing could be read (the end of the data or text, or a read error).
   char* read_line(char* buffer, int size);
 
+  // read_line that also gives the number of characters read into *length
+  // (0 when it returns nullptr); a NUL byte of the data counts like any other.
+  char* read_line(char* buffer, int size, std::size_t* length);
+
   // Reads one character; kEnd at the end of the data or text, or on error.
   int read_char();
 
@@ -104,6 +108,8 @@ class DosFile {
   enum class State { kIdle, kReading, kWriting };
 
   bool fill();
+  // read_line for all that its common case does not cover.
+  char* read_line_slowly(char* buffer, int size, std::size_t* length);
   bool flush();
   bool start_reading();
   bool start_writing();
@@ -122,6 +128,7 @@ class DosFile {
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t pos_ = 0;  // next byte to read, reading
   std::size_t len_ = 0;  // bytes read into the buffer, or bytes waiting to be written
+  std::size_t text_len_ = 0;  // reading: the buffered bytes before the first Ctrl-Z
   bool at_end_ = false;
   bool text_ended_ = false;
   int error_ = 0;

@@ -68,6 +68,58 @@ TEST_F(FileTest, TextModeReadsAcrossTheBufferEdge) {
   EXPECT_EQ(lines[1], "last\n");
 }
 
+TEST_F(FileTest, ShortLinesReadTheSameWhereverTheBufferEnds) {
+  // Lines of every length up to 90 and every line end, over three buffers and
+  // up to a Ctrl-Z in the last, against the DOS rules done the slow way.
+  std::string bytes;
+  const char* ends[] = {"\r\n", "\n", "\r\r\n", "\rx\r\n"};
+  for (int i = 0; bytes.size() < 3 * 64 * 1024; ++i) {
+    bytes += repeat(static_cast<char>('a' + i % 26), static_cast<std::size_t>(i % 91));
+    bytes += ends[i % 4];
+  }
+  bytes += "last\x1a" "not read\r\n";
+  std::vector<std::string> expected;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\x1a') break;
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    line += c;
+    if (c == '\n' || line.size() == 79) {
+      expected.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty()) expected.push_back(line);
+  EXPECT_EQ(text_lines(sandbox_, bytes, 80), expected);
+}
+
+TEST_F(FileTest, BinaryModeReadsLinesUpToTheirLineFeed) {
+  sandbox_.write_file("c/DISK/in.bin", std::string("a\r\nb\x1a\rc", 8));
+  DosFile file;
+  ASSERT_TRUE(file.open("in.bin", OpenMode::kRead, DataMode::kBinary));
+  char line[80];
+  ASSERT_NE(file.read_line(line, sizeof line), nullptr);
+  EXPECT_STREQ(line, "a\r\n");
+  ASSERT_NE(file.read_line(line, sizeof line), nullptr);
+  EXPECT_STREQ(line, "b\x1a\rc");
+  EXPECT_EQ(file.read_line(line, sizeof line), nullptr);
+}
+
+TEST_F(FileTest, BinaryWritesOfAnySizeKeepEveryByte) {
+  std::string expected;
+  DosFile file;
+  ASSERT_TRUE(file.open("out.bin", OpenMode::kWrite, DataMode::kBinary));
+  for (std::size_t size : {1u, 7u, 1000u, 70000u, 3u, 65535u, 2u}) {
+    std::string chunk;
+    for (std::size_t i = 0; i < size; ++i) chunk += static_cast<char>((i * 7 + size) % 256);
+    EXPECT_TRUE(file.write(chunk.data(), chunk.size()));
+    expected += chunk;
+  }
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.read_file("c/DISK/out.bin"), expected);
+}
+
 TEST_F(FileTest, BinaryModeReadsBytesUnchanged) {
   std::string bytes("a\r\n\x1a\0z", 6);
   sandbox_.write_file("c/DISK/in.bin", bytes);

@@ -17,6 +17,8 @@ namespace vtr {
 // The leading field: fixed content, no meaning to readers.
 constexpr std::size_t kLeadingFieldOffset = 0;
 constexpr std::size_t kLeadingFieldSize = 34;
+// Its content: plain text, the rest of the field NUL bytes.
+constexpr char kLeadingField[kLeadingFieldSize] = "VTR USER FIX DATABASE";
 // The marker: a 16-bit word with all bits set.
 constexpr std::size_t kMarkerOffset = 34;
 constexpr std::uint16_t kMarker = 0xFFFF;

@@ -1,0 +1,193 @@
+#include "generator/fix_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/test_drives.h"
+
+namespace vtr {
+namespace {
+
+// What read_fix_list left, in a form that prints well when a case fails.
+struct Reading {
+  ListEnd end = ListEnd::kComplete;
+  int line = 0;
+  std::vector<std::string> keys;            // by row
+  std::vector<std::uint32_t> offsets;       // by row
+  std::vector<int> words;                   // the filled part of the data area
+  std::uint32_t name_area_size = 0;
+};
+
+class FixListTest : public dos::DrivesTest {
+ protected:
+  Reading read(const std::string& bytes) {
+    sandbox_.write_file("c/DISK/MINE.IN", bytes);
+    dos::DosFile input;
+    EXPECT_TRUE(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText));
+    return read_open(input);
+  }
+
+  Reading read_open(dos::DosFile& input) {
+    auto table = std::make_unique<FixTable>();
+    std::vector<unsigned char> bytes(kDataAreaSize);
+    DataArea data;
+    data.bytes = bytes.data();
+    ListResult result = read_fix_list(input, table.get(), &data);
+
+    Reading reading;
+    reading.end = result.end;
+    reading.line = result.line;
+    for (int i = 0; i < table->count; ++i) {
+      EXPECT_EQ(table->kind[i], kKindUserFix);
+      reading.keys.emplace_back(table->sort_key[i]);
+      reading.offsets.push_back(table->record_offset[i]);
+    }
+    for (std::size_t i = 0; i < data.used; i += 2) reading.words.push_back(bytes[i] | bytes[i + 1] << 8);
+    reading.name_area_size = table->name_area_size;
+    return reading;
+  }
+};
+
+struct ListCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> keys;
+  std::vector<int> words;
+};
+
+const std::string kWords = "U    0001 0002 0003 0004 0005\r\n";
+const std::vector<int> kOneToFive = {1, 2, 3, 4, 5};
+const std::vector<int> kZeros = {0, 0, 0, 0, 0};
+
+TEST_F(FixListTest, ReadsPairsByTheDosRules) {
+  const std::string u79 = "U    1 2 3 4 5" + std::string(65, ' ');
+  const std::vector<ListCase> cases = {
+      {"empty file", "", {}, {}},
+      {"first line not a U line", "X    1 2 3 4 5\r\nALPHA\r\n", {}, {}},
+      {"one pair", kWords + "ALPHA\r\n", {"ALPHA 00000"}, kOneToFive},
+      {"three numbers", "U    1 2 3\r\nA\r\n", {"A 00000"}, {1, 2, 3, 0, 0}},
+      {"columns 2 to 5 skipped", "U9999 1 2 3 4 5\r\nA\r\n", {"A 00000"}, kOneToFive},
+      {"numbers from the sixth character", "U   71 2 3 4 5\r\nA\r\n", {"A 00000"}, {1, 2, 3, 4, 5}},
+      {"five digits keep the last four", "U    12345 2 3 4 5\r\nA\r\n", {"A 00000"},
+       {0x2345, 2, 3, 4, 5}},
+      {"hex letters of both cases", "U    ffff 1aBc 0FfF 9 a0\r\nA\r\n", {"A 00000"},
+       {0x1ABC, 0x0FFF, 9, 0, 0}},
+      {"signs and prefixes separate", "U    -1 +2 3h 0x1F\r\nA\r\n", {"A 00000"},
+       {1, 2, 3, 0, 0x1F}},
+      {"high bytes separate", "U    1\x80\xff" "2 3 4 5\r\nA\r\n", {"A 00000"}, kOneToFive},
+      {"U alone", "U\r\nA\r\n", {"A 00000"}, kZeros},
+      {"U and four spaces", "U    \r\nA\r\n", {"A 00000"}, kZeros},
+      {"30 spaces drop the pair", kWords + std::string(30, ' ') + "\r\nU    7\r\nB\r\n",
+       {"B 00000"}, {7, 0, 0, 0, 0}},
+      {"30 spaces then text still blank", kWords + std::string(30, ' ') + "X\r\n", {}, {}},
+      {"29 spaces are an empty name", kWords + std::string(29, ' ') + "\r\n", {" 00000"},
+       kOneToFive},
+      {"empty name line", kWords + "\r\n", {" 00000"}, kOneToFive},
+      {"trailing spaces trimmed, inner kept", kWords + "NEW FIX   \r\n", {"NEW FIX 00000"},
+       kOneToFive},
+      {"leading spaces kept", kWords + " ALPHA\r\n", {" ALPHA 00000"}, kOneToFive},
+      {"tab kept", kWords + "AB\t\r\n", {"AB\t 00000"}, kOneToFive},
+      {"lone CR kept", kWords + "AB\r\r\n", {"AB\r 00000"}, kOneToFive},
+      {"last name without line end", kWords + "ALPHA", {"ALPHA 00000"}, kOneToFive},
+      {"bare LF line ends", "U    1 2 3 4 5\nALPHA\nU    6\nBETA\n", {"ALPHA 00000", "BETA 00001"},
+       {1, 2, 3, 4, 5, 6, 0, 0, 0, 0}},
+      {"trailing U line dropped", kWords + "A\r\n" + kWords, {"A 00000"}, kOneToFive},
+      {"empty line ends the list", kWords + "A\r\n\r\n" + kWords + "B\r\n", {"A 00000"},
+       kOneToFive},
+      {"small u ends the list", kWords + "A\r\nu    1\r\nB\r\n", {"A 00000"}, kOneToFive},
+      {"Ctrl-Z alone drops the U line", kWords + "\x1a\r\n", {}, {}},
+      {"Ctrl-Z behind a name", kWords + "A\x1a\r\n" + kWords + "B\r\n", {"A 00000"}, kOneToFive},
+      {"79-character U line: its line end is the name", u79 + "\r\nALPHA\r\n" + kWords + "B\r\n", {" 00000"},
+       kOneToFive},
+      {"80-character U line: its last character is the name", u79 + "Q\r\nB\r\n", {"Q 00000"},
+       kOneToFive},
+      {"79-character name line: its line end ends the list",
+       kWords + std::string(33, 'N') + std::string(46, ' ') + "\r\n" + kWords + "B\r\n",
+       {std::string(33, 'N') + " 00000"}, kOneToFive},
+  };
+  for (const ListCase& c : cases) {
+    Reading reading = read(c.bytes);
+    EXPECT_EQ(reading.end, ListEnd::kComplete) << c.name;
+    EXPECT_EQ(reading.keys, c.keys) << c.name;
+    EXPECT_EQ(reading.words, c.words) << c.name;
+  }
+}
+
+TEST_F(FixListTest, RowsPointAtTheirRecordsAndNamesAreTotalled) {
+  Reading reading = read(kWords + "ALPHA\r\n" + kWords + std::string(40, ' ') + "\r\n" + kWords +
+                         "\r\n" + kWords + "NEW FIX  \r\n");
+  EXPECT_EQ(reading.keys, (std::vector<std::string>{"ALPHA 00000", " 00001", "NEW FIX 00002"}));
+  EXPECT_EQ(reading.offsets, (std::vector<std::uint32_t>{0, 10, 20}));
+  EXPECT_EQ(reading.name_area_size, 11u + 6u + 13u);
+}
+
+TEST_F(FixListTest, RefusesWhatDoesNotFitAndSaysWhere) {
+  std::string thousand;
+  for (int i = 0; i < kMaxFixes; ++i) thousand += kWords + "F" + std::to_string(i) + "\r\n";
+  const std::string name33(33, 'N');
+  struct LimitCase {
+    const char* name;
+    std::string bytes;
+    ListEnd end;
+    int line;
+    int count;
+  };
+  const std::vector<LimitCase> cases = {
+      {"1,000 fixes", thousand, ListEnd::kComplete, 0, 1000},
+      {"1,000 fixes, then a blank pair", thousand + kWords + std::string(30, ' ') + "\r\n",
+       ListEnd::kComplete, 0, 1000},
+      {"1,000 fixes, then a stray line and more", thousand + "\r\n" + kWords + "X\r\n",
+       ListEnd::kComplete, 0, 1000},
+      {"the 1,001st fix, at its U line", thousand + kWords + "X\r\n", ListEnd::kTooManyFixes, 2001,
+       0},
+      {"33 characters", kWords + name33 + "   \r\n", ListEnd::kComplete, 0, 1},
+      {"34 characters", kWords + "A\r\n" + kWords + name33 + "N\r\n", ListEnd::kNameTooLong, 4, 0},
+      {"34 characters behind a long U line", kWords + "A\r\n" + std::string(79, 'U') + name33 + "N\r\n",
+       ListEnd::kNameTooLong, 3, 0},
+      {"lines counted across a NUL", kWords + std::string("A\0B\r\n", 5) + kWords + name33 + "N\r\n",
+       ListEnd::kNameTooLong, 4, 0},
+  };
+  for (const LimitCase& c : cases) {
+    Reading reading = read(c.bytes);
+    EXPECT_EQ(reading.end, c.end) << c.name;
+    EXPECT_EQ(reading.line, c.line) << c.name;
+    if (c.end == ListEnd::kComplete) {
+      EXPECT_EQ(static_cast<int>(reading.keys.size()), c.count) << c.name;
+    }
+  }
+}
+
+TEST_F(FixListTest, ReadErrorIsNotTheEndOfTheList) {
+  // Reading the start of this process's own memory file fails with EIO: a
+  // real read error on a file that opened fine.
+  std::filesystem::create_symlink("/proc/self/mem", sandbox_.path("c/DISK/MINE.IN"));
+  dos::DosFile input;
+  ASSERT_TRUE(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText));
+  EXPECT_EQ(read_open(input).end, ListEnd::kReadError);
+  EXPECT_NE(input.error(), 0);
+}
+
+TEST(ParseHexWordTest, TakesOneNumberAndMovesPastIt) {
+  struct Case {
+    const char* text;
+    int value;
+    std::size_t rest;  // where the cursor stays, from the start
+  };
+  const std::vector<Case> cases = {
+      {"0001 0002", 1, 4},   {"  12ab,", 0x12AB, 6}, {"A0B0", 0x00B0, 4}, {"FFFF 7", 7, 6},
+      {"123456", 0x3456, 6}, {"0x1F", 0, 1},         {"x1F", 0x1F, 3},       {"", 0, 0},
+      {"  \n", 0, 3},        {"9g", 9, 1},
+  };
+  for (const Case& c : cases) {
+    const char* cursor = c.text;
+    EXPECT_EQ(parse_hex_word(&cursor), c.value) << c.text;
+    EXPECT_EQ(static_cast<std::size_t>(cursor - c.text), c.rest) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vtr
