@@ -105,6 +105,7 @@ std::string flowed(const std::string& text) {
 TEST(LayoutDocTest, TextGivesTheConstants) {
   std::string doc = flowed(read_doc());
   const std::vector<std::string> phrases = {
+      "the text `" + std::string(vtr::kLeadingField) + "` and NUL bytes behind it",
       "The header ends at offset " + figure(vtr::kNameAreaOffset),
       "exactly " + figure(vtr::kNameAreaOffset) + " bytes",
       "plus " + figure(vtr::kEntryOverhead) + " bytes",
