@@ -1,13 +1,12 @@
 #include "tests/installer/install_fixture.h"
 
-#include <cstdio>
+#include <string>
 
 namespace install_test {
 
 std::string regional_name(int row) {
-  char name[16];
-  std::snprintf(name, sizeof name, "area%02d.vtr", row);
-  return name;
+  std::string digits = std::to_string(row);
+  return "area" + std::string(digits.size() < 2 ? 1 : 0, '0') + digits + ".vtr";
 }
 
 std::string installing_regional(int last) {
