@@ -15,8 +15,8 @@ std::string listing(const std::string& bytes) {
 }
 
 TEST(FixDatabaseDumpTest, ListsFixesCountAndCells) {
-  std::string bytes = make_database({{"ALPHA", 2}, {"B", 0}, {"BETA", 1}},
-                                    {{"AL", 0}, {"B@", 1}, {"BE", 2}});
+  std::string bytes =
+      make_database({{"ALPHA", 2}, {"B", 0}, {"BETA", 1}}, {{"AL", 0}, {"B@", 1}, {"BE", 2}});
   EXPECT_EQ(listing(bytes),
             "ALPHA    6  00000BBC  0021 0022 0023 0024 0025\n"
             "B        6  00000BA8  0001 0002 0003 0004 0005\n"
@@ -48,8 +48,8 @@ TEST(FixDatabaseDumpTest, ListsEdgeCases) {
        "ZZ -> offset 00000007, no name entry there\n"},
       {"a long name widens no other line",
        make_database({{std::string(40, 'A'), 0}, {"B", 1}}, {{"AA", 0}, {"B@", 1}}),
-       std::string(40, 'A') + "    6  00000BC1  0001 0002 0003 0004 0005\n" +
-           "B" + std::string(32, ' ') + "    6  00000BCB  0011 0012 0013 0014 0015\n" +
+       std::string(40, 'A') + "    6  00000BC1  0001 0002 0003 0004 0005\n" + "B" +
+           std::string(32, ' ') + "    6  00000BCB  0011 0012 0013 0014 0015\n" +
            "2 fixes\nAA -> " + std::string(40, 'A') + "\nB@ -> B\n"},
       {"too short for a header", std::string(100, '\xff'), ""},
   };

@@ -79,8 +79,8 @@ std::array<std::uint32_t, kIndexCells> filled_index(const std::vector<NameEntry>
     } else {
       continue;
     }
-    index[static_cast<std::size_t>(vtr::index_cell(static_cast<char>(first),
-                                                   static_cast<char>(second)))] =
+    index[static_cast<std::size_t>(
+        vtr::index_cell(static_cast<char>(first), static_cast<char>(second)))] =
         static_cast<std::uint32_t>(entry.offset);
   }
   return index;
@@ -162,8 +162,8 @@ class Reader {
       std::size_t name_start = pos + vtr::kEntryNameOffset;
       std::size_t nul = name_start < data ? area.find('\0', name_start) : area.npos;
       if (nul == area.npos) {
-        problem(at(pos) + "the name entry runs past the end of the name area at D = " +
-                number(data));
+        problem(at(pos) +
+                "the name entry runs past the end of the name area at D = " + number(data));
         return;
       }
       NameEntry entry;
@@ -250,9 +250,9 @@ class Reader {
       std::uint32_t value = db_.index[static_cast<std::size_t>(cell)];
       std::uint32_t want = expected[static_cast<std::size_t>(cell)];
       if (value == want) continue;
-      std::string what = at(vtr::kIndexOffset + static_cast<std::size_t>(cell) *
-                                                    vtr::kIndexCellSize) +
-                         "the index cell " + index_cell_name(cell) + " holds ";
+      std::string what =
+          at(vtr::kIndexOffset + static_cast<std::size_t>(cell) * vtr::kIndexCellSize) +
+          "the index cell " + index_cell_name(cell) + " holds ";
       if (value != 0 && entry_at(db_, value) == nullptr) {
         problem(what + number(value) + ", not the start of a name entry");
       } else {

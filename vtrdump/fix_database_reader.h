@@ -23,8 +23,8 @@ struct NameEntry {
   std::size_t offset = 0;  // file offset of the entry's kind byte
   std::uint8_t kind = 0;
   std::uint32_t record_offset = 0;
-  std::string_view name;      // the bytes before the NUL, inside the file's bytes
-  bool has_record = false;    // record_offset starts a whole record of the data area
+  std::string_view name;       // the bytes before the NUL, inside the file's bytes
+  bool has_record = false;     // record_offset starts a whole record of the data area
   std::size_t fix_number = 0;  // the record's number, when has_record
   std::array<std::uint16_t, vtr::kRecordWords> words{};  // the record, when has_record
 };

@@ -26,10 +26,14 @@ std::string problems_of(const std::string& bytes) {
 TEST(FixDatabaseReaderTest, ReadsTheOneFixExample) {
   // One fix ALPHA with the words 1 to 5, byte by byte.
   std::string bytes(34, '\0');
-  bytes += "\xff\xff" "\x97\x0b\x00\x00"s;
+  bytes +=
+      "\xff\xff"
+      "\x97\x0b\x00\x00"s;
   bytes += std::string(2916, '\0');
   bytes.replace(196, 4, "\x8c\x0b\x00\x00"s);
-  bytes += "\x06\x97\x0b\x00\x00" "ALPHA\0"s;
+  bytes +=
+      "\x06\x97\x0b\x00\x00"
+      "ALPHA\0"s;
   bytes += "\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00"s;
 
   FixDatabase db = read_fix_database(bytes);
@@ -62,14 +66,15 @@ TEST(FixDatabaseReaderTest, AcceptsWhatTheFillingRuleGives) {
       {"a run of one pair sets its cell once", {{"ALPHA", 0}, {"ALTO", 1}}, {{"AL", 0}}},
       {"a one-letter name sets the cell with @", {{"B", 0}, {"BA", 1}}, {{"B@", 0}, {"BA", 1}}},
       {"equal names in input order", {{"ALPHA", 0}, {"ALPHA", 1}}, {{"AL", 0}}},
-      {"a small letter name after a capital one", {{"BETA", 1}, {"alpha", 0}},
+      {"a small letter name after a capital one",
+       {{"BETA", 1}, {"alpha", 0}},
        {{"BE", 0}, {"BL", 1}}},
       {"an empty name sets nothing", {{"", 1}, {"AB", 0}}, {{"AB", 1}}},
       {"'[' after capitals starts row @", {{"AB", 0}, {"[X", 1}}, {{"AB", 0}, {"@X", 1}}},
       {"a digit first stays in row @", {{"1A", 0}, {"AB", 1}}, {{"@A", 0}, {"AB", 1}}},
-      {"a later name sets a cell again", {{"AA", 0}, {"A_", 1}, {"Aa", 2}},
-       {{"AA", 2}, {"A@", 1}}},
-      {"bytes from 0x80 up never set a cell", {{"AB", 0}, {"A\x80", 1}, {"\xc1\xd0", 2}},
+      {"a later name sets a cell again", {{"AA", 0}, {"A_", 1}, {"Aa", 2}}, {{"AA", 2}, {"A@", 1}}},
+      {"bytes from 0x80 up never set a cell",
+       {{"AB", 0}, {"A\x80", 1}, {"\xc1\xd0", 2}},
        {{"AB", 0}}},
       {"the name is compared with its suffix", {{"AB 0", 1}, {"AB", 0}}, {{"AB", 0}}},
       {"a tab and a CR are name bytes", {{"A\tB", 0}, {"AB\r", 1}}, {{"A@", 0}, {"AB", 1}}},
@@ -111,11 +116,13 @@ TEST(FixDatabaseReaderTest, NamesEachProblem) {
        "offset 2956: the name entry 'ALPHA' has the record offset 2977, which is not D plus a "
        "multiple of 10\n"
        "offset 2967: the name entry runs past the end of the name area at D = 2976\n"},
-      {"an entry cut short by D", [](std::string* b) {
+      {"an entry cut short by D",
+       [](std::string* b) {
          b->insert(2977, std::string("\x06\x00\x00", 3));
          put_dword(b, 36, 2980);
          put_dword(b, 2957, 2980);
-         put_dword(b, 2968, 2990); },
+         put_dword(b, 2968, 2990);
+       },
        "offset 2977: the name entry runs past the end of the name area at D = 2980\n"},
       {"kind", [](std::string* b) { (*b)[2956] = 7; },
        "offset 2956: the name entry 'ALPHA' has kind 7, not 6\n"},
@@ -136,11 +143,15 @@ TEST(FixDatabaseReaderTest, NamesEachProblem) {
        "offset 2956\n"},
       {"a record nobody uses", [](std::string* b) { b->append(10, '\0'); },
        "the file holds 2 name entries but 3 fix records\n"},
-      {"names out of order", [](std::string* b) {
-         *b = make_database({{"BETA", 1}, {"ALPHA", 0}}, {{"BE", 0}, {"BL", 1}}); },
+      {"names out of order",
+       [](std::string* b) {
+         *b = make_database({{"BETA", 1}, {"ALPHA", 0}}, {{"BE", 0}, {"BL", 1}});
+       },
        "offset 2966: the names are out of order: 'ALPHA' (fix 0) comes after 'BETA' (fix 1)\n"},
-      {"equal names against input order", [](std::string* b) {
-         *b = make_database({{"A", 1}, {"A", 0}}, {{"A@", 0}}); },
+      {"equal names against input order",
+       [](std::string* b) {
+         *b = make_database({{"A", 1}, {"A", 0}}, {{"A@", 0}});
+       },
        "offset 2963: the names are out of order: 'A' (fix 0) comes after 'A' (fix 1)\n"},
       {"cell not on an entry", [](std::string* b) { put_dword(b, 196, 2957); },
        "offset 196: the index cell AL holds 2957, not the start of a name entry\n"},

@@ -50,8 +50,8 @@ int usage_error(const std::string& message) {
 bool read_whole_file(const std::string& path, std::string* bytes) {
   dos::DosFile file;
   if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
-    dos::console_error("vtrdump: cannot open " + path + ": " +
-                       dos::error_text(dos::last_error()) + "\n");
+    dos::console_error("vtrdump: cannot open " + path + ": " + dos::error_text(dos::last_error()) +
+                       "\n");
     return false;
   }
   char chunk[64 * 1024];
@@ -68,8 +68,8 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
   }
   file.discard();
   if (bytes->size() > kMaxFileSize) {
-    dos::console_error("vtrdump: " + path + ": larger than " +
-                       std::to_string(kMaxFileSize) + " bytes, too large for a fix database\n");
+    dos::console_error("vtrdump: " + path + ": larger than " + std::to_string(kMaxFileSize) +
+                       " bytes, too large for a fix database\n");
     return false;
   }
   return true;
@@ -97,17 +97,19 @@ int main(int argc, char** argv) {
       files.emplace_back(arg);
     }
   }
-  if (files.size() > 1) return usage_error("one database at a time, " +
-                                           std::to_string(files.size()) + " given");
+  if (files.size() > 1)
+    return usage_error("one database at a time, " + std::to_string(files.size()) + " given");
   std::string path = files.empty() ? "MINE.VTR" : files.front();
 
   std::string bytes;
   if (!read_whole_file(path, &bytes)) return kStatusProblems;
   vtrdump::FixDatabase database = vtrdump::read_fix_database(bytes);
   if (!check) dos::console_write(vtrdump::format_fix_database(database));
+  std::string report;
   for (const std::string& problem : database.problems) {
-    dos::console_error("vtrdump: " + path + ": " + problem + "\n");
+    report.append("vtrdump: ").append(path).append(": ").append(problem).append("\n");
   }
+  if (!report.empty()) dos::console_error(report);
   dos::console_flush();
   return database.problems.empty() ? kStatusGood : kStatusProblems;
 }

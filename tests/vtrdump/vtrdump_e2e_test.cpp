@@ -73,9 +73,9 @@ TEST_F(VtrdumpTest, CheckIsSilentForAWellFormedDatabase) {
 
 TEST_F(VtrdumpTest, NamesEachProblemAndFails) {
   std::string bad = good_;
-  bad[34] = 0;                   // the marker
-  bad[2956] = 5;                 // ALPHA's kind
-  put_dword(&bad, 196, 2957);    // cell AL off the entry
+  bad[34] = 0;                 // the marker
+  bad[2956] = 5;               // ALPHA's kind
+  put_dword(&bad, 196, 2957);  // cell AL off the entry
   sandbox_.write_file("c/VTR/MINE.VTR", bad);
   const std::string problems =
       "vtrdump: MINE.VTR: offset 34: the marker is 0xFF00, not 0xFFFF\n"
@@ -123,10 +123,12 @@ TEST_F(VtrdumpTest, FailsOnAFileItCannotRead) {
   ASSERT_EQ(truncate(sandbox_.path("c/VTR/HUGE.VTR").c_str(), (1 << 20) + 1), 0);
   const std::vector<Case> cases = {
       {"missing", {}, "vtrdump: cannot open MINE.VTR: No such file or directory\n"},
-      {"missing folder", {"c:\\none\\MINE.VTR"},
+      {"missing folder",
+       {"c:\\none\\MINE.VTR"},
        "vtrdump: cannot open c:\\none\\MINE.VTR: No such file or directory\n"},
       {"a folder", {"folder.vtr"}, "vtrdump: cannot open folder.vtr: Is a directory\n"},
-      {"too large", {"huge.vtr"},
+      {"too large",
+       {"huge.vtr"},
        "vtrdump: huge.vtr: larger than 1048576 bytes, too large for a fix database\n"},
   };
   for (const Case& c : cases) {
