@@ -1,6 +1,7 @@
 #include "dos/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,8 +44,14 @@ TEST_F(FileTest, TextModeReadsDosLines) {
       {"lone CR in the middle stays", "a\rb\r\n", {"a\rb\n"}},
       {"lone CR at the end stays", "a\r", {"a\r"}},
       {"CR CR LF keeps one CR", "a\r\r\n", {"a\r\n"}},
-      {"Ctrl-Z first ends the text", "\x1a" "abc\r\n", {}},
-      {"Ctrl-Z in the middle ends the text", "ab\x1a" "cd\r\n", {"ab"}},
+      {"Ctrl-Z first ends the text",
+       "\x1a"
+       "abc\r\n",
+       {}},
+      {"Ctrl-Z in the middle ends the text",
+       "ab\x1a"
+       "cd\r\n",
+       {"ab"}},
       {"Ctrl-Z last is not read", "ab\r\n\x1a", {"ab\n"}},
       {"CR before Ctrl-Z stays", "a\r\x1a", {"a\r"}},
       {"NUL is an ordinary byte", std::string("a\0b\r\n", 5), {"a"}},
@@ -181,7 +188,11 @@ TEST_F(FileTest, ReadsTheLastCharacterThenAppendsAtThePhysicalEnd) {
   };
   for (const Case& c : std::vector<Case>{{"a\r\n", '\n', "a\r\nz\r\n"},
                                          {"a", 'a', "az\r\n"},
-                                         {"a\x1a" "b\r\n", '\n', "a\x1a" "b\r\nz\r\n"},
+                                         {"a\x1a"
+                                          "b\r\n",
+                                          '\n',
+                                          "a\x1a"
+                                          "b\r\nz\r\n"},
                                          {"a\r", '\r', "a\rz\r\n"}}) {
     sandbox_.write_file("c/config.zam", c.before);
     DosFile file;
@@ -228,13 +239,14 @@ TEST_F(FileTest, SeekBackPatchesABinaryFile) {
 
 TEST_F(FileTest, WritingUsesTheExistingEntryWhateverItsCase) {
   sandbox_.write_file("c/ZAM/CONFIG.ZAM", "old\r\n");
-  for (OpenMode mode : {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kUpdateNew,
-                        OpenMode::kReplace}) {
+  for (OpenMode mode :
+       {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kUpdateNew, OpenMode::kReplace}) {
     DosFile file;
     ASSERT_TRUE(file.open("c:\\zam\\config.zam", mode, DataMode::kText));
     EXPECT_TRUE(file.write_text("new\n"));
     EXPECT_TRUE(file.close());
-    EXPECT_EQ(sandbox_.tree("c/ZAM"), (std::map<std::string, std::string>{{"CONFIG.ZAM", "new\r\n"}}));
+    EXPECT_EQ(sandbox_.tree("c/ZAM"),
+              (std::map<std::string, std::string>{{"CONFIG.ZAM", "new\r\n"}}));
   }
 }
 
@@ -295,15 +307,16 @@ TEST_F(FileTest, ReplacePutsTheNewContentInPlaceOnlyOnClose) {
 TEST_F(FileTest, ReplaceThroughALinkReplacesTheLinkedFile) {
   sandbox_.write_file("c/real/CONFIG.FS3", "old\r\n");
   sandbox_.make_dir("c/fs");
-  ASSERT_EQ(symlink(sandbox_.path("c/real/CONFIG.FS3").c_str(),
-                    sandbox_.path("c/fs/config.fs3").c_str()),
-            0);
+  ASSERT_EQ(
+      symlink(sandbox_.path("c/real/CONFIG.FS3").c_str(), sandbox_.path("c/fs/config.fs3").c_str()),
+      0);
   DosFile file;
   ASSERT_TRUE(file.open("c:\\fs\\config.fs3", OpenMode::kReplace, DataMode::kText));
   EXPECT_TRUE(file.write_text("new\n"));
   EXPECT_TRUE(file.close());
   EXPECT_EQ(sandbox_.read_file("c/real/CONFIG.FS3"), "new\r\n");
-  EXPECT_EQ(sandbox_.tree("c/real"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
+  EXPECT_EQ(sandbox_.tree("c/real"),
+            (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), "new\r\n") << "the link still leads there";
 }
 
@@ -324,8 +337,34 @@ TEST_F(FileTest, ReplaceCreatesAMissingFile) {
   EXPECT_EQ(sandbox_.tree("c/fs"), (std::map<std::string, std::string>{{"config.fs4", "x\r\n"}}));
 }
 
+TEST_F(FileTest, ReplaceGivesANewFileTheModeOfAnyCreatedFile) {
+  // A missing file, and a link that leads nowhere, which the new file takes
+  // the place of: both must be readable as a file made with kWrite is, never
+  // left with the temporary file's owner-only bits or with none at all.
+  sandbox_.make_dir("c/fs");
+  ASSERT_EQ(symlink(sandbox_.path("c/nowhere/cfg").c_str(), sandbox_.path("c/fs/link.fs3").c_str()),
+            0);
+  for (const char* name : {"c:\\fs\\made.fs3", "c:\\fs\\new.fs4", "c:\\fs\\link.fs3"}) {
+    DosFile file;
+    OpenMode mode =
+        std::string(name).find("made") != std::string::npos ? OpenMode::kWrite : OpenMode::kReplace;
+    ASSERT_TRUE(file.open(name, mode, DataMode::kText)) << name;
+    EXPECT_TRUE(file.write_text("x\n"));
+    EXPECT_TRUE(file.close()) << name;
+  }
+  struct stat made, created, linked;
+  ASSERT_EQ(stat(sandbox_.path("c/fs/made.fs3").c_str(), &made), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/fs/new.fs4").c_str(), &created), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/fs/link.fs3").c_str(), &linked), 0);
+  EXPECT_EQ(created.st_mode & 07777, made.st_mode & 07777);
+  EXPECT_EQ(linked.st_mode & 07777, made.st_mode & 07777);
+  EXPECT_EQ(sandbox_.read_file("c/fs/link.fs3"), "x\r\n");
+}
+
 TEST_F(FileTest, ReadCharStopsAtCtrlZUntilASeek) {
-  sandbox_.write_file("c/f", "a\x1a" "b");
+  sandbox_.write_file("c/f",
+                      "a\x1a"
+                      "b");
   DosFile file;
   ASSERT_TRUE(file.open("c:\\f", OpenMode::kRead, DataMode::kText));
   EXPECT_EQ(file.read_char(), 'a');

@@ -86,6 +86,10 @@ bool file_info(int fd, FileInfo* info);
 // Gives an open file the permission bits `mode`.
 bool set_mode(int fd, unsigned mode);
 
+// The permission bits a file created now gets from its creator's settings
+// (0666 less the umask on POSIX hosts).
+unsigned new_file_mode();
+
 // Writes the file's data through to the disk.
 bool sync_file(int fd);
 

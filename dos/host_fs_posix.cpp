@@ -166,6 +166,13 @@ bool file_info(int fd, FileInfo* info) {
 
 bool set_mode(int fd, unsigned mode) { return fchmod(fd, static_cast<mode_t>(mode)) == 0; }
 
+unsigned new_file_mode() {
+  // The umask can only be read by setting it; the programs have one thread.
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
+}
+
 bool sync_file(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
 
 bool close_file(int fd) { return close(fd) == 0; }

@@ -186,8 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string("scenery=on\r\n\x1ajunk\r\n") + kDriverLine, false},
         ConfigCase{"LocatorLineBehindACtrlZIsNotSeen", "scenery=on\r\n\x1alocator.drv\r\n",
                    std::string("scenery=on\r\n\x1alocator.drv\r\n") + kDriverLine, false},
-        ConfigCase{"WhatFollowsACtrlZIsKeptInARewrite", "locator.drv\r\nscenery=on\r\n\x1ajunk",
-                   std::string("scenery=on\r\n\x1ajunk\r\n") + kDriverLine, true},
+        // The driver line must stay in front of the Ctrl-Z, where the
+        // simulator still reads it.
+        ConfigCase{"WhatFollowsACtrlZIsKeptBehindTheDriverLineInARewrite",
+                   "locator.drv\r\nscenery=on\r\n\x1ajunk",
+                   std::string("scenery=on\r\n") + kDriverLine + "\x1ajunk", true},
         ConfigCase{"MoreThanTwentyLinesWithTheLocatorLineAmongThem",
                    numbered_lines(1, 6) + "locator.drv\r\n" + numbered_lines(8, 40),
                    numbered_lines(1, 6) + numbered_lines(8, 40) + kDriverLine, true},

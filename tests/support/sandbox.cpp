@@ -79,7 +79,8 @@ std::map<std::string, std::string> Sandbox::tree(const std::string& relative) co
   std::map<std::string, std::string> files;
   fs::path base = path(relative);
   for (const auto& entry : fs::recursive_directory_iterator(base)) {
-    std::string name = fs::relative(entry.path(), base).generic_string();
+    // Lexically, so that a link is listed under its own name, not its target's.
+    std::string name = entry.path().lexically_relative(base).generic_string();
     if (entry.is_directory() && !entry.is_symlink()) {
       files[name + "/"] = "";
     } else {
