@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/generator/vtrdump_check.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -38,6 +39,7 @@ std::string database_of_list() {
   test_support::Sandbox sandbox;
   sandbox.write_file("c/VTR/MINE.IN", kList);
   EXPECT_EQ(run_fixbuild(sandbox).status, 0);
+  expect_vtrdump_accepts(sandbox, "the database of kList");
   return sandbox.read_file("c/VTR/MINE.VTR");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generator/fix_database_layout.h"
+#include "tests/generator/vtrdump_check.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -109,6 +110,7 @@ class FixbuildTest : public ::testing::Test {
     std::map<std::string, std::string> tree = sandbox_.tree("c/VTR");
     EXPECT_EQ(tree.size(), 2u) << label;
     EXPECT_EQ(tree["MINE.IN"], list) << label;
+    expect_vtrdump_accepts(sandbox_, label);
     return tree["MINE.VTR"];
   }
 
@@ -224,6 +226,7 @@ TEST_F(FixbuildTest, FindsItsFilesWhateverTheirCase) {
   std::map<std::string, std::string> tree = sandbox_.tree("c/VTR");
   EXPECT_EQ(tree.size(), 2u);
   EXPECT_EQ(tree["Mine.Vtr"], database({{"ALPHA", 0}}, {{cell('A', 'L'), 0}}, 1));
+  expect_vtrdump_accepts(sandbox_, "Mine.Vtr");
 }
 
 TEST_F(FixbuildTest, TakesTheTablesToTheirLimits) {
