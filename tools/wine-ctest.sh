@@ -27,4 +27,7 @@ trap 'exit 130' INT TERM
 # same and stay for the whole session. Start them here, on /dev/null (this
 # also makes the prefix the first time).
 wineboot </dev/null >/dev/null 2>&1
-ctest "$@"
+# Wine itself now and then fails to start a program (seen once in about ten
+# runs: a test that ends at once with no output); a test that fails again on
+# its second and third try is a real failure.
+ctest --repeat until-pass:3 "$@"

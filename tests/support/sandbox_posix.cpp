@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,39 @@ std::vector<std::string> build_environment(const RunOptions& options) {
   return result;
 }
 
+// The build folder may lie below a folder that only root may enter (a
+// checkout in a private temporary folder, say), so a program run as nobody
+// is started from a copy in a folder everyone can reach. The copies live
+// for the test process.
+std::string g_copies_folder;
+std::map<std::string, std::string> g_program_copies;
+
+void remove_program_copies() {
+  std::error_code ec;
+  if (!g_copies_folder.empty()) fs::remove_all(g_copies_folder, ec);
+}
+
+std::string program_for_nobody(const std::string& program) {
+  auto known = g_program_copies.find(program);
+  if (known != g_program_copies.end()) return known->second;
+  if (g_copies_folder.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantrel-programs-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    g_copies_folder = buffer.data();
+    chmod(g_copies_folder.c_str(), 0755);
+    std::atexit(remove_program_copies);
+  }
+  std::string copy = g_copies_folder + "/" + std::to_string(g_program_copies.size()) + "-" +
+                     fs::path(program).filename().string();
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  chmod(copy.c_str(), 0755);
+  g_program_copies[program] = copy;
+  return copy;
+}
+
 }  // namespace
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
@@ -84,6 +118,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  std::string executable = options.as_nobody ? program_for_nobody(program) : program;
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], 0);
@@ -104,7 +139,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (options.as_nobody) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     }
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);
