@@ -10,6 +10,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREREQS := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3
 # The fuzzers need clang and its libFuzzer and sanitizer runtimes.
 FUZZ_PREREQS := clang-14 libclang-rt-14-dev
+# The whole-process comparisons of `make bench`.
+BENCH_PREREQS := valgrind hyperfine
 # Seconds each fuzzer runs under `make fuzz`.
 FUZZ_SECONDS ?= 300
 
@@ -37,6 +39,7 @@ demo: build
 	@sh demo/run.sh $(BUILD_DIR)
 
 bench:
+	@sh tools/ensure-packages.sh $(PREREQS) $(BENCH_PREREQS)
 	@$(MAKE) --no-print-directory PRESET=release build
 	@sh bench/run.sh build/release
 
