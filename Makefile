@@ -8,8 +8,18 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the tests need.
 PREREQS := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3
+# The fuzzers need clang and its libFuzzer and sanitizer runtimes.
+FUZZ_PREREQS := clang-14 libclang-rt-14-dev
+# The whole-process comparisons of `make bench`.
+BENCH_PREREQS := valgrind hyperfine
+# Seconds each fuzzer runs under `make fuzz`.
+FUZZ_SECONDS ?= 300
 
-.PHONY: all prereqs configure build test demo bench clean
+# The Windows build: MinGW-w64 cross compilers, Wine to run the tests, and
+# GoogleTest's sources to build it for Windows.
+WINDOWS_PREREQS := cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
+
+.PHONY: all prereqs configure build test demo bench fuzz clean test-windows
 
 all: build
 
@@ -29,8 +39,23 @@ demo: build
 	@sh demo/run.sh $(BUILD_DIR)
 
 bench:
+	@sh tools/ensure-packages.sh $(PREREQS) $(BENCH_PREREQS)
 	@$(MAKE) --no-print-directory PRESET=release build
 	@sh bench/run.sh build/release
+
+# Builds the fuzzers (preset fuzz) and runs each for FUZZ_SECONDS; CI runs
+# them for a short time with `make fuzz FUZZ_SECONDS=15`.
+fuzz:
+	@sh tools/ensure-packages.sh $(PREREQS) $(FUZZ_PREREQS)
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j $(JOBS)
+
+test-windows:
+	@sh tools/ensure-packages.sh $(WINDOWS_PREREQS)
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+	@sh tools/wine-ctest.sh build/windows --preset windows -j $(JOBS)
 
 clean:
 	rm -rf build

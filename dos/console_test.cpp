@@ -1,68 +1,27 @@
 #include "dos/console.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/sandbox.h"
+
+#ifndef _WIN32
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <string>
+#endif
 
 namespace dos {
 namespace {
 
 // The console works on the process's own standard streams and its end of
-// input lasts for the whole run, so each case runs in a child process whose
-// streams are pipes.
-struct Child {
-  pid_t pid;
-  int input;   // write end of the child's standard input
-  int output;  // read end of the child's standard output
-};
-
-template <typename Body>
-Child start_child(Body body) {
-  int in[2], out[2];
-  EXPECT_EQ(pipe(in), 0);
-  EXPECT_EQ(pipe(out), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    body();
-    console_flush();
-    _exit(0);
-  }
-  close(in[0]);
-  close(out[1]);
-  return Child{pid, in[1], out[0]};
-}
-
-std::string read_all(int fd) {
-  std::string text;
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-  return text;
-}
-
-void finish(const Child& child) {
-  close(child.input);
-  close(child.output);
-  int status = 0;
-  waitpid(child.pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-// Echoes every line the console reads as [line], then "end" when the input is
-// over, and asks once more to show that the end lasts.
-void echo_lines() {
-  std::string line;
-  while (console_read_line(&line)) console_write("[" + line + "]");
-  console_write(console_read_line(&line) ? "again" : "end");
+// input lasts for the whole run, so each case runs console_child, which plays
+// one dialogue in a process of its own.
+test_support::RunResult run_dialogue(const std::string& dialogue, const std::string& input = "") {
+  test_support::RunOptions options;
+  options.input = input;
+  return test_support::run_program(VANTREL_CONSOLE_CHILD, {dialogue}, options);
 }
 
 struct LineCase {
@@ -82,49 +41,85 @@ TEST(ConsoleTest, ReadsAnswersByTheDosTextRules) {
       {"a\x1a", "[a]end"},
   };
   for (const LineCase& c : cases) {
-    Child child = start_child(echo_lines);
-    ASSERT_EQ(write(child.input, c.input.data(), c.input.size()),
-              static_cast<ssize_t>(c.input.size()));
-    close(child.input);
-    child.input = dup(child.output);  // keep finish() simple
-    EXPECT_EQ(read_all(child.output), c.echoed) << c.input;
-    finish(child);
+    test_support::RunResult result = run_dialogue("echo", c.input);
+    EXPECT_EQ(result.out, c.echoed) << c.input;
+    EXPECT_EQ(result.status, 0) << c.input;
   }
 }
 
-TEST(ConsoleTest, PromptIsInThePipeBeforeTheProgramWaits) {
-  Child child = start_child([] {
-    console_write("(The default is c:\\vtr)? ");
-    std::string answer;
-    console_read_line(&answer);
-    console_write("got " + answer + "\n");
-  });
-  // Nothing is typed until the prompt has arrived; a prompt left in a buffer
-  // would make this wait fail.
-  pollfd ready{child.output, POLLIN, 0};
-  ASSERT_EQ(poll(&ready, 1, 10000), 1) << "the prompt never came";
-  char buffer[64];
-  ssize_t got = read(child.output, buffer, sizeof buffer);
-  EXPECT_EQ(std::string(buffer, static_cast<size_t>(got > 0 ? got : 0)), "(The default is c:\\vtr)? ");
-  ASSERT_EQ(write(child.input, "d:\\nav\r\n", 8), 8);
-  EXPECT_EQ(read_all(child.output), "got d:\\nav\n");
-  finish(child);
+TEST(ConsoleTest, OutputKeepsItsBytes) {
+  // No host may add a CR to a line end or stop at a Ctrl-Z on the way out.
+  test_support::RunResult result = run_dialogue("bytes");
+  EXPECT_EQ(result.out, "one\ntwo\r\n\x1a" "three\n\n");
+  EXPECT_EQ(result.status, 0);
 }
 
 TEST(ConsoleTest, ErrorStreamStaysInOrderWithTheOutput) {
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  Child child = start_child([&] {
-    dup2(err[1], 2);
-    console_write("out first\n");
-    console_error("then err\n");
-  });
-  close(err[1]);
-  EXPECT_EQ(read_all(child.output), "out first\n");
-  EXPECT_EQ(read_all(err[0]), "then err\n");
-  close(err[0]);
-  finish(child);
+  test_support::RunResult result = run_dialogue("order");
+  EXPECT_EQ(result.out, "out first\n");
+  EXPECT_EQ(result.err, "then err\n");
 }
+
+TEST(ConsoleTest, AClosedOutputStreamIsNoFailure) {
+  // Started with its output closed, the program writes into nothing; the
+  // error stream still works, and no file it opens takes the output's place.
+  test_support::RunOptions options;
+  options.close_stdout = true;
+  test_support::RunResult result =
+      test_support::run_program(VANTREL_CONSOLE_CHILD, {"order"}, options);
+  EXPECT_EQ(result.err, "then err\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+#ifndef _WIN32
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  return text;
+}
+
+TEST(ConsoleTest, PromptIsInThePipeBeforeTheProgramWaits) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    execl(VANTREL_CONSOLE_CHILD, VANTREL_CONSOLE_CHILD, "prompt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  // Nothing is typed until the prompt has arrived; a prompt left in a buffer
+  // would make this wait fail.
+  pollfd ready{out[0], POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 10000), 1) << "the prompt never came";
+  char buffer[64];
+  ssize_t got = read(out[0], buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(got > 0 ? got : 0)),
+            "(The default is c:\\vtr)? ");
+  ASSERT_EQ(write(in[1], "d:\\nav\r\n", 8), 8);
+  close(in[1]);
+  EXPECT_EQ(read_all(out[0]), "got d:\\nav\n");
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+#else
+
+TEST(ConsoleTest, PromptIsInThePipeBeforeTheProgramWaits) {
+  GTEST_SKIP() << "watching a pipe while the program waits needs poll() and fork(); the flush "
+                  "before a read is the same code on every host";
+}
+
+#endif
 
 }  // namespace
 }  // namespace dos

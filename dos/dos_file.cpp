@@ -65,7 +65,8 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
     return false;
 
   host::FileInfo info;
-  if (target.exists && host::stat_path(target.path, &info) && info.is_dir) {
+  bool have_info = target.exists && host::stat_path(target.path, &info);
+  if (have_info && info.is_dir) {
     set_last_error(EISDIR);
     return false;
   }
@@ -89,7 +90,10 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
       temp_path_.clear();
       return false;
     }
-    if (target.exists) host::set_mode(fd, info.mode);
+    // A replaced file keeps its permissions; a new one (or one in place of a
+    // link that leads nowhere) gets those of any file made now, not the
+    // owner-only ones of a temporary file.
+    host::set_mode(fd, have_info ? info.mode : host::new_file_mode());
     target_path_ = target.path;
     replace_ = true;
   } else {

@@ -1,13 +1,17 @@
 #include "dos/dos_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/file_system.h"
 #include "dos/test_drives.h"
 
 namespace dos {
@@ -43,8 +47,14 @@ TEST_F(FileTest, TextModeReadsDosLines) {
       {"lone CR in the middle stays", "a\rb\r\n", {"a\rb\n"}},
       {"lone CR at the end stays", "a\r", {"a\r"}},
       {"CR CR LF keeps one CR", "a\r\r\n", {"a\r\n"}},
-      {"Ctrl-Z first ends the text", "\x1a" "abc\r\n", {}},
-      {"Ctrl-Z in the middle ends the text", "ab\x1a" "cd\r\n", {"ab"}},
+      {"Ctrl-Z first ends the text",
+       "\x1a"
+       "abc\r\n",
+       {}},
+      {"Ctrl-Z in the middle ends the text",
+       "ab\x1a"
+       "cd\r\n",
+       {"ab"}},
       {"Ctrl-Z last is not read", "ab\r\n\x1a", {"ab\n"}},
       {"CR before Ctrl-Z stays", "a\r\x1a", {"a\r"}},
       {"NUL is an ordinary byte", std::string("a\0b\r\n", 5), {"a"}},
@@ -289,7 +299,11 @@ TEST_F(FileTest, ReadsTheLastCharacterThenAppendsAtThePhysicalEnd) {
   };
   for (const Case& c : std::vector<Case>{{"a\r\n", '\n', "a\r\nz\r\n"},
                                          {"a", 'a', "az\r\n"},
-                                         {"a\x1a" "b\r\n", '\n', "a\x1a" "b\r\nz\r\n"},
+                                         {"a\x1a"
+                                          "b\r\n",
+                                          '\n',
+                                          "a\x1a"
+                                          "b\r\nz\r\n"},
                                          {"a\r", '\r', "a\rz\r\n"}}) {
     sandbox_.write_file("c/config.zam", c.before);
     DosFile file;
@@ -336,13 +350,14 @@ TEST_F(FileTest, SeekBackPatchesABinaryFile) {
 
 TEST_F(FileTest, WritingUsesTheExistingEntryWhateverItsCase) {
   sandbox_.write_file("c/ZAM/CONFIG.ZAM", "old\r\n");
-  for (OpenMode mode : {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kUpdateNew,
-                        OpenMode::kReplace}) {
+  for (OpenMode mode :
+       {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kUpdateNew, OpenMode::kReplace}) {
     DosFile file;
     ASSERT_TRUE(file.open("c:\\zam\\config.zam", mode, DataMode::kText));
     EXPECT_TRUE(file.write_text("new\n"));
     EXPECT_TRUE(file.close());
-    EXPECT_EQ(sandbox_.tree("c/ZAM"), (std::map<std::string, std::string>{{"CONFIG.ZAM", "new\r\n"}}));
+    EXPECT_EQ(sandbox_.tree("c/ZAM"),
+              (std::map<std::string, std::string>{{"CONFIG.ZAM", "new\r\n"}}));
   }
 }
 
@@ -369,17 +384,20 @@ TEST_F(FileTest, OpenFailuresSetTheLastError) {
 }
 
 TEST_F(FileTest, CloseReportsAWriteErrorOfAFullDevice) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
-  ASSERT_EQ(symlink("/dev/full", sandbox_.path("c/full").c_str()), 0);
+  std::string full = test_support::full_device();
+  if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
+  // Drive F: is the folder that holds the device.
+  std::string map = "c=" + sandbox_.path("c") + ";f=" + full.substr(0, full.find_last_of("/\\"));
+  set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c")));
   DosFile file;
-  ASSERT_TRUE(file.open("c:\\full", OpenMode::kWrite, DataMode::kBinary));
+  ASSERT_TRUE(file.open("f:\\full", OpenMode::kWrite, DataMode::kBinary));
   EXPECT_TRUE(file.write_text("buffered"));
   EXPECT_FALSE(file.close());
   EXPECT_EQ(file.error(), ENOSPC);
   EXPECT_EQ(last_error(), ENOSPC);
 
   // A large write goes straight to the device and fails at once.
-  ASSERT_TRUE(file.open("c:\\full", OpenMode::kWrite, DataMode::kBinary));
+  ASSERT_TRUE(file.open("f:\\full", OpenMode::kWrite, DataMode::kBinary));
   EXPECT_FALSE(file.write_text(std::string(1 << 17, 'x')));
   EXPECT_FALSE(file.write_text("more"));
   EXPECT_FALSE(file.close());
@@ -403,15 +421,16 @@ TEST_F(FileTest, ReplacePutsTheNewContentInPlaceOnlyOnClose) {
 TEST_F(FileTest, ReplaceThroughALinkReplacesTheLinkedFile) {
   sandbox_.write_file("c/real/CONFIG.FS3", "old\r\n");
   sandbox_.make_dir("c/fs");
-  ASSERT_EQ(symlink(sandbox_.path("c/real/CONFIG.FS3").c_str(),
-                    sandbox_.path("c/fs/config.fs3").c_str()),
-            0);
+  if (!test_support::make_symlink(sandbox_.path("c/real/CONFIG.FS3"),
+                                  sandbox_.path("c/fs/config.fs3")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
   DosFile file;
   ASSERT_TRUE(file.open("c:\\fs\\config.fs3", OpenMode::kReplace, DataMode::kText));
   EXPECT_TRUE(file.write_text("new\n"));
   EXPECT_TRUE(file.close());
   EXPECT_EQ(sandbox_.read_file("c/real/CONFIG.FS3"), "new\r\n");
-  EXPECT_EQ(sandbox_.tree("c/real"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
+  EXPECT_EQ(sandbox_.tree("c/real"),
+            (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), "new\r\n") << "the link still leads there";
 }
 
@@ -432,8 +451,61 @@ TEST_F(FileTest, ReplaceCreatesAMissingFile) {
   EXPECT_EQ(sandbox_.tree("c/fs"), (std::map<std::string, std::string>{{"config.fs4", "x\r\n"}}));
 }
 
+TEST_F(FileTest, DriveFoldersMayHaveNamesBeyondAscii) {
+  // Host names are UTF-8 inside the layer on every host; Windows wants them
+  // as UTF-16, so each call converts.
+  const std::string folder = "Zo\xc3\xab dos";
+  sandbox_.write_file(folder + "/ZAM/CONFIG.ZAM", "sound=on\r\n");
+  std::string map = "c=" + sandbox_.path(folder);
+  set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path(folder)));
+  DosFile file;
+  ASSERT_TRUE(file.open("c:\\zam\\config.zam", OpenMode::kUpdate, DataMode::kText));
+  ASSERT_TRUE(file.seek_end());
+  EXPECT_TRUE(file.write_text("driver\n"));
+  EXPECT_TRUE(file.close());
+  ASSERT_TRUE(file.open("c:\\zam\\vtr.pth", OpenMode::kReplace, DataMode::kText));
+  EXPECT_TRUE(file.write_text("c:\\vtr\n"));
+  EXPECT_TRUE(file.close());
+  EXPECT_TRUE(make_directory("c:\\vtr"));
+  EXPECT_EQ(sandbox_.tree(folder),
+            (std::map<std::string, std::string>{{"ZAM/", ""},
+                                                {"ZAM/CONFIG.ZAM", "sound=on\r\ndriver\r\n"},
+                                                {"ZAM/vtr.pth", "c:\\vtr\r\n"},
+                                                {"vtr/", ""}}));
+}
+
+TEST_F(FileTest, ReplaceGivesANewFileTheModeOfAnyCreatedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no permission bits";
+#else
+  // A missing file, and a link that leads nowhere, which the new file takes
+  // the place of: both must be readable as a file made with kWrite is, never
+  // left with the temporary file's owner-only bits or with none at all.
+  sandbox_.make_dir("c/fs");
+  ASSERT_EQ(symlink(sandbox_.path("c/nowhere/cfg").c_str(), sandbox_.path("c/fs/link.fs3").c_str()),
+            0);
+  for (const char* name : {"c:\\fs\\made.fs3", "c:\\fs\\new.fs4", "c:\\fs\\link.fs3"}) {
+    DosFile file;
+    OpenMode mode =
+        std::string(name).find("made") != std::string::npos ? OpenMode::kWrite : OpenMode::kReplace;
+    ASSERT_TRUE(file.open(name, mode, DataMode::kText)) << name;
+    EXPECT_TRUE(file.write_text("x\n"));
+    EXPECT_TRUE(file.close()) << name;
+  }
+  struct stat made, created, linked;
+  ASSERT_EQ(stat(sandbox_.path("c/fs/made.fs3").c_str(), &made), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/fs/new.fs4").c_str(), &created), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/fs/link.fs3").c_str(), &linked), 0);
+  EXPECT_EQ(created.st_mode & 07777, made.st_mode & 07777);
+  EXPECT_EQ(linked.st_mode & 07777, made.st_mode & 07777);
+  EXPECT_EQ(sandbox_.read_file("c/fs/link.fs3"), "x\r\n");
+#endif
+}
+
 TEST_F(FileTest, ReadCharStopsAtCtrlZUntilASeek) {
-  sandbox_.write_file("c/f", "a\x1a" "b");
+  sandbox_.write_file("c/f",
+                      "a\x1a"
+                      "b");
   DosFile file;
   ASSERT_TRUE(file.open("c:\\f", OpenMode::kRead, DataMode::kText));
   EXPECT_EQ(file.read_char(), 'a');

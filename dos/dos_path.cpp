@@ -34,9 +34,11 @@ std::vector<std::string> split_host_path(const std::string& path) {
 
 void report_bad_entries(const DriveMap& drives) {
   for (const std::string& entry : drives.bad_entries) {
+    const host::ExampleFolders& example = host::example_folders();
     console_error("dos: cannot read DOSDRIVES entry '" + entry +
                   "'; write entries as letter=folder separated by ';', for example "
-                  "DOSDRIVES='c=/home/you/dos;d=/mnt/cd'\n");
+                  "DOSDRIVES='c=" +
+                  example.dos + ";d=" + example.cd + "'\n");
   }
 }
 
@@ -46,9 +48,12 @@ void report_drive(int drive, const std::string& folder) {
   g_drive_reported[slot] = true;
   std::string letter(1, static_cast<char>('A' + drive));
   if (folder.empty()) {
-    console_error("dos: drive " + letter + ": is not mapped to a host folder; map it with "
-                  "DOSDRIVES, for example DOSDRIVES='c=/home/you/dos;" +
-                  std::string(1, static_cast<char>('a' + drive)) + "=/path/to/folder'\n");
+    const host::ExampleFolders& example = host::example_folders();
+    console_error("dos: drive " + letter +
+                  ": is not mapped to a host folder; map it with "
+                  "DOSDRIVES, for example DOSDRIVES='c=" +
+                  example.dos + ";" + std::string(1, static_cast<char>('a' + drive)) + "=" +
+                  example.other + "'\n");
   } else {
     console_error("dos: drive " + letter + ": is mapped to " + folder +
                   ", which is not a folder; create it or change DOSDRIVES\n");

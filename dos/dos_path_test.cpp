@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "dos/dos_error.h"
 #include "dos/test_drives.h"
@@ -12,15 +13,44 @@ namespace {
 
 using PathTest = DrivesTest;
 
+#ifdef _WIN32
+// Windows finds a name in any case by itself, so the layer keeps the case it
+// was given; spell what exists the way the folders spell it, so that the
+// cases below say which entry was found on every host.
+std::string as_on_disk(const std::string& root, const std::string& relative) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::u8path(root);
+  std::string result;
+  std::string rest = relative;
+  while (!rest.empty()) {
+    std::string::size_type slash = rest.find('\\');
+    std::string name = rest.substr(0, slash);
+    rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+      std::string candidate = entry.path().filename().u8string();
+      if (dos_names_equal(candidate, name)) name = candidate;
+    }
+    dir /= fs::u8path(name);
+    result += (result.empty() ? "" : "/") + name;
+  }
+  return result;
+}
+#else
+std::string as_on_disk(const std::string&, const std::string& relative) { return relative; }
+#endif
+
 // Resolves `dos_path` and returns the host path relative to the sandbox, or
 // "FAIL" with the error.
 std::string resolve(const test_support::Sandbox& sandbox, const char* dos_path,
                     PathUse use = PathUse::kExisting) {
   HostPath found;
   if (!resolve_path(dos_path, use, &found)) return "FAIL " + std::string(error_text(last_error()));
-  std::string root = sandbox.root() + "/";
-  std::string rel = found.path.compare(0, root.size(), root) == 0 ? found.path.substr(root.size())
-                                                                   : "OUTSIDE " + found.path;
+  std::string root = sandbox.path("x");
+  root.pop_back();
+  std::string rel = found.path.compare(0, root.size(), root) == 0
+                        ? as_on_disk(sandbox.root(), found.path.substr(root.size()))
+                        : "OUTSIDE " + found.path;
   return rel + (found.exists ? "" : " (new)");
 }
 
@@ -34,6 +64,9 @@ TEST_F(PathTest, MatchesEveryComponentWithoutRegardToCase) {
 }
 
 TEST_F(PathTest, ExactCaseWinsThenFirstInByteOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names on Windows never differ by case alone";
+#endif
   sandbox_.write_file("c/fs/config.fs3", "x");
   sandbox_.write_file("c/fs/CONFIG.FS3", "x");
   sandbox_.write_file("c/fs/Config.fs3", "x");

@@ -7,6 +7,13 @@
 namespace dos {
 namespace {
 
+// The host's separator, which joins a folder and a name.
+#ifdef _WIN32
+#define HOST_SEP "\\"
+#else
+#define HOST_SEP "/"
+#endif
+
 struct MapCase {
   const char* value;  // nullptr: DOSDRIVES not set
   const char* home;
@@ -29,13 +36,13 @@ TEST_P(DriveMapTest, ReadsLettersAndFolders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DriveMapTest,
-    ::testing::Values(MapCase{nullptr, "/home/ann", "/home/ann/dos", "", 0},
+    ::testing::Values(MapCase{nullptr, "/home/ann", "/home/ann" HOST_SEP "dos", "", 0},
                       MapCase{nullptr, "", "", "", 0},
                       MapCase{"", "/home/ann", "", "", 0},
                       MapCase{"c=/x/c;D=/mnt/cd", "/home/ann", "/x/c", "/mnt/cd", 0},
                       MapCase{"C:=/x/c;", "", "/x/c", "", 0},
                       MapCase{" c = /x/c ;; d=/y ", "", "/x/c", "/y", 0},
-                      MapCase{"c=drives/c", "", "/start/drives/c", "", 0},
+                      MapCase{"c=drives/c", "", "/start" HOST_SEP "drives/c", "", 0},
                       MapCase{"c=/a;c=/b", "", "/b", "", 0},
                       MapCase{"c/x;1=/a;cd=/x;d=;=/z;d=/ok", "", "", "/ok", 5}));
 

@@ -32,6 +32,32 @@ bool remove_file(std::string_view dos_path) {
   return true;
 }
 
+bool file_size(std::string_view dos_path, std::uint64_t* size) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  host::FileInfo info;
+  if (!host::stat_path(target.path, &info)) {
+    set_last_error(errno);
+    return false;
+  }
+  *size = info.size;
+  return true;
+}
+
+bool truncate_file(std::string_view dos_path, std::uint64_t size) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  int fd = host::open_file(target.path, host::OpenFlags::kReadWrite);
+  if (fd == -1) {
+    set_last_error(errno);
+    return false;
+  }
+  bool ok = host::truncate_file(fd, size);
+  if (!ok) set_last_error(errno);
+  host::close_file(fd);
+  return ok;
+}
+
 bool same_file(std::string_view dos_path_a, std::string_view dos_path_b) {
   HostPath a;
   HostPath b;

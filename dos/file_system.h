@@ -3,6 +3,7 @@
 #ifndef VANTREL_DOS_FILE_SYSTEM_H_
 #define VANTREL_DOS_FILE_SYSTEM_H_
 
+#include <cstdint>
 #include <string_view>
 
 namespace dos {
@@ -14,6 +15,14 @@ bool make_directory(std::string_view dos_path);
 
 // Deletes the file `dos_path` names, whatever the case of its existing name.
 bool remove_file(std::string_view dos_path);
+
+// Sets *size to the size in bytes of the file `dos_path` names.
+bool file_size(std::string_view dos_path, std::uint64_t* size);
+
+// Cuts the file `dos_path` names back to its first `size` bytes: an append
+// that failed halfway (a full disk) is taken off again this way, so that no
+// part of a line is left behind.
+bool truncate_file(std::string_view dos_path, std::uint64_t size);
 
 // Whether both paths name one existing file (the same host file identity,
 // whatever the case or form of the paths).

@@ -57,6 +57,15 @@ bool is_absolute(const std::string& path);
 // The user's home folder, or "" if the host has none set.
 std::string home_dir();
 
+// Host folders in the host's own notation, for the messages that show how
+// to write DOSDRIVES: the user's DOS folder, a CD-ROM drive, any folder.
+struct ExampleFolders {
+  const char* dos;
+  const char* cd;
+  const char* other;
+};
+const ExampleFolders& example_folders();
+
 // The value of environment variable `name`; false when it is not set.
 bool get_env(const char* name, std::string* value);
 
@@ -85,6 +94,10 @@ bool file_info(int fd, FileInfo* info);
 
 // Gives an open file the permission bits `mode`.
 bool set_mode(int fd, unsigned mode);
+
+// The permission bits a file created now gets from its creator's settings
+// (0666 less the umask on POSIX hosts).
+unsigned new_file_mode();
 
 // Writes the file's data through to the disk.
 bool sync_file(int fd);

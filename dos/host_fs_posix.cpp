@@ -85,6 +85,11 @@ std::string real_path(const std::string& path) {
 
 bool is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+const ExampleFolders& example_folders() {
+  static const ExampleFolders folders{"/home/you/dos", "/mnt/cd", "/path/to/folder"};
+  return folders;
+}
+
 bool get_env(const char* name, std::string* value) {
   const char* text = std::getenv(name);
   if (text == nullptr) return false;
@@ -165,6 +170,13 @@ bool file_info(int fd, FileInfo* info) {
 }
 
 bool set_mode(int fd, unsigned mode) { return fchmod(fd, static_cast<mode_t>(mode)) == 0; }
+
+unsigned new_file_mode() {
+  // The umask can only be read by setting it; the programs have one thread.
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
+}
 
 bool sync_file(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
 

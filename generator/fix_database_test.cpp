@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -129,7 +128,10 @@ TEST_F(WriteFixDatabaseTest, WritesTheGoldenBytes) {
 
 TEST_F(WriteFixDatabaseTest, ReportsAFullDisk) {
   // /dev/full takes the file's place: every write fails with ENOSPC.
-  std::filesystem::create_symlink("/dev/full", sandbox_.path("c/DISK/MINE.VTR"));
+  std::string full = test_support::full_device();
+  if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
+  if (!test_support::make_symlink(full, sandbox_.path("c/DISK/MINE.VTR")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
   Fixes fixes({"ALPHA"});
   dos::DosFile output;
   ASSERT_TRUE(output.open("MINE.VTR", dos::OpenMode::kWrite, dos::DataMode::kBinary));

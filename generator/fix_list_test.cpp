@@ -166,6 +166,9 @@ TEST_F(FixListTest, RefusesWhatDoesNotFitAndSaysWhere) {
 TEST_F(FixListTest, ReadErrorIsNotTheEndOfTheList) {
   // Reading the start of this process's own memory file fails with EIO: a
   // real read error on a file that opened fine.
+#ifdef _WIN32
+  GTEST_SKIP() << "a real read error needs Linux's /proc/self/mem";
+#endif
   std::filesystem::create_symlink("/proc/self/mem", sandbox_.path("c/DISK/MINE.IN"));
   dos::DosFile input;
   ASSERT_TRUE(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText));

@@ -99,17 +99,24 @@ FsConfigEdit edit_fs_config(std::string_view file, std::string_view install_dir)
   std::size_t found = find_locator_entry(table, text);
   if (found == kConfigTableSize) {
     edit.append_at = text.size();
-  } else {
-    std::size_t begin = table.entries[found].begin;
-    std::size_t end = line_end(text, begin, text_end(text));
-    edit.locator_removed = true;
-    edit.bytes.reserve(text.size());
-    edit.bytes.append(text.substr(0, begin)).append(text.substr(end));
+    // The driver line starts a line of its own.
+    if (!text.empty() && text.back() != '\n') edit.bytes += "\r\n";
+    edit.bytes += fs_driver_line(install_dir);
+    return edit;
   }
-  // The driver line starts a line of its own.
-  std::string_view before = edit.locator_removed ? std::string_view(edit.bytes) : text;
-  if (!before.empty() && before.back() != '\n') edit.bytes += "\r\n";
+  // The rewrite ends the text with the driver line. What follows a Ctrl-Z
+  // inside the file stays, but behind the driver line: put after it, the
+  // line would be hidden from the simulator, which stops reading at the
+  // Ctrl-Z, while the old locator's line and files are gone.
+  std::size_t end_of_text = text_end(text);
+  std::size_t begin = table.entries[found].begin;
+  std::size_t end = line_end(text, begin, end_of_text);
+  edit.locator_removed = true;
+  edit.bytes.reserve(text.size() + install_dir.size() + 16);
+  edit.bytes.append(text.substr(0, begin)).append(text.substr(end, end_of_text - end));
+  if (!edit.bytes.empty() && edit.bytes.back() != '\n') edit.bytes += "\r\n";
   edit.bytes += fs_driver_line(install_dir);
+  edit.bytes.append(text.substr(end_of_text));
   return edit;
 }
 

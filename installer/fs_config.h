@@ -4,8 +4,9 @@
 // The file is DOS text. The simulator's old locator driver is registered by a
 // line that starts with "locator.drv"; the installer looks for it among the
 // first entries of a line table, drops the last such line, and adds its own
-// driver line, always on a line of its own and always last. Every other byte
-// of the file stays as it was, in its order.
+// driver line, always on a line of its own and always last in the text the
+// simulator reads. Every other byte of the file stays as it was, in its
+// order.
 #ifndef VANTREL_INSTALLER_FS_CONFIG_H_
 #define VANTREL_INSTALLER_FS_CONFIG_H_
 

@@ -149,9 +149,12 @@ TEST(FsConfigEditTest, RemovesTheLocatorLineAndKeepsEveryOtherByte) {
       {"a\nlocator.drv\nb\rc\n", "a\nb\rc\n" + drv},
       // A trailing Ctrl-Z is dropped.
       {"a\r\nlocator.drv\r\n\x1a", "a\r\n" + drv},
-      // Whatever follows a Ctrl-Z is kept, behind which the line goes.
-      {"locator.drv\r\n\x1a" "old\r\n", "\x1a" "old\r\n" + drv},
-      {"locator.drv\r\nb\x1a" "c", "b\x1a" "c\r\n" + drv},
+      // The driver line ends the text: it goes in front of a Ctrl-Z inside
+      // the file, where the simulator still reads it, and whatever follows
+      // that Ctrl-Z is kept behind it.
+      {"locator.drv\r\n\x1a" "old\r\n", drv + "\x1a" "old\r\n"},
+      {"locator.drv\r\nb\x1a" "c", "b\r\n" + drv + "\x1a" "c"},
+      {"a\r\nlocator.drv\r\n\x1a\x1a", "a\r\n" + drv + "\x1a"},
       // A long locator line goes whole, its continuation entries too.
       {"a\r\nlocator.drv" + x79 + x79 + "\r\nb\r\n", "a\r\nb\r\n" + drv},
       // Long lines around it are kept whole.

@@ -6,6 +6,7 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/file_system.h"
 #include "installer/fs_config.h"
 #include "installer/install_ops.h"
 
@@ -70,7 +71,13 @@ bool register_driver(const std::string& path, const std::string& install_dir) {
   if (!edit.locator_removed) {
     config.seek(edit.append_at);
     config.write_text(edit.bytes);
-    if (!config.close()) stop_unable_to_write(path);
+    if (!config.close()) {
+      // A full disk can take the first part of the line: cut it off again
+      // (with the trailing Ctrl-Z it was written over, which opening for
+      // update drops anyway), so that no half driver line is left.
+      dos::truncate_file(path, edit.append_at);
+      stop_unable_to_write(path);
+    }
     return false;
   }
   config.close();

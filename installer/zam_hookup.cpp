@@ -1,7 +1,10 @@
 #include "installer/zam_hookup.h"
 
+#include <cstdint>
+
 #include "dos/console.h"
 #include "dos/dos_file.h"
+#include "dos/file_system.h"
 #include "installer/install_ops.h"
 
 // Implementation details: config.zam is opened for update in text mode, as
@@ -30,9 +33,16 @@ void hook_up_zam(RunState& state) {
   }
   bool ends_with_line_end = config.seek_before_end() && config.read_char() == '\n';
   config.seek_end();
+  std::uint64_t kept_size = 0;
+  bool size_known = dos::file_size(state.work, &kept_size);
   if (!ends_with_line_end) config.write_text("\n");
   config.write_text("driver=" + state.install_dir + "\\vtr.drv\n");
-  if (!config.close()) stop_unable_to_write(state.work);
+  if (!config.close()) {
+    // A full disk can take the first part of the line: cut it off again, so
+    // that ZAM never reads half a driver line.
+    if (size_known) dos::truncate_file(state.work, kept_size);
+    stop_unable_to_write(state.work);
+  }
 
   write_path_pointer(state.host_dir, state.install_dir);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generator/fix_database_layout.h"
+#include "tests/generator/vtrdump_check.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -109,6 +110,7 @@ class FixbuildTest : public ::testing::Test {
     std::map<std::string, std::string> tree = sandbox_.tree("c/VTR");
     EXPECT_EQ(tree.size(), 2u) << label;
     EXPECT_EQ(tree["MINE.IN"], list) << label;
+    expect_vtrdump_accepts(sandbox_, label);
     return tree["MINE.VTR"];
   }
 
@@ -224,6 +226,7 @@ TEST_F(FixbuildTest, FindsItsFilesWhateverTheirCase) {
   std::map<std::string, std::string> tree = sandbox_.tree("c/VTR");
   EXPECT_EQ(tree.size(), 2u);
   EXPECT_EQ(tree["Mine.Vtr"], database({{"ALPHA", 0}}, {{cell('A', 'L'), 0}}, 1));
+  expect_vtrdump_accepts(sandbox_, "Mine.Vtr");
 }
 
 TEST_F(FixbuildTest, TakesTheTablesToTheirLimits) {
@@ -270,6 +273,10 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
        "Unable to read input file MINE.IN\n: Input/output error\n"},
   };
   for (const Case& c : cases) {
+#ifdef _WIN32
+    // Windows has no other user to run as, and no /proc/self/mem.
+    if (c.read_only_database || c.list == "(read error)") continue;
+#endif
     test_support::Sandbox sandbox;
     sandbox.make_dir("c/VTR");
     if (c.list == "(read error)") {
@@ -299,7 +306,10 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
 TEST_F(FixbuildTest, FullDiskIsNeverSuccess) {
   // /dev/full in the place of MINE.VTR: every write fails with ENOSPC.
   sandbox_.write_file("c/VTR/MINE.IN", list_of({"ALPHA"}));
-  std::filesystem::create_symlink("/dev/full", sandbox_.path("c/VTR/MINE.VTR"));
+  std::string full = test_support::full_device();
+  if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
+  if (!test_support::make_symlink(full, sandbox_.path("c/VTR/MINE.VTR")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
   RunResult result = run();
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, kBanner);

@@ -1,9 +1,11 @@
 // End-to-end tests of the Flight Simulator hookup: the question, the version
 // probe, the two copied files, the edit of config.fs3 or config.fs4, the
 // removal of the older locator's files and the path pointer vtr.pth.
-#include <sys/mount.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -186,8 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string("scenery=on\r\n\x1ajunk\r\n") + kDriverLine, false},
         ConfigCase{"LocatorLineBehindACtrlZIsNotSeen", "scenery=on\r\n\x1alocator.drv\r\n",
                    std::string("scenery=on\r\n\x1alocator.drv\r\n") + kDriverLine, false},
-        ConfigCase{"WhatFollowsACtrlZIsKeptInARewrite", "locator.drv\r\nscenery=on\r\n\x1ajunk",
-                   std::string("scenery=on\r\n\x1ajunk\r\n") + kDriverLine, true},
+        // The driver line must stay in front of the Ctrl-Z, where the
+        // simulator still reads it.
+        ConfigCase{"WhatFollowsACtrlZIsKeptBehindTheDriverLineInARewrite",
+                   "locator.drv\r\nscenery=on\r\n\x1ajunk",
+                   std::string("scenery=on\r\n") + kDriverLine + "\x1ajunk", true},
         ConfigCase{"MoreThanTwentyLinesWithTheLocatorLineAmongThem",
                    numbered_lines(1, 6) + "locator.drv\r\n" + numbered_lines(8, 40),
                    numbered_lines(1, 6) + numbered_lines(8, 40) + kDriverLine, true},
@@ -367,15 +372,19 @@ class FsFullDiskTest : public FsHookupTest {
     if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to mount a small tmpfs";
     sandbox_.make_dir("c/fs");
     mount_point_ = sandbox_.path("c/fs");
+#ifndef _WIN32
     ASSERT_EQ(mount("vantrel-test", mount_point_.c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0)
         << std::strerror(errno);
     mounted_ = true;
+#endif
   }
 
   void TearDown() override {
+#ifndef _WIN32
     if (mounted_) {
       EXPECT_EQ(umount(mount_point_.c_str()), 0) << std::strerror(errno);
     }
+#endif
   }
 
   // Fills the disk with the file filler.

@@ -164,6 +164,8 @@ TEST_F(ZamHookupTest, AMissingDriverOnTheDiskStopsTheRunBeforeTheConfigIsTouched
 // /dev/full stands for a full disk: linked in place of the file, it opens
 // and takes the data, and the write fails when the stream is flushed.
 TEST_F(ZamHookupTest, AFailedWriteOfTheConfigOrThePathPointerIsReported) {
+  std::string full = test_support::full_device();
+  if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
   struct Case {
     const char* full_file;
     const char* message;
@@ -177,7 +179,8 @@ TEST_F(ZamHookupTest, AFailedWriteOfTheConfigOrThePathPointerIsReported) {
     sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
     std::string link = sandbox_.path(std::string("c/zam/") + c.full_file);
     unlink(link.c_str());
-    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    if (!test_support::make_symlink(full, link))
+      GTEST_SKIP() << "this host does not let the test make a symbolic link";
     auto result = run("\ny\nc:\\zam\n");
     EXPECT_EQ(result.out, zam_copies_transcript() + c.message);
     EXPECT_EQ(result.status, 1);

@@ -77,7 +77,16 @@ struct RunResult {
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options);
 
-// Whether this process runs as root.
+// Makes host path `link` a symbolic link to host path `target`; false where
+// the host does not let this process make one (Windows without the right to).
+bool make_symlink(const std::string& target, const std::string& link);
+
+// The host path of a device whose every write fails for want of space, the
+// way a full disk fails, or "" if the host has none. It is /dev/full, which
+// Wine shows through its drive Z:.
+std::string full_device();
+
+// Whether this process runs as root (never on Windows).
 bool running_as_root();
 
 }  // namespace test_support

@@ -1,0 +1,388 @@
+#include "dos/host_fs.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+// Implementation details: host paths are UTF-8 inside the layer, as on the
+// other hosts, and become UTF-16 only at the Win32 and C runtime calls
+// (_wopen, CreateFileW, ...), so a drive folder may have any name Windows
+// allows. A path that is not valid UTF-8 cannot name a host file and fails as
+// a missing one. Descriptors are C runtime descriptors, always in binary mode:
+// the layer does its own text translation. Calls that report through
+// GetLastError() leave the matching errno value, as the interface promises.
+
+namespace dos::host {
+namespace {
+
+int errno_from_win32(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_DIRECTORY:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_CURRENT_DIRECTORY:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_BUSY:
+      return EBUSY;
+    default:
+      return EIO;
+  }
+}
+
+void set_errno_from_last_error() { errno = errno_from_win32(GetLastError()); }
+
+bool to_wide(const std::string& text, std::wstring* wide) {
+  wide->clear();
+  if (text.empty()) return true;
+  int size = static_cast<int>(text.size());
+  int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (count <= 0) {
+    errno = ENOENT;
+    return false;
+  }
+  wide->resize(static_cast<std::size_t>(count));
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, &(*wide)[0], count);
+  return true;
+}
+
+std::string to_utf8(const wchar_t* wide, std::size_t length) {
+  if (length == 0) return "";
+  int size = static_cast<int>(length);
+  int count = WideCharToMultiByte(CP_UTF8, 0, wide, size, nullptr, 0, nullptr, nullptr);
+  if (count <= 0) return "";
+  std::string text(static_cast<std::size_t>(count), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, size, &text[0], count, nullptr, nullptr);
+  return text;
+}
+
+std::string to_utf8(const std::wstring& wide) { return to_utf8(wide.data(), wide.size()); }
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Opens a file or folder only to look at it: no data access, and sharing
+// everything, so that it never stands in another program's way. Links are
+// followed, as stat() follows them.
+HANDLE open_for_info(const std::string& path) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) return INVALID_HANDLE_VALUE;
+  HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) set_errno_from_last_error();
+  return handle;
+}
+
+// The file's identity is its volume serial number and file index, the
+// host's counterpart of a device and inode number.
+bool fill_info(HANDLE handle, FileInfo* info) {
+  BY_HANDLE_FILE_INFORMATION data;
+  if (!GetFileInformationByHandle(handle, &data)) {
+    set_errno_from_last_error();
+    return false;
+  }
+  info->is_dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info->device = data.dwVolumeSerialNumber;
+  info->inode = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
+  info->size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  // Windows knows only the read-only attribute.
+  info->mode = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444u : 0666u;
+  if (info->is_dir) info->mode |= 0111u;
+  return true;
+}
+
+HANDLE os_handle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+}  // namespace
+
+void guard_standard_streams() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    // A process started without the stream has no handle behind the
+    // descriptor: -1, or -2 where the runtime marks it "no console".
+    intptr_t handle = _get_osfhandle(fd);
+    if (handle == -1 || handle == -2) {
+      int null_fd = _wopen(L"NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+      if (null_fd != -1 && null_fd != fd) {
+        _dup2(null_fd, fd);
+        _close(null_fd);
+      }
+    }
+    // The console carries the dialogue's exact bytes: the runtime's text mode
+    // would add a CR before every line end on the way out and swallow CRs
+    // and a Ctrl-Z on the way in, which the console code handles itself.
+    _setmode(fd, _O_BINARY);
+  }
+}
+
+bool stat_path(const std::string& path, FileInfo* info) {
+  HANDLE handle = open_for_info(path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool ok = fill_info(handle, info);
+  CloseHandle(handle);
+  return ok;
+}
+
+bool list_dir(const std::string& dir, std::vector<std::string>* names) {
+  std::wstring pattern;
+  if (!to_wide(join(dir, "*"), &pattern)) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  names->clear();
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;  // nothing in it
+    set_errno_from_last_error();
+    return false;
+  }
+  do {
+    const wchar_t* n = found.cFileName;
+    if (n[0] == L'.' && (n[1] == L'\0' || (n[1] == L'.' && n[2] == L'\0'))) continue;
+    names->push_back(to_utf8(std::wstring(n)));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (is_separator(dir.back())) return dir + name;
+  return dir + "\\" + name;
+}
+
+std::string parent_of(const std::string& path) {
+  std::string::size_type slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  // The root keeps its separator: the parent of C:\x is C:\, not C:, which
+  // would be the current folder of drive C.
+  if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
+  return path.substr(0, slash);
+}
+
+std::string current_dir() {
+  wchar_t* wide = _wgetcwd(nullptr, 0);
+  if (wide == nullptr) return "";
+  std::string text = to_utf8(std::wstring(wide));
+  std::free(wide);
+  return text;
+}
+
+std::string real_path(const std::string& path) {
+  HANDLE handle = open_for_info(path);
+  if (handle == INVALID_HANDLE_VALUE) return "";
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, &buffer[0], static_cast<DWORD>(buffer.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= buffer.size()) {
+    buffer.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, &buffer[0], static_cast<DWORD>(buffer.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  CloseHandle(handle);
+  if (length == 0 || length >= buffer.size()) return "";
+  buffer.resize(length);
+  // The call answers in the \\?\ form; the user knows C:\... and \\server\...
+  const std::wstring unc = L"\\\\?\\UNC\\";
+  const std::wstring local = L"\\\\?\\";
+  if (buffer.compare(0, unc.size(), unc) == 0) {
+    buffer = L"\\\\" + buffer.substr(unc.size());
+  } else if (buffer.compare(0, local.size(), local) == 0) {
+    buffer = buffer.substr(local.size());
+  }
+  return to_utf8(buffer);
+}
+
+bool is_absolute(const std::string& path) {
+  if (!path.empty() && is_separator(path[0])) return true;
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
+}
+
+const ExampleFolders& example_folders() {
+  static const ExampleFolders folders{"C:\\Users\\you\\dos", "D:\\", "C:\\path\\to\\folder"};
+  return folders;
+}
+
+bool get_env(const char* name, std::string* value) {
+  std::wstring wide_name;
+  if (!to_wide(name, &wide_name)) return false;
+  const wchar_t* text = _wgetenv(wide_name.c_str());
+  if (text == nullptr) return false;
+  *value = to_utf8(std::wstring(text));
+  return true;
+}
+
+std::string home_dir() {
+  std::string home;
+  if (get_env("USERPROFILE", &home) && !home.empty()) return home;
+  std::string drive;
+  std::string path;
+  if (get_env("HOMEDRIVE", &drive) && get_env("HOMEPATH", &path)) return drive + path;
+  return "";
+}
+
+int open_file(const std::string& path, OpenFlags flags) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) return -1;
+  int host_flags = _O_BINARY | _O_NOINHERIT;
+  switch (flags) {
+    case OpenFlags::kRead:
+      host_flags |= _O_RDONLY;
+      break;
+    case OpenFlags::kReadWrite:
+      host_flags |= _O_RDWR;
+      break;
+    case OpenFlags::kWriteTruncate:
+      host_flags |= _O_WRONLY | _O_CREAT | _O_TRUNC;
+      break;
+    case OpenFlags::kReadWriteTruncate:
+      host_flags |= _O_RDWR | _O_CREAT | _O_TRUNC;
+      break;
+  }
+  return _wopen(wide.c_str(), host_flags, _S_IREAD | _S_IWRITE);
+}
+
+int create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
+  static unsigned counter = 0;
+  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned long long seed =
+      GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 20);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned long long value = seed + 7919ull * ++counter;
+    std::string name = stem;
+    for (int i = 0; i < 6; ++i) {
+      value = value * 6364136223846793005ull + 1442695040888963407ull;
+      name += kDigits[(value >> 33) % 36];
+    }
+    std::string candidate = join(dir, name);
+    std::wstring wide;
+    if (!to_wide(candidate, &wide)) return -1;
+    int fd = _wopen(wide.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+    if (fd != -1) {
+      *path = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+long read_file(int fd, void* data, std::size_t size) {
+  unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+  return _read(fd, data, count);
+}
+
+bool write_file(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+    int put = _write(fd, p, count);
+    if (put == -1) return false;
+    if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+std::int64_t seek_file(int fd, std::int64_t offset, int whence) {
+  return _lseeki64(fd, offset, whence);
+}
+
+bool truncate_file(int fd, std::uint64_t size) {
+  errno_t error = _chsize_s(fd, static_cast<__int64>(size));
+  if (error != 0) errno = error;
+  return error == 0;
+}
+
+bool file_info(int fd, FileInfo* info) {
+  HANDLE handle = os_handle(fd);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return false;
+  }
+  return fill_info(handle, info);
+}
+
+// Windows keeps no permission bits, only a read-only attribute, and the
+// replace call refuses a read-only target anyway: nothing to carry over.
+bool set_mode(int, unsigned) { return true; }
+
+// Every file a program makes is readable and writable: no umask here.
+unsigned new_file_mode() { return 0666u; }
+
+bool sync_file(int fd) { return _commit(fd) == 0; }
+
+bool close_file(int fd) { return _close(fd) == 0; }
+
+bool make_dir(const std::string& path) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) return false;
+  return _wmkdir(wide.c_str()) == 0;
+}
+
+bool remove_file(const std::string& path) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) return false;
+  return _wunlink(wide.c_str()) == 0;
+}
+
+// The host's own replace call: the target keeps its name throughout, and a
+// crash leaves either the old or the new file under it.
+bool rename_replace(const std::string& from, const std::string& to) {
+  std::wstring wide_from;
+  std::wstring wide_to;
+  if (!to_wide(from, &wide_from) || !to_wide(to, &wide_to)) return false;
+  if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    set_errno_from_last_error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dos::host

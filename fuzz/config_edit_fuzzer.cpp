@@ -1,0 +1,191 @@
+// Any bytes as a simulator's configuration file, through the real hookups of
+// the installer (the ZAM hookup on config.zam, the Flight Simulator hookup on
+// config.fs3 or config.fs4), run in this process on files in the scratch
+// folder with the answers on the standard input. The file they leave must be
+// what a plain model of the edit gives: every original line kept byte for
+// byte and in order, but for at most one removed locator line, and the
+// driver line last; plus vtr.pth, and the legacy files gone exactly when the
+// locator line was.
+//
+// Input: byte 0 picks the hookup (bit 0: Flight Simulator), for the Flight
+// Simulator whether fs3.exe is missing (bit 1, so config.fs4 is edited) and
+// whether the configuration file is missing (bit 2); the rest is the file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/dos_text_model.h"
+#include "fuzz/fuzz_folder.h"
+#include "installer/fs_hookup.h"
+#include "installer/run_state.h"
+#include "installer/zam_hookup.h"
+
+namespace {
+
+const std::string kZamDriverLine = "driver=c:\\vtr\\vtr.drv\r\n";
+const std::string kFsDriverLine = "c:\\vtr\\fsvtr.drv\r\n";
+constexpr int kTableLineSize = 80;
+constexpr std::size_t kTableEntries = 20;
+
+const char* const kLegacyFiles[] = {
+    "locator.drv", "default.fld", "area01.fld", "area02.fld", "area03.fld",
+    "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
+    "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
+};
+
+// Opening for update drops a Ctrl-Z that is the file's last byte.
+std::string without_final_ctrl_z(std::string bytes) {
+  if (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
+  return bytes;
+}
+
+// `text` with a line end added when it has text and does not end with one.
+std::string ended(std::string text) {
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  return text;
+}
+
+// The file's lines by its bytes: each up to and including its LF.
+std::vector<std::string> byte_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t lf = bytes.find('\n', at);
+    std::size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
+    lines.push_back(bytes.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+bool names_locator(const std::string& entry) {
+  static const char kName[] = "locator.drv";
+  if (entry.size() < 11) return false;
+  for (std::size_t i = 0; i < 11; ++i) {
+    char c = entry[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kName[i]) return false;
+  }
+  return true;
+}
+
+// The line (by its number among the file's lines) that the installer
+// removes: the last of the first 20 table entries, read as DOS text with an
+// 80-byte buffer, that starts a line and begins with locator.drv; -1 if none.
+int locator_line(const std::string& kept) {
+  std::vector<std::string> entries = fuzz::split_lines(fuzz::decode_dos_text(kept), kTableLineSize);
+  int found = -1;
+  int line = 0;
+  bool starts_line = true;
+  for (std::size_t i = 0; i < entries.size() && i < kTableEntries; ++i) {
+    if (starts_line && names_locator(entries[i])) found = line;
+    starts_line = entries[i].back() == '\n';
+    if (starts_line) ++line;
+  }
+  return found;
+}
+
+// The configuration file the Flight Simulator hookup must leave. Without a
+// locator line the driver line is appended at the physical end. With one,
+// that line goes; the driver line ends the text, so it stands in front of a
+// Ctrl-Z inside the file, and what follows that Ctrl-Z stays behind it.
+std::string expected_fs_config(const std::string& original, int* removed) {
+  std::string kept = without_final_ctrl_z(original);
+  *removed = locator_line(kept);
+  if (*removed < 0) return ended(kept) + kFsDriverLine;
+  std::size_t text_end = std::min(kept.find('\x1a'), kept.size());
+  std::vector<std::string> lines = byte_lines(kept.substr(0, text_end));
+  std::string head;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (static_cast<int>(i) != *removed) head += lines[i];
+  }
+  return ended(head) + kFsDriverLine + kept.substr(text_end);
+}
+
+// Puts `answers` on the standard input of this process.
+void answer_with(const std::string& answers) {
+  fuzz::put_file("answers.txt", answers);
+  int fd = open((fuzz::scratch_folder() + "/answers.txt").c_str(), O_RDONLY);
+  FUZZ_CHECK(fd >= 0 && dup2(fd, 0) == 0, "cannot set the standard input");
+  close(fd);
+}
+
+void lay_out_disk() {
+  fuzz::clear_scratch_folder();
+  fuzz::put_file("vtr.drv", "ZAM driver");
+  fuzz::put_file("zam.vtr", "ZAM database");
+  fuzz::put_file("fsvtr.drv", "FS driver");
+  fuzz::put_file("fs.vtr", "FS database");
+  std::filesystem::create_directories(fuzz::scratch_folder() + "/vtr");
+}
+
+void check_zam(const std::string& config) {
+  lay_out_disk();
+  fuzz::put_file("zam/config.zam", config);
+  answer_with("y\nc:\\zam\n");
+  installer::RunState state;
+  state.install_dir = "c:\\vtr";
+  installer::hook_up_zam(state);
+
+  // The last character, read at the physical end, decides the line end; an
+  // empty file gets an empty line first.
+  std::string kept = without_final_ctrl_z(config);
+  std::string head = kept.empty() || kept.back() != '\n' ? kept + "\r\n" : kept;
+  FUZZ_CHECK(fuzz::get_file("zam/config.zam") == head + kZamDriverLine,
+             "config.zam is not the original with the driver line appended");
+  FUZZ_CHECK(fuzz::get_file("zam/vtr.pth") == "c:\\vtr", "vtr.pth in the ZAM folder");
+}
+
+void check_fs(const std::string& config, bool with_fs3, bool with_config) {
+  lay_out_disk();
+  std::string name = with_fs3 ? "fs/config.fs3" : "fs/config.fs4";
+  if (with_fs3) fuzz::put_file("fs/fs3.exe", "MZ");
+  if (with_config) fuzz::put_file(name, config);
+  for (const char* legacy : kLegacyFiles) fuzz::put_file(std::string("fs/") + legacy, legacy);
+  fuzz::put_file("fs/area10.fld", "not the locator's");
+  answer_with("y\nc:\\fs\n");
+  installer::RunState state;
+  state.install_dir = "c:\\vtr";
+  installer::hook_up_fs(state);
+
+  int removed = -1;
+  std::string expected = with_config ? expected_fs_config(config, &removed) : kFsDriverLine;
+  FUZZ_CHECK(fuzz::get_file(name) == expected,
+             "the configuration file is not the original less at most the locator line, "
+             "with the driver line last");
+  for (const char* legacy : kLegacyFiles) {
+    FUZZ_CHECK(fuzz::has_file(std::string("fs/") + legacy) == (removed < 0),
+               std::string(legacy) + (removed < 0 ? " removed without a locator line"
+                                                  : " left behind the removed locator line"));
+  }
+  FUZZ_CHECK(fuzz::has_file("fs/area10.fld"), "area10.fld removed");
+  FUZZ_CHECK(fuzz::get_file("fs/vtr.pth") == "c:\\vtr", "vtr.pth in the FS folder");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The dialogue goes nowhere; libFuzzer reports on the standard error.
+  int null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd >= 0) {
+    dup2(null_fd, 1);
+    close(null_fd);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  std::string config(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (data[0] & 1) {
+    check_fs(config, (data[0] & 2) == 0, (data[0] & 4) == 0);
+  } else {
+    check_zam(config);
+  }
+  return 0;
+}

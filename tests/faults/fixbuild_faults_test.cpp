@@ -1,0 +1,147 @@
+// fixbuild under real faults: its two files of the wrong kind or out of the
+// user's reach, a list reached through a link, the standard output closed or
+// full. Each case asserts the exact report and status, and that MINE.IN and
+// any earlier MINE.VTR are left as they were.
+//
+// CI runs as root, where permission bits stop nobody: the cases that need a
+// file or folder the user may not read or write run fixbuild as nobody and
+// skip, visibly, where the test does not run as root.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "tests/generator/vtrdump_check.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+const std::string kBanner =
+    "\nTesmara (R) User-Defined Fix VTR Database Generator"
+    "\nCopyright (C) the Vantrel authors. All rights reserved.\n";
+const std::string kList = "U    0001 0002 0003 0004 0005\r\nALPHA\r\nU    6 7 8 9 A\r\nBRAVO\r\n";
+
+// fixbuild run in C:\VTR of `sandbox`.
+test_support::RunResult run_fixbuild(const test_support::Sandbox& sandbox,
+                                     test_support::RunOptions options = {}) {
+  options.cwd = sandbox.path("c/VTR");
+  options.env = {{"DOSDRIVES", "c=" + sandbox.path("c")}};
+  return test_support::run_program(FIXBUILD_PROGRAM, {}, options);
+}
+
+// The database a normal run makes of kList.
+std::string database_of_list() {
+  test_support::Sandbox sandbox;
+  sandbox.write_file("c/VTR/MINE.IN", kList);
+  EXPECT_EQ(run_fixbuild(sandbox).status, 0);
+  expect_vtrdump_accepts(sandbox, "the database of kList");
+  return sandbox.read_file("c/VTR/MINE.VTR");
+}
+
+struct Fault {
+  const char* name;
+  void (*set_up)(const test_support::Sandbox& sandbox);
+  bool as_nobody;
+  std::string err;
+};
+
+void list_is_a_folder(const test_support::Sandbox& sandbox) {
+  sandbox.write_file("c/VTR/MINE.IN/notes.txt", "mine");
+  sandbox.write_file("c/VTR/MINE.VTR", "old");
+}
+
+void database_is_a_folder(const test_support::Sandbox& sandbox) {
+  sandbox.write_file("c/VTR/MINE.IN", kList);
+  sandbox.write_file("c/VTR/MINE.VTR/notes.txt", "mine");
+}
+
+void list_is_unreadable(const test_support::Sandbox& sandbox) {
+  sandbox.write_file("c/VTR/MINE.IN", kList);
+  sandbox.write_file("c/VTR/MINE.VTR", "old");
+  sandbox.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox.path("c/VTR/MINE.IN").c_str(), 0200), 0);
+}
+
+void folder_is_read_only(const test_support::Sandbox& sandbox) {
+  sandbox.write_file("c/VTR/MINE.IN", kList);
+  sandbox.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox.path("c/VTR").c_str(), 0555), 0);
+}
+
+std::ostream& operator<<(std::ostream& out, const Fault& fault) { return out << fault.name; }
+
+class FixbuildFaultTest : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(FixbuildFaultTest, ReportsTheFileAndLeavesEverythingAsItWas) {
+  const Fault& fault = GetParam();
+  if (fault.as_nobody && !test_support::running_as_root()) {
+    GTEST_SKIP() << "running fixbuild as nobody needs root";
+  }
+  test_support::Sandbox sandbox;
+  fault.set_up(sandbox);
+  Tree before = sandbox.tree("c/VTR");
+  test_support::RunOptions options;
+  options.as_nobody = fault.as_nobody;
+  auto result = run_fixbuild(sandbox, options);
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, fault.err);
+  EXPECT_EQ(result.status, 1);
+  // Back to the usual modes, so that the tree can be read.
+  ASSERT_EQ(chmod(sandbox.path("c/VTR").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(sandbox.path("c/VTR/MINE.IN").c_str(), 0755), 0);
+  EXPECT_EQ(sandbox.tree("c/VTR"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FixbuildFaultTest,
+    ::testing::Values(Fault{"ListIsAFolder", list_is_a_folder, false,
+                            "Unable to open input file MINE.IN\n: Is a directory\n"},
+                      Fault{"DatabaseIsAFolder", database_is_a_folder, false,
+                            "Unable to open output file MINE.VTR\n: Is a directory\n"},
+                      Fault{"ListUnreadable", list_is_unreadable, true,
+                            "Unable to open input file MINE.IN\n: Permission denied\n"},
+                      Fault{"FolderReadOnly", folder_is_read_only, true,
+                            "Unable to open output file MINE.VTR\n: Permission denied\n"}),
+    [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
+
+TEST(FixbuildRunFaultTest, ReadsAListReachedThroughALink) {
+  test_support::Sandbox sandbox;
+  sandbox.write_file("c/lists/mine.txt", kList);
+  sandbox.make_dir("c/VTR");
+  if (!test_support::make_symlink("../lists/mine.txt", sandbox.path("c/VTR/MINE.IN")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
+  auto result = run_fixbuild(sandbox);
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.read_file("c/VTR/MINE.VTR"), database_of_list());
+  EXPECT_EQ(sandbox.read_file("c/lists/mine.txt"), kList);
+}
+
+// With the standard output closed, or full, the banner is lost; the
+// database is written all the same, and a closed output never becomes the
+// file MINE.VTR or MINE.IN is opened on.
+TEST(FixbuildRunFaultTest, AClosedOrFullStandardOutputChangesNothingElse) {
+  const std::string expected = database_of_list();
+  const std::string full = test_support::full_device();
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "/dev/full");
+    if (!closed && full.empty()) continue;  // no always-full device on this host
+    test_support::Sandbox sandbox;
+    sandbox.write_file("c/VTR/MINE.IN", kList);
+    test_support::RunOptions options;
+    options.close_stdout = closed;
+    options.stdout_path = closed ? "" : full;
+    auto result = run_fixbuild(sandbox, options);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox.tree("c/VTR"), (Tree{{"MINE.IN", kList}, {"MINE.VTR", expected}}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// The installer under real faults. Each case asserts the exact transcript and
+// status, and that nothing the user had is lost: the install disk, the
+// simulators' files and every line of their configurations.
+//
+// CI runs as root, where permission bits stop nobody, so the cases that need
+// a file or folder the user may not read or write run the installer as the
+// user nobody; a full disk is a small tmpfs mounted by the test. Both skip,
+// visibly, where the test does not run as root.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/faults/small_disk.h"
+#include "tests/installer/install_fixture.h"
+
+namespace install_test {
+namespace {
+
+using faults_test::SmallDisk;
+using Tree = std::map<std::string, std::string>;
+
+// Answers for a full run: the default install directory, ZAM in c:\zam and
+// the simulator in c:\fs.
+const char kFullRun[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
+
+const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
+const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
+                              "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
+const std::string kZamDriverLine = "driver=c:\\vtr\\vtr.drv\r\n";
+const std::string kFsDriverLine = "c:\\vtr\\fsvtr.drv\r\n";
+
+const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
+const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
+const std::string kFsConfigAfter = "[config]\r\nscenery=on\r\n" + kFsDriverLine;
+
+const char* const kLegacyFiles[] = {
+    "locator.drv", "default.fld", "area01.fld", "area02.fld", "area03.fld",
+    "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
+    "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
+};
+
+// A line-ended configuration of exactly `size` bytes.
+std::string config_of_size(std::size_t size) { return std::string(size - 2, 'x') + "\r\n"; }
+
+// ZAM's folder: config.zam and, when given, vtr.pth.
+Tree zam_tree(const std::string& config, const char* pointer = nullptr) {
+  Tree files{{"config.zam", config}};
+  if (pointer != nullptr) files["vtr.pth"] = pointer;
+  return files;
+}
+
+// The simulator's folder: config.fs3, the older locator's files unless they
+// were removed, and vtr.pth when given.
+Tree fs_tree(const std::string& config, bool legacy_files, const char* pointer = nullptr) {
+  Tree files{{"fs3.exe", "FS3"}, {"config.fs3", config}};
+  if (legacy_files) {
+    for (const char* name : kLegacyFiles) files[name] = name;
+  }
+  if (pointer != nullptr) files["vtr.pth"] = pointer;
+  return files;
+}
+
+// A full install disk, and folders c/zam and c/fs for the two simulators.
+class FaultTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    write_disk();
+    sandbox_.write_file(disk_ + "/vtr.drv", "ZAM driver");
+    sandbox_.write_file(disk_ + "/zam.vtr", "ZAM database");
+    sandbox_.write_file(disk_ + "/fsvtr.drv", "FS driver");
+    sandbox_.write_file(disk_ + "/fs.vtr", "FS database");
+    sandbox_.make_dir("c/zam");
+    sandbox_.make_dir("c/fs");
+  }
+
+  // ZAM with `config.zam`, and a version 3 simulator with `config.fs3` and
+  // the older locator's files.
+  void write_simulators(const std::string& zam_config = kZamConfig,
+                        const std::string& fs_config = kFsConfig) {
+    sandbox_.write_file("c/zam/config.zam", zam_config);
+    sandbox_.write_file("c/fs/fs3.exe", "FS3");
+    sandbox_.write_file("c/fs/config.fs3", fs_config);
+    for (const char* name : kLegacyFiles) sandbox_.write_file(std::string("c/fs/") + name, name);
+  }
+
+  // The folder `relative`, without a small disk's filler.
+  Tree tree(const std::string& relative) const {
+    Tree files = sandbox_.tree(relative);
+    files.erase("zz-filler");
+    return files;
+  }
+
+  test_support::RunResult run_as_nobody(const std::string& input) const {
+    test_support::RunOptions options;
+    options.cwd = sandbox_.path(disk_);
+    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
+    options.input = input;
+    options.as_nobody = true;
+    return test_support::run_program(INSTALL_PROGRAM, {}, options);
+  }
+
+  // Every file the install disk holds, as laid out.
+  Tree disk_files() const {
+    Tree files = installed_files();
+    files["vtr.drv"] = "ZAM driver";
+    files["zam.vtr"] = "ZAM database";
+    files["fsvtr.drv"] = "FS driver";
+    files["fs.vtr"] = "FS database";
+    return files;
+  }
+};
+
+// A full disk at each place the installer writes. The append cases leave
+// only part of a page free behind the configuration, so that the first part
+// of the driver line fits and the rest does not: that part must go again.
+struct FullDisk {
+  const char* name;
+  const char* folder;  // what the small disk is mounted on
+  std::string zam_config;
+  std::string fs_config;
+  std::string transcript;  // behind the base installation's
+  Tree zam_after;
+  Tree fs_after;
+};
+
+std::ostream& operator<<(std::ostream& out, const FullDisk& c) { return out << c.name; }
+
+class FullDiskTest : public FaultTest, public ::testing::WithParamInterface<FullDisk> {};
+
+TEST_P(FullDiskTest, StopsTheRunAndKeepsEveryLine) {
+  const FullDisk& c = GetParam();
+  SmallDisk disk;
+  std::string why;
+  if (!disk.mount(sandbox_.path(c.folder), 256, &why)) GTEST_SKIP() << why;
+  write_simulators(c.zam_config, c.fs_config);
+  disk.fill();
+
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out, base_transcript() + c.transcript);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(tree("c/zam"), c.zam_after);
+  EXPECT_EQ(tree("c/fs"), c.fs_after);
+  EXPECT_EQ(sandbox_.tree(disk_), disk_files());
+}
+
+const std::string kNoLocator = "[config]\r\nscenery=on\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    WritePoints, FullDiskTest,
+    ::testing::Values(
+        // Six bytes of the driver line would fit the last page of 4090 bytes.
+        FullDisk{"ZamDriverLine", "c/zam", config_of_size(4090), kFsConfig,
+                 kZamCopies + "Unable to write c:\\zam\\config.zam\n",
+                 zam_tree(config_of_size(4090)), fs_tree(kFsConfig, true)},
+        // The driver line fits the page of config.zam; vtr.pth gets no page
+        // and stays empty.
+        FullDisk{"ZamPathPointer", "c/zam", kZamConfig, kFsConfig,
+                 kZamCopies + "Unable to write c:\\zam\\vtr.pth\n",
+                 zam_tree(kZamConfig + kZamDriverLine, ""), fs_tree(kFsConfig, true)},
+        FullDisk{"FsDriverLine", "c/fs", kZamConfig, config_of_size(4090),
+                 kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
+                 zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
+                 fs_tree(config_of_size(4090), true)},
+        FullDisk{"FsPathPointer", "c/fs", kZamConfig, kNoLocator,
+                 kZamCopies + kFsCopies + "Unable to write c:\\fs\\vtr.pth\n",
+                 zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
+                 fs_tree(kNoLocator + kFsDriverLine, true, "")}),
+    case_name<FullDisk>);
+
+TEST_F(FaultTest, AFullDiskWhileCopyingARegionalFileStopsTheRun) {
+  // area05.vtr is bigger than the whole disk the install directory is on.
+  sandbox_.make_dir("c/vtr");
+  SmallDisk disk;
+  std::string why;
+  if (!disk.mount(sandbox_.path("c/vtr"), 64, &why)) GTEST_SKIP() << why;
+  write_simulators();
+  sandbox_.write_file(disk_ + "/area05.vtr", std::string(256 * 1024, '5'));
+  Tree disk_before = sandbox_.tree(disk_);
+
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out,
+            kOpening + installing_regional(5) + "Unable to write c:\\vtr\\area05.vtr\n");
+  EXPECT_EQ(result.status, 1);
+  Tree installed = installed_files();
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(sandbox_.read_file("c/vtr/" + regional_name(row)), installed[regional_name(row)]);
+  }
+  EXPECT_FALSE(sandbox_.exists("c/vtr/area06.vtr"));
+  EXPECT_EQ(sandbox_.tree(disk_), disk_before);
+  EXPECT_EQ(tree("c/zam"), zam_tree(kZamConfig));
+  EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfig, true));
+}
+
+// Files and folders the user may not read or write. Run as nobody, with the
+// sandbox open to everyone but the one thing the case takes away.
+struct NoAccess {
+  const char* name;
+  const char* path;  // sandbox path whose mode the case sets
+  mode_t mode;
+  std::string transcript;
+  Tree zam_after;
+  Tree fs_after;
+};
+
+std::ostream& operator<<(std::ostream& out, const NoAccess& c) { return out << c.name; }
+
+class NoAccessTest : public FaultTest, public ::testing::WithParamInterface<NoAccess> {};
+
+TEST_P(NoAccessTest, StopsTheRunWithTheFileNamed) {
+  if (!test_support::running_as_root())
+    GTEST_SKIP() << "running the installer as nobody needs root";
+  const NoAccess& c = GetParam();
+  write_simulators();
+  sandbox_.make_dir("c/vtr");
+  sandbox_.write_file("c/vtr/area01.vtr", "an earlier installation's copy");
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), c.mode), 0);
+
+  auto result = run_as_nobody(kFullRun);
+  EXPECT_EQ(result.out, c.transcript);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(tree("c/zam"), c.zam_after);
+  EXPECT_EQ(tree("c/fs"), c.fs_after);
+  ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), 0755), 0);
+  EXPECT_EQ(sandbox_.tree(disk_), disk_files());
+}
+
+const std::string kZamHookedUp = kZamConfig + kZamDriverLine;
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, NoAccessTest,
+    ::testing::Values(
+        NoAccess{"InstalledCopyReadOnly", "c/vtr/area01.vtr", 0444,
+                 kOpening + installing_regional(1) + "Unable to open c:\\vtr\\area01.vtr\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        // The earlier copy of area01.vtr may be written over; area02.vtr
+        // cannot be made.
+        NoAccess{"InstallDirectoryReadOnly", "c/vtr", 0555,
+                 kOpening + installing_regional(2) + "Unable to open c:\\vtr\\area02.vtr\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        NoAccess{"RegionalFileUnreadable", "disk/area03.vtr", 0000,
+                 kOpening + installing_regional(3) + "Unable to open area03.vtr\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        NoAccess{"ZamConfigReadOnly", "c/zam/config.zam", 0444,
+                 base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        NoAccess{"ZamConfigUnreadable", "c/zam/config.zam", 0222,
+                 base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true)},
+        // config.fs3 may be written, its folder not: the new content cannot
+        // be put beside it, so nothing is changed and no file removed.
+        NoAccess{
+            "FsFolderReadOnly", "c/fs", 0555,
+            base_transcript() + kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
+            zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)},
+        NoAccess{"FsConfigReadOnly", "c/fs/config.fs3", 0444,
+                 base_transcript() + kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n",
+                 zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)}),
+    case_name<NoAccess>);
+
+// A configuration file that is a folder stops the run, and the folder and
+// what it holds stay as they were.
+TEST_F(FaultTest, AZamConfigurationThatIsAFolderStopsTheRun) {
+  write_simulators();
+  ASSERT_EQ(unlink(sandbox_.path("c/zam/config.zam").c_str()), 0);
+  sandbox_.write_file("c/zam/config.zam/notes.txt", "mine");
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(tree("c/zam"), (Tree{{"config.zam/", ""}, {"config.zam/notes.txt", "mine"}}));
+  EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfig, true));
+}
+
+TEST_F(FaultTest, AFlightSimulatorConfigurationThatIsAFolderStopsTheRun) {
+  write_simulators();
+  ASSERT_EQ(unlink(sandbox_.path("c/fs/config.fs3").c_str()), 0);
+  sandbox_.write_file("c/fs/config.fs3/notes.txt", "mine");
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out,
+            base_transcript() + kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n");
+  EXPECT_EQ(result.status, 1);
+  Tree fs = fs_tree("", true);
+  fs.erase("config.fs3");
+  fs["config.fs3/"] = "";
+  fs["config.fs3/notes.txt"] = "mine";
+  EXPECT_EQ(tree("c/fs"), fs);
+}
+
+// Configuration files that are links are edited where they lead, the
+// rewrite too, and stay links.
+TEST_F(FaultTest, ConfigurationsThatAreLinksAreEditedWhereTheyLead) {
+  write_simulators();
+  sandbox_.write_file("c/shared/zam.cfg", kZamConfig);
+  sandbox_.write_file("c/shared/fs.cfg", kFsConfig);
+  for (const char* link : {"c/zam/config.zam", "c/fs/config.fs3"}) {
+    ASSERT_EQ(unlink(sandbox_.path(link).c_str()), 0);
+  }
+  if (!test_support::make_symlink("../shared/zam.cfg", sandbox_.path("c/zam/config.zam")) ||
+      !test_support::make_symlink(sandbox_.path("c/shared/fs.cfg"),
+                                  sandbox_.path("c/fs/config.fs3")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
+
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(tree("c/shared"), (Tree{{"zam.cfg", kZamHookedUp}, {"fs.cfg", kFsConfigAfter}}));
+  for (const char* link : {"c/zam/config.zam", "c/fs/config.fs3"}) {
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(sandbox_.path(link))))
+        << link << " is no longer a link";
+  }
+  EXPECT_EQ(sandbox_.read_file("c/zam/vtr.pth"), "c:\\vtr");
+  EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
+}
+
+// The standard input ending at each question of a full run: no question
+// waits, every later answer is empty. An empty directory answer names the
+// root of the current drive, which here is the disk's folder.
+struct InputEnd {
+  const char* name;
+  const char* input;
+  std::string transcript;  // behind the base installation's
+  int status;
+  Tree zam_after;
+  Tree fs_after;
+  Tree disk_extra;  // files the run leaves on the disk
+};
+
+std::ostream& operator<<(std::ostream& out, const InputEnd& c) { return out << c.name; }
+
+class InputEndTest : public FaultTest, public ::testing::WithParamInterface<InputEnd> {};
+
+TEST_P(InputEndTest, NoQuestionWaitsAndNothingIsLost) {
+  const InputEnd& c = GetParam();
+  write_simulators();
+  auto result = run(c.input);
+  EXPECT_EQ(result.out, base_transcript() + c.transcript);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(tree("c/zam"), c.zam_after);
+  EXPECT_EQ(tree("c/fs"), c.fs_after);
+  Tree disk = disk_files();
+  disk.insert(c.disk_extra.begin(), c.disk_extra.end());
+  EXPECT_EQ(sandbox_.tree(disk_), disk);
+}
+
+const Tree kZamBefore = zam_tree(kZamConfig);
+const Tree kFsBefore = fs_tree(kFsConfig, true);
+const Tree kZamAfter = zam_tree(kZamHookedUp, "c:\\vtr");
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, InputEndTest,
+    ::testing::Values(
+        InputEnd{"AtTheInstallDirectory", "", kFsQuestion, 0, kZamBefore, kFsBefore, {}},
+        InputEnd{"AtTheZamQuestion", "\n", kFsQuestion, 0, kZamBefore, kFsBefore, {}},
+        InputEnd{"AtTheZamDirectory",
+                 "\ny\n",
+                 kZamCopies + "Unable to open \\config.zam\n",
+                 1,
+                 kZamBefore,
+                 kFsBefore,
+                 {}},
+        InputEnd{"InTheZamDirectory",
+                 "\ny\nc:\\za",
+                 kZamCopies + "Unable to open c:\\za\\config.zam\n",
+                 1,
+                 kZamBefore,
+                 kFsBefore,
+                 {}},
+        InputEnd{"AtTheFsQuestion",
+                 "\ny\nc:\\zam\n",
+                 kZamCopies + kFsQuestion,
+                 0,
+                 kZamAfter,
+                 kFsBefore,
+                 {}},
+        // No fs3.exe in the root: config.fs4 is made there, with vtr.pth.
+        InputEnd{"AtTheFsDirectory", "\ny\nc:\\zam\ny\n", kZamCopies + kFsCopies, 0, kZamAfter,
+                 kFsBefore, Tree{{"config.fs4", kFsDriverLine}, {"vtr.pth", "c:\\vtr"}}}),
+    case_name<InputEnd>);
+
+// The standard output closed, or full: the dialogue is lost, but the run
+// neither hangs nor stops, and every file is as after a normal run. A closed
+// output must not become the first file the installer opens either.
+TEST_F(FaultTest, AClosedOrFullStandardOutputChangesNoFile) {
+  const std::string full = test_support::full_device();
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "/dev/full");
+    if (!closed && full.empty()) continue;  // no always-full device on this host
+    write_simulators();
+    sandbox_.make_dir("c/vtr");
+    test_support::RunOptions options;
+    options.cwd = sandbox_.path(disk_);
+    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
+    options.input = kFullRun;
+    options.close_stdout = closed;
+    options.stdout_path = closed ? "" : full;
+    auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tree("c/vtr"), disk_files());
+    EXPECT_EQ(tree("c/zam"), kZamAfter);
+    EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
+    EXPECT_EQ(sandbox_.tree(disk_), disk_files());
+  }
+}
+
+}  // namespace
+}  // namespace install_test

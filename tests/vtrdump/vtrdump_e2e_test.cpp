@@ -1,0 +1,165 @@
+// vtrdump end to end: the real program in a fresh folder that plays drive
+// C:, started in C:\VTR.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+#include "vtrdump/test_database.h"
+
+namespace {
+
+using test_support::RunResult;
+using vtrdump::make_database;
+using vtrdump::put_dword;
+
+class VtrdumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { sandbox_.make_dir("c/VTR"); }
+
+  RunResult run(const std::vector<std::string>& args) {
+    test_support::RunOptions options;
+    options.cwd = sandbox_.path("c/VTR");
+    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
+    return test_support::run_program(VTRDUMP_EXE, args, options);
+  }
+
+  // ALPHA (fix 1) and BETA (fix 0), indexed as the generator does.
+  const std::string good_ = make_database({{"ALPHA", 1}, {"BETA", 0}}, {{"AL", 0}, {"BE", 1}});
+  const std::string good_listing_ =
+      "ALPHA    6  00000BAB  0011 0012 0013 0014 0015\n"
+      "BETA     6  00000BA1  0001 0002 0003 0004 0005\n"
+      "2 fixes\n"
+      "AL -> ALPHA\n"
+      "BE -> BETA\n";
+  test_support::Sandbox sandbox_;
+};
+
+TEST_F(VtrdumpTest, ListsMineVtrOfTheCurrentFolderWhateverItsCase) {
+  sandbox_.write_file("c/VTR/mine.vtr", good_);
+  auto before = sandbox_.tree();
+  RunResult r = run({});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, good_listing_);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(sandbox_.tree(), before);  // it only reads
+}
+
+TEST_F(VtrdumpTest, TakesADosPathOrAName) {
+  sandbox_.write_file("c/FIXES/OTHER.VTR", good_);
+  for (const char* path : {"c:\\fixes\\other.vtr", "..\\FIXES\\Other.vtr", "c:/fixes/OTHER.VTR"}) {
+    RunResult r = run({path});
+    EXPECT_EQ(r.status, 0) << path;
+    EXPECT_EQ(r.out, good_listing_) << path;
+  }
+  sandbox_.write_file("c/VTR/-odd.vtr", good_);
+  RunResult r = run({"--", "-odd.vtr"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, good_listing_);
+}
+
+TEST_F(VtrdumpTest, CheckIsSilentForAWellFormedDatabase) {
+  sandbox_.write_file("c/VTR/MINE.VTR", good_);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check", "MINE.VTR"}, {"--check"}, {"MINE.VTR", "--check"}}) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(VtrdumpTest, NamesEachProblemAndFails) {
+  std::string bad = good_;
+  bad[34] = 0;                 // the marker
+  bad[2956] = 5;               // ALPHA's kind
+  put_dword(&bad, 196, 2957);  // cell AL off the entry
+  sandbox_.write_file("c/VTR/MINE.VTR", bad);
+  const std::string problems =
+      "vtrdump: MINE.VTR: offset 34: the marker is 0xFF00, not 0xFFFF\n"
+      "vtrdump: MINE.VTR: offset 2956: the name entry 'ALPHA' has kind 5, not 6\n"
+      "vtrdump: MINE.VTR: offset 196: the index cell AL holds 2957, not the start of a name "
+      "entry\n";
+
+  RunResult check = run({"--check", "MINE.VTR"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, "");
+  EXPECT_EQ(check.err, problems);
+
+  // Listing a damaged file still shows what it holds.
+  RunResult dump = run({});
+  EXPECT_EQ(dump.status, 1);
+  EXPECT_EQ(dump.out,
+            "ALPHA    5  00000BAB  0011 0012 0013 0014 0015\n"
+            "BETA     6  00000BA1  0001 0002 0003 0004 0005\n"
+            "2 fixes\n"
+            "AL -> offset 00000B8D, no name entry there\n"
+            "BE -> BETA\n");
+  EXPECT_EQ(dump.err, problems);
+}
+
+TEST_F(VtrdumpTest, ReportsAnyBytesCleanly) {
+  // Not a database at all: text, and a header cut short.
+  for (const std::string& bytes : {std::string("U 0001\r\nALPHA\r\n"), good_.substr(0, 2956)}) {
+    sandbox_.write_file("c/VTR/MINE.VTR", bytes);
+    RunResult r = run({"--check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("vtrdump: MINE.VTR: "), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(VtrdumpTest, FailsOnAFileItCannotRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  sandbox_.make_dir("c/VTR/FOLDER.VTR");
+  // A sparse file just over the size limit costs no disk.
+  sandbox_.write_file("c/VTR/HUGE.VTR", "");
+  ASSERT_EQ(truncate(sandbox_.path("c/VTR/HUGE.VTR").c_str(), (1 << 20) + 1), 0);
+  const std::vector<Case> cases = {
+      {"missing", {}, "vtrdump: cannot open MINE.VTR: No such file or directory\n"},
+      {"missing folder",
+       {"c:\\none\\MINE.VTR"},
+       "vtrdump: cannot open c:\\none\\MINE.VTR: No such file or directory\n"},
+      {"a folder", {"folder.vtr"}, "vtrdump: cannot open folder.vtr: Is a directory\n"},
+      {"too large",
+       {"huge.vtr"},
+       "vtrdump: huge.vtr: larger than 1048576 bytes, too large for a fix database\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+  }
+}
+
+TEST_F(VtrdumpTest, RejectsABadCommandLine) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--chek"}, "vtrdump: unknown option '--chek'\n"},
+      {{"-x", "MINE.VTR"}, "vtrdump: unknown option '-x'\n"},
+      {{"A.VTR", "B.VTR"}, "vtrdump: one database at a time, 2 given\n"},
+  };
+  for (const auto& [args, first_line] : cases) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 2) << first_line;
+    EXPECT_EQ(r.out, "") << first_line;
+    EXPECT_EQ(r.err, first_line + "Try 'vtrdump --help' for more information.\n");
+  }
+}
+
+TEST_F(VtrdumpTest, HelpGoesToTheStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    RunResult r = run({option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: vtrdump [--check] [FILE]\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace
