@@ -23,17 +23,24 @@ constexpr unsigned char kCtrlZ = 0x1A;
 constexpr std::size_t kStreamBuffer = 64 * 1024;
 
 // read_line must give the model's lines byte for byte (NULs included) and
-// never write past its limit.
+// never write past its limit; so must read_line_view, which reads every
+// other line, wherever it puts the line.
 void check_lines(dos::DosFile* file, const std::string& text, int size) {
   std::vector<std::string> expected = fuzz::split_lines(text, size);
   std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '#');
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const std::string& line = expected[i];
-    FUZZ_CHECK(file->read_line(buffer.data(), size) == buffer.data(),
-               "line " + std::to_string(i) + " missing");
-    FUZZ_CHECK(
-        std::memcmp(buffer.data(), line.data(), line.size()) == 0 && buffer[line.size()] == '\0',
-        "line " + std::to_string(i) + " differs");
+    const char* got = buffer.data();
+    if (i % 2 == 0) {
+      FUZZ_CHECK(file->read_line(buffer.data(), size) == buffer.data(),
+                 "line " + std::to_string(i) + " missing");
+    } else {
+      std::size_t length = 0;
+      got = file->read_line_view(buffer.data(), size, &length);
+      FUZZ_CHECK(got != nullptr && length == line.size(), "line " + std::to_string(i) + " missing");
+    }
+    FUZZ_CHECK(std::memcmp(got, line.data(), line.size()) == 0 && got[line.size()] == '\0',
+               "line " + std::to_string(i) + " differs");
     FUZZ_CHECK(buffer[static_cast<std::size_t>(size)] == '#', "read_line wrote past its limit");
   }
   FUZZ_CHECK(file->read_line(buffer.data(), size) == nullptr, "a line after the end");
