@@ -230,22 +230,21 @@ char* DosFile::read_line(char* buffer, int size, std::size_t* length) {
   *length = 0;
   if (size <= 0) return nullptr;
   if (state_ == State::kReading && pos_ < len_ && pos_ < text_len_) {
-    // The common case: a whole line, without a lone CR, waits in the buffer.
-    // Two searches find its newline and any CR before it.
+    // The common case: a whole line waits in the buffer. One search finds
+    // its newline; any CR before it but the one right before it is followed
+    // by another character there, so it is a lone CR, kept as it is.
     const unsigned char* run = buffer_.get() + pos_;
     std::size_t window = std::min(std::min(len_, text_len_) - pos_, static_cast<std::size_t>(size) - 1);
     if (const void* newline = std::memchr(run, '\n', window)) {
       std::size_t line = static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - run);
       std::size_t copy = line;
       if (text_ && copy > 0 && run[copy - 1] == '\r') --copy;
-      if (!text_ || std::memchr(run, '\r', copy) == nullptr) {
-        std::memcpy(buffer, run, copy);
-        buffer[copy] = '\n';
-        buffer[copy + 1] = '\0';
-        pos_ += line + 1;
-        *length = copy + 1;
-        return buffer;
-      }
+      std::memcpy(buffer, run, copy);
+      buffer[copy] = '\n';
+      buffer[copy + 1] = '\0';
+      pos_ += line + 1;
+      *length = copy + 1;
+      return buffer;
     }
   }
   return read_line_slowly(buffer, size, length);

@@ -72,10 +72,10 @@ class DosFile {
   // `buffer`. The line lasts until the next call on the stream.
   const char* read_line_view(char* buffer, int size, std::size_t* length) {
     // Inline, as getc() always was: it runs once for every line of a list.
-    // A line that ends in CR LF, without a lone CR, is decoded where it
-    // lies: the CR becomes the newline and the LF the terminator. Those
-    // bytes are read already, so nothing reads them again before the next
-    // fill.
+    // A line that ends in CR LF is decoded where it lies: the CR becomes the
+    // newline and the LF the terminator. Those bytes are read already, so
+    // nothing reads them again before the next fill. Any other CR in the
+    // line is followed by another character, so it is a lone CR and stays.
     if (text_ && state_ == State::kReading && pos_ < len_ && pos_ < text_len_ && size > 1) {
       unsigned char* run = buffer_.get() + pos_;
       std::size_t window = text_len_ - pos_;
@@ -83,7 +83,7 @@ class DosFile {
       if (const void* newline = std::memchr(run, '\n', window)) {
         std::size_t line =
             static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - run);
-        if (line > 0 && run[line - 1] == '\r' && std::memchr(run, '\r', line - 1) == nullptr) {
+        if (line > 0 && run[line - 1] == '\r') {
           run[line - 1] = '\n';
           run[line] = '\0';
           pos_ += line + 1;
