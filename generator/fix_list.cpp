@@ -20,21 +20,23 @@ constexpr int kBlankWidth = 30;
 // The numbers of a U line begin at its sixth character.
 constexpr std::size_t kWordsColumn = 5;
 
-// What kListBytes gives as the value of a byte that is no hexadecimal digit.
-constexpr unsigned char kNotHex = 16;
+// What kListBytes gives as the value of a byte that is no hexadecimal digit:
+// a separator, or the terminator.
+constexpr unsigned char kSeparator = 16;
+constexpr unsigned char kTerminator = 17;
 
 // How the U line's bytes read, one table lookup a byte. ASCII only: bytes
 // 0x80 to 0xFF separate numbers like any other character, whatever the
 // host's locale.
 struct ListBytes {
-  unsigned char hex_value[256];  // 0 to 15, or kNotHex
+  unsigned char hex_value[256];  // 0 to 15, kSeparator or kTerminator
   bool ends_skip[256];           // a decimal digit, or the terminator
 };
 
 constexpr ListBytes make_list_bytes() {
   ListBytes bytes{};
   for (int c = 0; c < 256; ++c) {
-    int value = kNotHex;
+    int value = c == '\0' ? kTerminator : kSeparator;
     if (c >= '0' && c <= '9') value = c - '0';
     if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
     if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
@@ -112,21 +114,22 @@ void write_sort_key(char* slot, const char* name, std::size_t length, const KeyS
   std::memcpy(slot + length, suffix.text(), KeySuffix::kSize);
 }
 
-// parse_hex_word for a line whose text surely goes on up to `line_end` (the
-// place of its terminator, or before): a number of four digits that ends
-// there or before, as users write them, is taken in one step, with one test
-// for its four digits instead of a test for each.
+// parse_hex_word for a line whose characters surely go on up to `line_end`
+// (the place of its terminator, or before). Four digits and a separator, as
+// users write their numbers, are taken in one step, with one test for the
+// four digits instead of a test each, and the cursor moves behind the
+// separator, which cannot begin the next number anyway.
 inline std::uint16_t parse_hex_word_before(const char** cursor, const char* line_end) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
   // A number begins with a decimal digit: letters before it are skipped, so
   // a number written only in letters is no number at all.
 #pragma GCC unroll 2
   while (!kListBytes.ends_skip[*p]) ++p;
-  if (reinterpret_cast<const unsigned char*>(line_end) - p >= 4) {
+  if (reinterpret_cast<const unsigned char*>(line_end) - p > 4) {
     unsigned d0 = kListBytes.hex_value[p[0]], d1 = kListBytes.hex_value[p[1]];
     unsigned d2 = kListBytes.hex_value[p[2]], d3 = kListBytes.hex_value[p[3]];
-    if ((d0 | d1 | d2 | d3) < kNotHex && kListBytes.hex_value[p[4]] == kNotHex) {
-      *cursor = reinterpret_cast<const char*>(p + 4);
+    if ((d0 | d1 | d2 | d3) < kSeparator && kListBytes.hex_value[p[4]] == kSeparator) {
+      *cursor = reinterpret_cast<const char*>(p + 5);
       return static_cast<std::uint16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
     }
   }
@@ -134,7 +137,7 @@ inline std::uint16_t parse_hex_word_before(const char** cursor, const char* line
   // of a longer number remain, as they did in the 16-bit original.
   unsigned value = 0;
 #pragma GCC unroll 4
-  for (unsigned digit = kListBytes.hex_value[*p]; digit != kNotHex;
+  for (unsigned digit = kListBytes.hex_value[*p]; digit < kSeparator;
        digit = kListBytes.hex_value[*++p]) {
     value = value << 4 | digit;
   }
