@@ -31,7 +31,13 @@ constexpr unsigned char kTerminator = 17;
 struct ListBytes {
   unsigned char hex_value[256];  // 0 to 15, kSeparator or kTerminator
   bool ends_skip[256];           // a decimal digit, or the terminator
+  // The value of each byte as the first, second, third and fourth digit of
+  // a four-digit number, or kNoDigit: the four or'ed together are the number,
+  // or above 0xFFFF when one of them is no digit.
+  std::uint32_t digit_at[4][256];
 };
+
+constexpr std::uint32_t kNoDigit = 0x10000;
 
 constexpr ListBytes make_list_bytes() {
   ListBytes bytes{};
@@ -42,6 +48,11 @@ constexpr ListBytes make_list_bytes() {
     if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
     bytes.hex_value[c] = static_cast<unsigned char>(value);
     bytes.ends_skip[c] = c == '\0' || (c >= '0' && c <= '9');
+    for (int place = 0; place < 4; ++place) {
+      bytes.digit_at[place][c] = value < kSeparator
+                                     ? static_cast<std::uint32_t>(value) << (12 - 4 * place)
+                                     : kNoDigit;
+    }
   }
   return bytes;
 }
@@ -116,9 +127,9 @@ void write_sort_key(char* slot, const char* name, std::size_t length, const KeyS
 
 // parse_hex_word for a line whose characters surely go on up to `line_end`
 // (the place of its terminator, or before). Four digits and a separator, as
-// users write their numbers, are taken in one step, with one test for the
-// four digits instead of a test each, and the cursor moves behind the
-// separator, which cannot begin the next number anyway.
+// users write their numbers, are taken in one step: four lookups that give
+// the number and, in one test, whether all four are digits. The cursor
+// moves behind the separator, which cannot begin the next number anyway.
 inline std::uint16_t parse_hex_word_before(const char** cursor, const char* line_end) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
   // A number begins with a decimal digit: letters before it are skipped, so
@@ -126,11 +137,11 @@ inline std::uint16_t parse_hex_word_before(const char** cursor, const char* line
 #pragma GCC unroll 2
   while (!kListBytes.ends_skip[*p]) ++p;
   if (reinterpret_cast<const unsigned char*>(line_end) - p > 4) {
-    unsigned d0 = kListBytes.hex_value[p[0]], d1 = kListBytes.hex_value[p[1]];
-    unsigned d2 = kListBytes.hex_value[p[2]], d3 = kListBytes.hex_value[p[3]];
-    if ((d0 | d1 | d2 | d3) < kSeparator && kListBytes.hex_value[p[4]] == kSeparator) {
+    std::uint32_t word = kListBytes.digit_at[0][p[0]] | kListBytes.digit_at[1][p[1]] |
+                         kListBytes.digit_at[2][p[2]] | kListBytes.digit_at[3][p[3]];
+    if (word < kNoDigit && kListBytes.hex_value[p[4]] == kSeparator) {
       *cursor = reinterpret_cast<const char*>(p + 5);
-      return static_cast<std::uint16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+      return static_cast<std::uint16_t>(word);
     }
   }
   // Kept in more than 16 bits and cut at the end: only the last four digits
