@@ -125,29 +125,39 @@ void write_sort_key(char* slot, const char* name, std::size_t length, const KeyS
   std::memcpy(slot + length, suffix.text(), KeySuffix::kSize);
 }
 
+// Takes a number of `kDigits` digits and the separator behind it from *p, if
+// that is what stands there: a lookup a digit gives the number, and one test
+// tells whether all of them were digits.
+template <int kDigits>
+bool take_short_number(const unsigned char** p, std::uint16_t* word) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < kDigits; ++i) value |= kListBytes.digit_at[4 - kDigits + i][(*p)[i]];
+  if (value >= kNoDigit || kListBytes.hex_value[(*p)[kDigits]] != kSeparator) return false;
+  *word = static_cast<std::uint16_t>(value);
+  *p += kDigits + 1;
+  return true;
+}
+
 // parse_hex_word for a line whose characters surely go on up to `line_end`
-// (the place of its terminator, or before). Four digits and a separator, as
-// users write their numbers, are taken in one step: four lookups that give
-// the number and, in one test, whether all four are digits. The cursor
-// moves behind the separator, which cannot begin the next number anyway.
+// (the place of its terminator, or before). A number of at most four digits
+// and a separator, as users write their numbers, is taken in one step, and
+// the cursor moves behind the separator, which cannot begin the next number
+// anyway.
 inline std::uint16_t parse_hex_word_before(const char** cursor, const char* line_end) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
   // A number begins with a decimal digit: letters before it are skipped, so
   // a number written only in letters is no number at all.
-#pragma GCC unroll 2
   while (!kListBytes.ends_skip[*p]) ++p;
-  if (reinterpret_cast<const unsigned char*>(line_end) - p > 4) {
-    std::uint32_t word = kListBytes.digit_at[0][p[0]] | kListBytes.digit_at[1][p[1]] |
-                         kListBytes.digit_at[2][p[2]] | kListBytes.digit_at[3][p[3]];
-    if (word < kNoDigit && kListBytes.hex_value[p[4]] == kSeparator) {
-      *cursor = reinterpret_cast<const char*>(p + 5);
-      return static_cast<std::uint16_t>(word);
-    }
+  std::uint16_t word = 0;
+  if (reinterpret_cast<const unsigned char*>(line_end) - p > 4 &&
+      (take_short_number<4>(&p, &word) || take_short_number<3>(&p, &word) ||
+       take_short_number<2>(&p, &word) || take_short_number<1>(&p, &word))) {
+    *cursor = reinterpret_cast<const char*>(p);
+    return word;
   }
   // Kept in more than 16 bits and cut at the end: only the last four digits
   // of a longer number remain, as they did in the 16-bit original.
   unsigned value = 0;
-#pragma GCC unroll 4
   for (unsigned digit = kListBytes.hex_value[*p]; digit < kSeparator;
        digit = kListBytes.hex_value[*++p]) {
     value = value << 4 | digit;
