@@ -152,7 +152,7 @@ bool DosFile::start_reading() {
   }
   if (state_ == State::kWriting) {
     flush();
-    len_ = pos_ = 0;
+    len_ = pos_ = text_len_ = 0;
   }
   state_ = State::kReading;
   return true;
@@ -168,7 +168,7 @@ bool DosFile::start_writing() {
     if (unread > 0 && host::seek_file(fd_, -static_cast<std::int64_t>(unread), SEEK_CUR) < 0) {
       record_error(errno);
     }
-    pos_ = len_ = 0;
+    pos_ = len_ = text_len_ = 0;
   }
   state_ = State::kWriting;
   return error_ == 0;
@@ -379,7 +379,7 @@ bool DosFile::seek(std::uint64_t offset) {
   if (!is_open()) return false;
   flush();
   state_ = State::kIdle;
-  pos_ = len_ = 0;
+  pos_ = len_ = text_len_ = 0;
   at_end_ = text_ended_ = false;
   if (host::seek_file(fd_, static_cast<std::int64_t>(offset), SEEK_SET) < 0) {
     record_error(errno);
@@ -392,7 +392,7 @@ bool DosFile::seek_end() {
   if (!is_open()) return false;
   flush();
   state_ = State::kIdle;
-  pos_ = len_ = 0;
+  pos_ = len_ = text_len_ = 0;
   at_end_ = text_ended_ = false;
   if (host::seek_file(fd_, 0, SEEK_END) < 0) {
     record_error(errno);
@@ -405,7 +405,7 @@ bool DosFile::seek_before_end() {
   if (!is_open()) return false;
   flush();
   state_ = State::kIdle;
-  pos_ = len_ = 0;
+  pos_ = len_ = text_len_ = 0;
   at_end_ = text_ended_ = false;
   host::FileInfo info;
   if (!host::file_info(fd_, &info)) {
@@ -442,7 +442,7 @@ bool DosFile::close() {
   } else if (!host::close_file(fd)) {
     record_error(errno);
   }
-  buffer_.reset();
+  drop_buffer();
   bool ok = error_ == 0;
   if (!ok) set_last_error(error_);
   return ok;
@@ -453,7 +453,15 @@ void DosFile::discard() {
   host::close_file(fd_);
   fd_ = -1;
   if (replace_) host::remove_file(temp_path_);
+  drop_buffer();
+}
+
+void DosFile::drop_buffer() {
+  // Nothing buffered is left to read or write, so that no read can reach
+  // the freed buffer.
   buffer_.reset();
+  state_ = State::kIdle;
+  pos_ = len_ = text_len_ = 0;
 }
 
 }  // namespace dos

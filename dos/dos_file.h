@@ -76,7 +76,7 @@ class DosFile {
     // newline and the LF the terminator. Those bytes are read already, so
     // nothing reads them again before the next fill. Any other CR in the
     // line is followed by another character, so it is a lone CR and stays.
-    if (text_ && state_ == State::kReading && pos_ < len_ && pos_ < text_len_ && size > 1) {
+    if (text_ && pos_ < text_len_ && size > 1) {
       unsigned char* run = buffer_.get() + pos_;
       std::size_t window = text_len_ - pos_;
       if (window > static_cast<std::size_t>(size) - 1) window = static_cast<std::size_t>(size) - 1;
@@ -142,6 +142,7 @@ class DosFile {
   // read_line for all that its common case does not cover.
   char* read_line_slowly(char* buffer, int size, std::size_t* length);
   bool flush();
+  void drop_buffer();
   bool start_reading();
   bool start_writing();
   void record_error(int code);
@@ -159,7 +160,10 @@ class DosFile {
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t pos_ = 0;  // next byte to read, reading
   std::size_t len_ = 0;  // bytes read into the buffer, or bytes waiting to be written
-  std::size_t text_len_ = 0;  // reading: the buffered bytes before the first Ctrl-Z
+  // Reading: the buffered bytes before the first Ctrl-Z. Always 0 when no
+  // buffered text waits to be read, so that pos_ < text_len_ says alone that
+  // some does.
+  std::size_t text_len_ = 0;
   bool at_end_ = false;
   bool text_ended_ = false;
   int error_ = 0;

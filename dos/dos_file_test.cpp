@@ -200,6 +200,20 @@ TEST_F(FileTest, LineViewThenWritingAppendsBehindTheLine) {
   EXPECT_EQ(sandbox_.read_file("c/DISK/up.txt"), "one\r\n2\r\n\r\n");
 }
 
+TEST_F(FileTest, ReadingAfterCloseFindsNothing) {
+  // The closed stream's buffer is gone, though lines were waiting in it.
+  sandbox_.write_file("c/DISK/in.txt", "one\r\ntwo\r\nthree\r\n");
+  DosFile file;
+  ASSERT_TRUE(file.open("in.txt", OpenMode::kRead, DataMode::kText));
+  char buffer[80];
+  std::size_t length = 0;
+  ASSERT_NE(file.read_line_view(buffer, sizeof buffer, &length), nullptr);
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(file.read_line_view(buffer, sizeof buffer, &length), nullptr);
+  EXPECT_EQ(file.read_line(buffer, sizeof buffer), nullptr);
+  EXPECT_EQ(file.read_char(), DosFile::kEnd);
+}
+
 TEST_F(FileTest, LineViewEndsOnAReadError) {
   // Reading the start of this process's own memory file fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", sandbox_.path("c/DISK/mem").c_str()), 0);
