@@ -77,19 +77,32 @@ class ItemOrder {
   const FixTable& table_;
 };
 
-// The index letter of byte `c`: its capital for a letter, '@' for any other.
-int index_letter(char c) {
-  if (c >= 'A' && c <= 'Z') return c;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-  return '@';
+// What the index rule makes of each byte, looked up once a name.
+struct IndexBytes {
+  // The index letter: the capital for a letter, '@' for any other byte.
+  char letter[256];
+  // The value the rule compares: capitals for small letters, every other
+  // byte as a signed char.
+  signed char value[256];
+};
+
+constexpr IndexBytes make_index_bytes() {
+  IndexBytes bytes{};
+  for (int i = 0; i < 256; ++i) {
+    int c = i < 128 ? i : i - 256;  // the byte as a signed char
+    bool small = c >= 'a' && c <= 'z';
+    bool capital = c >= 'A' && c <= 'Z';
+    bytes.letter[i] = static_cast<char>(small ? c - 'a' + 'A' : capital ? c : '@');
+    bytes.value[i] = static_cast<signed char>(small ? c - 'a' + 'A' : c);
+  }
+  return bytes;
 }
 
-// The value the index rule compares: capitals for small letters, every other
-// byte as a signed char.
-int comparison_value(char c) {
-  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-  return static_cast<signed char>(c);
-}
+constexpr IndexBytes kIndexBytes = make_index_bytes();
+
+int index_letter(char c) { return kIndexBytes.letter[static_cast<unsigned char>(c)]; }
+
+int comparison_value(char c) { return kIndexBytes.value[static_cast<unsigned char>(c)]; }
 
 // The two-letter index as it is filled, in file byte order.
 class LetterIndex {

@@ -138,18 +138,19 @@ bool take_short_number(const unsigned char** p, std::uint16_t* word) {
   return true;
 }
 
-// parse_hex_word for a line whose characters surely go on up to `line_end`
-// (the place of its terminator, or before). A number of at most four digits
-// and a separator, as users write their numbers, is taken in one step, and
-// the cursor moves behind the separator, which cannot begin the next number
+// parse_hex_word for a line in which a number that begins before
+// `quick_end` has at least four more characters behind its first one (the
+// terminator at the latest). There a number of at most four digits and a
+// separator, as users write their numbers, is taken in one step, and the
+// cursor moves behind the separator, which cannot begin the next number
 // anyway.
-inline std::uint16_t parse_hex_word_before(const char** cursor, const char* line_end) {
+inline std::uint16_t parse_hex_word_before(const char** cursor, const char* quick_end) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
   // A number begins with a decimal digit: letters before it are skipped, so
   // a number written only in letters is no number at all.
   while (!kListBytes.ends_skip[*p]) ++p;
   std::uint16_t word = 0;
-  if (reinterpret_cast<const unsigned char*>(line_end) - p > 4 &&
+  if (p < reinterpret_cast<const unsigned char*>(quick_end) &&
       (take_short_number<4>(&p, &word) || take_short_number<3>(&p, &word) ||
        take_short_number<2>(&p, &word) || take_short_number<1>(&p, &word))) {
     *cursor = reinterpret_cast<const char*>(p);
@@ -186,7 +187,8 @@ ListResult read_fix_list(dos::DosFile& input, FixTable* table, DataArea* data) {
     // A U line shorter than six characters has no numbers: its words are 0.
     const char* cursor = u_line;
     while (cursor < u_line + kWordsColumn && *cursor != '\0') ++cursor;
-    for (std::uint16_t& word : words) word = parse_hex_word_before(&cursor, u_line + u_line_count);
+    const char* quick_end = u_line + (u_line_count > 4 ? u_line_count - 4 : 0);
+    for (std::uint16_t& word : words) word = parse_hex_word_before(&cursor, quick_end);
 
     int name_line_number = 0;
     std::size_t name_count = 0;
