@@ -131,14 +131,13 @@ class LetterIndex {
   unsigned char cells_[kIndexSize] = {};
 };
 
-}  // namespace
-
-void sort_fix_names(FixTable* table) {
+// sort_fix_names, leaving items[k].slot the slot that the key now in slot
+// k came from.
+void sort_keys(FixTable* table, SortItem* items) {
   int count = table->count;
   int starts[257] = {};
   for (int i = 0; i < count; ++i) ++starts[static_cast<unsigned char>(table->sort_key[i][0]) + 1];
   for (int bin = 1; bin <= 256; ++bin) starts[bin] += starts[bin - 1];
-  SortItem items[kMaxFixes];
   int next[256];
   std::memcpy(next, starts, sizeof next);
   for (int i = 0; i < count; ++i) {
@@ -155,26 +154,36 @@ void sort_fix_names(FixTable* table) {
   }
 
   // Slot i receives the key of slot items[i].slot; following each cycle
-  // once moves every key a single time, and a slot that has its key is
-  // marked by pointing at itself.
+  // once moves every key a single time.
+  bool placed[kMaxFixes] = {};
   char held[kSortKeySize];
   for (int start = 0; start < count; ++start) {
-    if (items[start].slot == start) continue;
+    if (placed[start] || items[start].slot == start) continue;
     std::memcpy(held, table->sort_key[start], kSortKeySize);
     int slot = start;
     while (items[slot].slot != start) {
       int from = items[slot].slot;
       std::memcpy(table->sort_key[slot], table->sort_key[from], kSortKeySize);
-      items[slot].slot = static_cast<std::uint16_t>(slot);
+      placed[slot] = true;
       slot = from;
     }
     std::memcpy(table->sort_key[slot], held, kSortKeySize);
-    items[slot].slot = static_cast<std::uint16_t>(slot);
+    placed[slot] = true;
   }
 }
 
+}  // namespace
+
+void sort_fix_names(FixTable* table) {
+  SortItem items[kMaxFixes];
+  sort_keys(table, items);
+}
+
 bool write_fix_database(dos::DosFile& output, FixTable* table, const DataArea& data) {
-  sort_fix_names(table);
+  // The key in slot k came from slot items[k].slot, which is its fix's row:
+  // the fix number, without reading the key's digits.
+  SortItem items[kMaxFixes];
+  sort_keys(table, items);
   std::uint32_t data_offset = static_cast<std::uint32_t>(kNameAreaOffset) + table->name_area_size;
   for (int i = 0; i < table->count; ++i) table->record_offset[i] += data_offset;
 
@@ -194,10 +203,7 @@ bool write_fix_database(dos::DosFile& output, FixTable* table, const DataArea& d
   for (int k = 0; k < table->count; ++k) {
     const char* key = table->sort_key[k];
     std::size_t name_length = std::strlen(key) - kKeySuffixSize;
-    int number = 0;
-    for (std::size_t i = name_length + 1; i < name_length + kKeySuffixSize; ++i) {
-      number = number * 10 + (key[i] - '0');
-    }
+    int number = items[k].slot;
 
     unsigned char* entry = front + entry_offset;
     entry[kEntryKindOffset] = table->kind[number];

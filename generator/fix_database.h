@@ -17,8 +17,9 @@ void sort_fix_names(FixTable* table);
 
 // Sorts the names, makes the record offsets file offsets, and writes the
 // whole database to `output` (open in binary mode at its start), the index
-// last by a seek back. Returns false if a write or the seek failed; the
-// stream keeps the error.
+// last by a seek back. `table` is as read_fix_list leaves it, each key in its
+// fix's row. Returns false if a write or the seek failed; the stream keeps
+// the error.
 bool write_fix_database(dos::DosFile& output, FixTable* table, const DataArea& data);
 
 }  // namespace vtr
