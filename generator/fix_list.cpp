@@ -96,7 +96,9 @@ class KeySuffix {
   }
 
  private:
-  char text_[kSize] = {' ', '0', '0', '0', '0', '0', '\0'};
+  // One machine word, the last byte unused: it is copied and counted up
+  // as one.
+  char text_[kSize + 1] = {' ', '0', '0', '0', '0', '0', '\0', '\0'};
 };
 
 bool is_blank(const char* name_line) {
