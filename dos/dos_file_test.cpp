@@ -216,7 +216,11 @@ TEST_F(FileTest, ReadingAfterCloseFindsNothing) {
 
 TEST_F(FileTest, LineViewEndsOnAReadError) {
   // Reading the start of this process's own memory file fails with EIO.
+#ifdef _WIN32
+  GTEST_SKIP() << "a real read error needs Linux's /proc/self/mem";
+#else
   ASSERT_EQ(symlink("/proc/self/mem", sandbox_.path("c/DISK/mem").c_str()), 0);
+#endif
   DosFile file;
   ASSERT_TRUE(file.open("mem", OpenMode::kRead, DataMode::kText));
   char buffer[80];
