@@ -49,9 +49,8 @@ constexpr ListBytes make_list_bytes() {
     bytes.hex_value[c] = static_cast<unsigned char>(value);
     bytes.ends_skip[c] = c == '\0' || (c >= '0' && c <= '9');
     for (int place = 0; place < 4; ++place) {
-      bytes.digit_at[place][c] = value < kSeparator
-                                     ? static_cast<std::uint32_t>(value) << (12 - 4 * place)
-                                     : kNoDigit;
+      bytes.digit_at[place][c] =
+          value < kSeparator ? static_cast<std::uint32_t>(value) << (12 - 4 * place) : kNoDigit;
     }
   }
   return bytes;
