@@ -6,13 +6,9 @@ set -eu
 root="$SANDBOX/install"
 disk="$root/disk1"
 drive_c="$root/c"
-mkdir -p "$disk" "$drive_c"
-cp "$DEMO_DIR"/disk/* "$disk/"
-if [ -x "$BUILD_DIR/generator/fixbuild" ]; then
-  cp "$BUILD_DIR/generator/fixbuild" "$disk/fixbuild.exe"
-else
-  printf 'a stand-in: the generator is not built yet\r\n' >"$disk/fixbuild.exe"
-fi
+. "$DEMO_DIR/lay_out_disk.sh"
+lay_out_disk "$disk"
+mkdir -p "$drive_c"
 
 # Two sample simulators for the hookups to find.
 mkdir -p "$drive_c/zam" "$drive_c/fs"

@@ -8,13 +8,9 @@ set -eu
 root="$SANDBOX/complete"
 disk="$root/disk1"
 drive_c="$root/c"
-mkdir -p "$disk" "$drive_c"
-cp "$DEMO_DIR"/disk/* "$disk/"
-if [ -x "$BUILD_DIR/generator/fixbuild" ]; then
-  cp "$BUILD_DIR/generator/fixbuild" "$disk/fixbuild.exe"
-else
-  printf 'a stand-in: the generator is not built yet\r\n' >"$disk/fixbuild.exe"
-fi
+. "$DEMO_DIR/lay_out_disk.sh"
+lay_out_disk "$disk"
+mkdir -p "$drive_c"
 cp -R "$DEMO_DIR/sample/zam" "$DEMO_DIR/sample/fs" "$drive_c/"
 
 # Prints a DOS text file with its line ends shown.
