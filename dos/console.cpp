@@ -1,92 +1,82 @@
 #include "dos/console.h"
 
-#include <cstdlib>
-
-#include "dos/host_fs.h"
+#include "dos/machine.h"
 
 namespace dos {
 namespace {
 
-constexpr int kStdin = 0;
-constexpr int kStdout = 1;
-constexpr int kStderr = 2;
+void start_console(Machine& machine) {
+  if (machine.console.started) return;
+  machine.console.started = true;
+  machine.host().guard_standard_streams();
+}
 
-std::string g_output;
-bool g_flush_registered = false;
-
-char g_input[4096];
-long g_input_pos = 0;
-long g_input_len = 0;
-bool g_input_ended = false;
-
-void flush_at_exit() { console_flush(); }
-
-void start_console() {
-  if (g_flush_registered) return;
-  g_flush_registered = true;
-  host::guard_standard_streams();
-  std::atexit(flush_at_exit);
+void flush(Machine& machine) {
+  Machine::Console& console = machine.console;
+  if (console.output.empty()) return;
+  machine.host().write_file(kStdout, console.output.data(), console.output.size());
+  console.output.clear();
 }
 
 // The next byte of standard input, or -1 at its end.
-int next_input_byte() {
-  if (g_input_pos == g_input_len) {
-    if (g_input_ended) return -1;
-    long got = host::read_file(kStdin, g_input, sizeof g_input);
+int next_input_byte(Machine& machine) {
+  Machine::Console& console = machine.console;
+  if (console.input_pos == console.input_len) {
+    if (console.input_ended) return -1;
+    long got = machine.host().read_file(kStdin, console.input, sizeof console.input);
     if (got <= 0) {
-      g_input_ended = true;
+      console.input_ended = true;
       return -1;
     }
-    g_input_pos = 0;
-    g_input_len = got;
+    console.input_pos = 0;
+    console.input_len = got;
   }
-  return static_cast<unsigned char>(g_input[g_input_pos++]);
+  return static_cast<unsigned char>(console.input[console.input_pos++]);
 }
 
-int peek_input_byte() {
-  int c = next_input_byte();
-  if (c != -1) --g_input_pos;
+int peek_input_byte(Machine& machine) {
+  int c = next_input_byte(machine);
+  if (c != -1) --machine.console.input_pos;
   return c;
 }
 
 }  // namespace
 
 void console_write(std::string_view text) {
-  start_console();
-  g_output.append(text);
-  if (g_output.size() >= 4096) console_flush();
+  Machine& machine = current_machine();
+  start_console(machine);
+  machine.console.output.append(text);
+  if (machine.console.output.size() >= 4096) flush(machine);
 }
 
-void console_flush() {
-  if (g_output.empty()) return;
-  host::write_file(kStdout, g_output.data(), g_output.size());
-  g_output.clear();
-}
+void console_flush() { flush(current_machine()); }
 
 void console_error(std::string_view text) {
-  start_console();
-  console_flush();
-  host::write_file(kStderr, text.data(), text.size());
+  Machine& machine = current_machine();
+  start_console(machine);
+  flush(machine);
+  machine.host().write_file(kStderr, text.data(), text.size());
 }
 
 bool console_read_line(std::string* line) {
-  start_console();
-  console_flush();
+  Machine& machine = current_machine();
+  start_console(machine);
+  flush(machine);
   line->clear();
   bool any = false;
   for (;;) {
-    int c = next_input_byte();
+    int c = next_input_byte(machine);
     if (c == -1) return any;
     if (c == 0x1A) {
       // Ctrl-Z is the end of a DOS text, on the console as in a file.
-      g_input_ended = true;
-      g_input_pos = g_input_len;
+      machine.console.input_ended = true;
+      machine.console.input_pos = machine.console.input_len;
       return any;
     }
     any = true;
     if (c == '\n') return true;
-    if (c == '\r' && peek_input_byte() == '\n') {
-      next_input_byte();
+    if (c == '\r' && peek_input_byte(machine) == '\n') {
+      next_input_byte(machine);
       return true;
     }
     *line += static_cast<char>(c);

@@ -15,7 +15,7 @@ namespace dos {
 void console_write(std::string_view text);
 
 // Writes what is buffered for the standard output. Called before every read
-// of the standard input and when the program ends; write failures (a closed
+// of the standard input and when the machine's run ends (machine.h); write failures (a closed
 // or full output) are dropped, so the program never stops or hangs on them.
 void console_flush();
 

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/machine.h"
+
 namespace dos {
 namespace {
-
-int g_last_error = 0;
 
 struct ErrorText {
   int code;
@@ -37,9 +37,9 @@ const ErrorText kErrorTexts[] = {
 
 }  // namespace
 
-int last_error() { return g_last_error; }
+int last_error() { return current_machine().last_error; }
 
-void set_last_error(int code) { g_last_error = code; }
+void set_last_error(int code) { current_machine().last_error = code; }
 
 const char* error_text(int code) {
   for (const ErrorText& entry : kErrorTexts) {

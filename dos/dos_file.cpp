@@ -7,7 +7,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
-#include "dos/host_fs.h"
+#include "dos/machine.h"
 
 // Implementation details: one buffer serves both directions. While reading,
 // pos_ and len_ mark the unread part; while writing, len_ bytes wait to be
@@ -59,13 +59,14 @@ void DosFile::record_error(int code) {
 bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   if (is_open()) discard();
   reset();
+  host_ = &current_machine().host();
   bool must_exist = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
   HostPath target;
   if (!resolve_path(dos_path, must_exist ? PathUse::kExisting : PathUse::kExistingOrNew, &target))
     return false;
 
-  host::FileInfo info;
-  bool have_info = target.exists && host::stat_path(target.path, &info);
+  FileInfo info;
+  bool have_info = target.exists && host_->stat_path(target.path, &info);
   if (have_info && info.is_dir) {
     set_last_error(EISDIR);
     return false;
@@ -77,14 +78,14 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
     // the new content in place of the link would leave the file the user set
     // up unchanged and the link gone.
     if (target.exists) {
-      std::string real = host::real_path(target.path);
+      std::string real = host_->real_path(target.path);
       if (!real.empty()) target.path = real;
     }
     // The temporary name starts with the target's, so that a leftover after a
     // power cut is easy to place.
-    std::string folder = host::parent_of(target.path);
+    std::string folder = host_->parent_of(target.path);
     std::string base = target.path.substr(target.path.find_last_of("/\\") + 1);
-    fd = host::create_temp_file(folder, base + ".new-", &temp_path_);
+    fd = host_->create_temp_file(folder, base + ".new-", &temp_path_);
     if (fd == -1) {
       set_last_error(errno);
       temp_path_.clear();
@@ -93,19 +94,19 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
     // A replaced file keeps its permissions; a new one (or one in place of a
     // link that leads nowhere) gets those of any file made now, not the
     // owner-only ones of a temporary file.
-    host::set_mode(fd, have_info ? info.mode : host::new_file_mode());
+    host_->set_mode(fd, have_info ? info.mode : host_->new_file_mode());
     target_path_ = target.path;
     replace_ = true;
   } else {
-    host::OpenFlags flags = host::OpenFlags::kRead;
+    OpenFlags flags = OpenFlags::kRead;
     switch (mode) {
-      case OpenMode::kRead: flags = host::OpenFlags::kRead; break;
-      case OpenMode::kWrite: flags = host::OpenFlags::kWriteTruncate; break;
-      case OpenMode::kUpdate: flags = host::OpenFlags::kReadWrite; break;
-      case OpenMode::kUpdateNew: flags = host::OpenFlags::kReadWriteTruncate; break;
+      case OpenMode::kRead: flags = OpenFlags::kRead; break;
+      case OpenMode::kWrite: flags = OpenFlags::kWriteTruncate; break;
+      case OpenMode::kUpdate: flags = OpenFlags::kReadWrite; break;
+      case OpenMode::kUpdateNew: flags = OpenFlags::kReadWriteTruncate; break;
       case OpenMode::kReplace: break;
     }
-    fd = host::open_file(target.path, flags);
+    fd = host_->open_file(target.path, flags);
     if (fd == -1) {
       set_last_error(errno);
       return false;
@@ -121,14 +122,14 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   if (mode == OpenMode::kUpdate && text_) {
     // The DOS runtime drops a Ctrl-Z that ends a file opened for update in
     // text mode, so that what is appended is not hidden behind it.
-    host::FileInfo opened;
+    FileInfo opened;
     unsigned char last = 0;
-    if (host::file_info(fd_, &opened) && opened.size > 0 &&
-        host::seek_file(fd_, -1, SEEK_END) >= 0 && host::read_file(fd_, &last, 1) == 1 &&
+    if (host_->file_info(fd_, &opened) && opened.size > 0 &&
+        host_->seek_file(fd_, -1, SEEK_END) >= 0 && host_->read_file(fd_, &last, 1) == 1 &&
         last == kCtrlZ) {
-      if (!host::truncate_file(fd_, opened.size - 1)) record_error(errno);
+      if (!host_->truncate_file(fd_, opened.size - 1)) record_error(errno);
     }
-    host::seek_file(fd_, 0, SEEK_SET);
+    host_->seek_file(fd_, 0, SEEK_SET);
   }
   return true;
 }
@@ -138,7 +139,7 @@ bool DosFile::flush() {
   std::size_t pending = len_;
   len_ = 0;
   if (error_ != 0) return false;
-  if (!host::write_file(fd_, buffer_.get(), pending)) {
+  if (!host_->write_file(fd_, buffer_.get(), pending)) {
     record_error(errno);
     return false;
   }
@@ -165,7 +166,7 @@ bool DosFile::start_writing() {
   }
   if (state_ == State::kReading) {
     std::size_t unread = len_ - pos_;
-    if (unread > 0 && host::seek_file(fd_, -static_cast<std::int64_t>(unread), SEEK_CUR) < 0) {
+    if (unread > 0 && host_->seek_file(fd_, -static_cast<std::int64_t>(unread), SEEK_CUR) < 0) {
       record_error(errno);
     }
     pos_ = len_ = text_len_ = 0;
@@ -176,7 +177,7 @@ bool DosFile::start_writing() {
 
 bool DosFile::fill() {
   if (at_end_) return false;
-  long got = host::read_file(fd_, buffer_.get(), kBufferSize);
+  long got = host_->read_file(fd_, buffer_.get(), kBufferSize);
   pos_ = 0;
   len_ = 0;
   text_len_ = 0;
@@ -328,7 +329,7 @@ std::size_t DosFile::read(void* data, std::size_t size) {
     }
     if (at_end_) break;
     if (size - count >= kBufferSize) {
-      long got = host::read_file(fd_, out + count, size - count);
+      long got = host_->read_file(fd_, out + count, size - count);
       if (got < 0) record_error(errno);
       if (got <= 0) {
         at_end_ = true;
@@ -348,7 +349,7 @@ bool DosFile::write(const void* data, std::size_t size) {
   const unsigned char* in = static_cast<const unsigned char*>(data);
   if (!text_ && size >= kDirectWriteSize) {
     if (!flush()) return false;
-    if (!host::write_file(fd_, in, size)) {
+    if (!host_->write_file(fd_, in, size)) {
       record_error(errno);
       return false;
     }
@@ -381,7 +382,7 @@ bool DosFile::seek(std::uint64_t offset) {
   state_ = State::kIdle;
   pos_ = len_ = text_len_ = 0;
   at_end_ = text_ended_ = false;
-  if (host::seek_file(fd_, static_cast<std::int64_t>(offset), SEEK_SET) < 0) {
+  if (host_->seek_file(fd_, static_cast<std::int64_t>(offset), SEEK_SET) < 0) {
     record_error(errno);
     return false;
   }
@@ -394,7 +395,7 @@ bool DosFile::seek_end() {
   state_ = State::kIdle;
   pos_ = len_ = text_len_ = 0;
   at_end_ = text_ended_ = false;
-  if (host::seek_file(fd_, 0, SEEK_END) < 0) {
+  if (host_->seek_file(fd_, 0, SEEK_END) < 0) {
     record_error(errno);
     return false;
   }
@@ -407,8 +408,8 @@ bool DosFile::seek_before_end() {
   state_ = State::kIdle;
   pos_ = len_ = text_len_ = 0;
   at_end_ = text_ended_ = false;
-  host::FileInfo info;
-  if (!host::file_info(fd_, &info)) {
+  FileInfo info;
+  if (!host_->file_info(fd_, &info)) {
     record_error(errno);
     return false;
   }
@@ -417,7 +418,7 @@ bool DosFile::seek_before_end() {
     set_last_error(EINVAL);
     return false;
   }
-  if (host::seek_file(fd_, -1, SEEK_END) < 0) {
+  if (host_->seek_file(fd_, -1, SEEK_END) < 0) {
     record_error(errno);
     return false;
   }
@@ -435,11 +436,11 @@ bool DosFile::close() {
   if (replace_) {
     // The new content must be on the disk before it takes the old file's
     // name, or a crash could leave an empty file under that name.
-    if (error_ == 0 && !host::sync_file(fd)) record_error(errno);
-    if (!host::close_file(fd)) record_error(errno);
-    if (error_ == 0 && !host::rename_replace(temp_path_, target_path_)) record_error(errno);
-    if (error_ != 0) host::remove_file(temp_path_);
-  } else if (!host::close_file(fd)) {
+    if (error_ == 0 && !host_->sync_file(fd)) record_error(errno);
+    if (!host_->close_file(fd)) record_error(errno);
+    if (error_ == 0 && !host_->rename_replace(temp_path_, target_path_)) record_error(errno);
+    if (error_ != 0) host_->remove_file(temp_path_);
+  } else if (!host_->close_file(fd)) {
     record_error(errno);
   }
   drop_buffer();
@@ -450,9 +451,9 @@ bool DosFile::close() {
 
 void DosFile::discard() {
   if (!is_open()) return;
-  host::close_file(fd_);
+  host_->close_file(fd_);
   fd_ = -1;
-  if (replace_) host::remove_file(temp_path_);
+  if (replace_) host_->remove_file(temp_path_);
   drop_buffer();
 }
 

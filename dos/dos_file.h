@@ -23,6 +23,8 @@
 
 namespace dos {
 
+class Host;
+
 // How a file is opened (the fopen modes "r", "w", "r+", "w+", and a safe
 // replacement of a file's whole content).
 enum class OpenMode {
@@ -148,6 +150,7 @@ class DosFile {
   void record_error(int code);
   void reset();
 
+  Host* host_ = nullptr;  // the current machine's host at the open
   int fd_ = -1;
   bool text_ = false;
   bool readable_ = false;

@@ -6,16 +6,10 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
-#include "dos/host_fs.h"
+#include "dos/machine.h"
 
 namespace dos {
 namespace {
-
-std::unique_ptr<DosEnvironment> g_environment;
-
-// Each drive problem is explained once a run: the installer may touch a
-// missing drive fifteen times while it removes files.
-bool g_drive_reported[27];
 
 std::vector<std::string> split_host_path(const std::string& path) {
   std::vector<std::string> parts;
@@ -32,9 +26,9 @@ std::vector<std::string> split_host_path(const std::string& path) {
   return parts;
 }
 
-void report_bad_entries(const DriveMap& drives) {
+void report_bad_entries(Host& host, const DriveMap& drives) {
   for (const std::string& entry : drives.bad_entries) {
-    const host::ExampleFolders& example = host::example_folders();
+    const ExampleFolders& example = host.example_folders();
     console_error("dos: cannot read DOSDRIVES entry '" + entry +
                   "'; write entries as letter=folder separated by ';', for example "
                   "DOSDRIVES='c=" +
@@ -42,13 +36,15 @@ void report_bad_entries(const DriveMap& drives) {
   }
 }
 
-void report_drive(int drive, const std::string& folder) {
+// Each drive problem is explained once a run: the installer may touch a
+// missing drive fifteen times while it removes files.
+void report_drive(Machine& machine, int drive, const std::string& folder) {
   int slot = drive < 0 ? 26 : drive;
-  if (g_drive_reported[slot]) return;
-  g_drive_reported[slot] = true;
+  if (machine.drive_reported[slot]) return;
+  machine.drive_reported[slot] = true;
   std::string letter(1, static_cast<char>('A' + drive));
   if (folder.empty()) {
-    const host::ExampleFolders& example = host::example_folders();
+    const ExampleFolders& example = machine.host().example_folders();
     console_error("dos: drive " + letter +
                   ": is not mapped to a host folder; map it with "
                   "DOSDRIVES, for example DOSDRIVES='c=" +
@@ -76,14 +72,15 @@ char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : 
 enum class Lookup { kFound, kMissing, kFailed };
 
 // Finds the entry of folder `dir` that DOS would take for `name`.
-Lookup find_entry(const std::string& dir, const std::string& name, std::string* found) {
-  host::FileInfo info;
-  if (host::stat_path(host::join(dir, name), &info)) {
+Lookup find_entry(Host& host, const std::string& dir, const std::string& name,
+                  std::string* found) {
+  FileInfo info;
+  if (host.stat_path(host.join(dir, name), &info)) {
     *found = name;
     return Lookup::kFound;
   }
   std::vector<std::string> names;
-  if (!host::list_dir(dir, &names)) return errno == ENOENT ? Lookup::kMissing : Lookup::kFailed;
+  if (!host.list_dir(dir, &names)) return errno == ENOENT ? Lookup::kMissing : Lookup::kFailed;
   bool any = false;
   for (const std::string& candidate : names) {
     if (!dos_names_equal(candidate, name)) continue;
@@ -104,17 +101,18 @@ bool dos_names_equal(std::string_view a, std::string_view b) {
 }
 
 DosEnvironment make_environment(DriveMap drives, const std::string& start_folder) {
+  Host& host = current_machine().host();
   DosEnvironment env;
   env.drives = std::move(drives);
   env.start_folder = start_folder;
-  std::string start_real = host::real_path(start_folder);
+  std::string start_real = host.real_path(start_folder);
   if (start_real.empty()) start_real = start_folder;
   std::vector<std::string> start_parts = split_host_path(start_real);
   std::size_t best_depth = 0;
   for (int drive = 0; drive < 26; ++drive) {
     const std::string& folder = env.drives.folders[drive];
     if (folder.empty()) continue;
-    std::string folder_real = host::real_path(folder);
+    std::string folder_real = host.real_path(folder);
     if (folder_real.empty()) continue;
     std::vector<std::string> folder_parts = split_host_path(folder_real);
     if (folder_parts.size() > start_parts.size()) continue;
@@ -130,24 +128,30 @@ DosEnvironment make_environment(DriveMap drives, const std::string& start_folder
 }
 
 const DosEnvironment& environment() {
-  if (!g_environment) {
-    host::guard_standard_streams();
+  Machine& machine = current_machine();
+  if (!machine.environment) {
+    Host& host = machine.host();
+    host.guard_standard_streams();
     std::string value;
-    bool has_value = host::get_env("DOSDRIVES", &value);
-    std::string start = host::current_dir();
-    DriveMap drives = parse_drive_map(has_value ? value.c_str() : nullptr, host::home_dir(), start);
-    report_bad_entries(drives);
-    g_environment = std::make_unique<DosEnvironment>(make_environment(std::move(drives), start));
+    bool has_value = host.get_env("DOSDRIVES", &value);
+    std::string start = host.current_dir();
+    DriveMap drives = parse_drive_map(has_value ? value.c_str() : nullptr, host.home_dir(), start);
+    report_bad_entries(host, drives);
+    machine.environment =
+        std::make_unique<DosEnvironment>(make_environment(std::move(drives), start));
   }
-  return *g_environment;
+  return *machine.environment;
 }
 
 void set_environment(DosEnvironment env) {
-  g_environment = std::make_unique<DosEnvironment>(std::move(env));
-  std::fill(std::begin(g_drive_reported), std::end(g_drive_reported), false);
+  Machine& machine = current_machine();
+  machine.environment = std::make_unique<DosEnvironment>(std::move(env));
+  std::fill(std::begin(machine.drive_reported), std::end(machine.drive_reported), false);
 }
 
 bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
+  Machine& machine = current_machine();
+  Host& host = machine.host();
   const DosEnvironment& env = environment();
   int drive = env.current_drive;
   bool drive_given = false;
@@ -187,9 +191,9 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   if (!take_name()) return set_last_error(ENOENT), false;
 
   std::string root = drive < 0 ? env.start_folder : env.drives.folders[drive];
-  host::FileInfo info;
-  if (root.empty() || !host::stat_path(root, &info) || !info.is_dir) {
-    report_drive(drive, root);
+  FileInfo info;
+  if (root.empty() || !host.stat_path(root, &info) || !info.is_dir) {
+    report_drive(machine, drive, root);
     set_last_error(ENOENT);
     return false;
   }
@@ -198,14 +202,14 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string found;
-    Lookup lookup = find_entry(host_path, parts[i], &found);
+    Lookup lookup = find_entry(host, host_path, parts[i], &found);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
       return false;
     }
     if (lookup == Lookup::kFound) {
-      host_path = host::join(host_path, found);
-      if (!last && !(host::stat_path(host_path, &info) && info.is_dir)) {
+      host_path = host.join(host_path, found);
+      if (!last && !(host.stat_path(host_path, &info) && info.is_dir)) {
         set_last_error(ENOENT);
         return false;
       }
@@ -215,7 +219,7 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
       set_last_error(ENOENT);
       return false;
     }
-    out->path = host::join(host_path, parts[i]);
+    out->path = host.join(host_path, parts[i]);
     out->exists = false;
     return true;
   }

@@ -1,6 +1,6 @@
 #include "dos/drive_map.h"
 
-#include "dos/host_fs.h"
+#include "dos/machine.h"
 
 namespace dos {
 
@@ -19,9 +19,10 @@ static std::string trim_blanks(const std::string& text) {
 
 DriveMap parse_drive_map(const char* value, const std::string& home,
                          const std::string& start_folder) {
+  Host& host = current_machine().host();
   DriveMap map;
   if (value == nullptr) {
-    if (!home.empty()) map.folders[2] = host::join(home, "dos");
+    if (!home.empty()) map.folders[2] = host.join(home, "dos");
     return map;
   }
   std::string text = value;
@@ -41,7 +42,7 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
       map.bad_entries.push_back(entry);
       continue;
     }
-    if (!host::is_absolute(folder) && !start_folder.empty()) folder = host::join(start_folder, folder);
+    if (!host.is_absolute(folder) && !start_folder.empty()) folder = host.join(start_folder, folder);
     map.folders[drive_index(letter[0])] = folder;
   }
   return map;

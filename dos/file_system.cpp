@@ -4,9 +4,14 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
-#include "dos/host_fs.h"
+#include "dos/machine.h"
 
 namespace dos {
+namespace {
+
+Host& host() { return current_machine().host(); }
+
+}  // namespace
 
 bool make_directory(std::string_view dos_path) {
   HostPath target;
@@ -15,7 +20,7 @@ bool make_directory(std::string_view dos_path) {
     set_last_error(EEXIST);
     return false;
   }
-  if (!host::make_dir(target.path)) {
+  if (!host().make_dir(target.path)) {
     set_last_error(errno);
     return false;
   }
@@ -25,7 +30,7 @@ bool make_directory(std::string_view dos_path) {
 bool remove_file(std::string_view dos_path) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
-  if (!host::remove_file(target.path)) {
+  if (!host().remove_file(target.path)) {
     set_last_error(errno);
     return false;
   }
@@ -35,8 +40,8 @@ bool remove_file(std::string_view dos_path) {
 bool file_size(std::string_view dos_path, std::uint64_t* size) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
-  host::FileInfo info;
-  if (!host::stat_path(target.path, &info)) {
+  FileInfo info;
+  if (!host().stat_path(target.path, &info)) {
     set_last_error(errno);
     return false;
   }
@@ -47,14 +52,14 @@ bool file_size(std::string_view dos_path, std::uint64_t* size) {
 bool truncate_file(std::string_view dos_path, std::uint64_t size) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
-  int fd = host::open_file(target.path, host::OpenFlags::kReadWrite);
+  int fd = host().open_file(target.path, OpenFlags::kReadWrite);
   if (fd == -1) {
     set_last_error(errno);
     return false;
   }
-  bool ok = host::truncate_file(fd, size);
+  bool ok = host().truncate_file(fd, size);
   if (!ok) set_last_error(errno);
-  host::close_file(fd);
+  host().close_file(fd);
   return ok;
 }
 
@@ -63,9 +68,9 @@ bool same_file(std::string_view dos_path_a, std::string_view dos_path_b) {
   HostPath b;
   if (!resolve_path(dos_path_a, PathUse::kExisting, &a)) return false;
   if (!resolve_path(dos_path_b, PathUse::kExisting, &b)) return false;
-  host::FileInfo info_a;
-  host::FileInfo info_b;
-  if (!host::stat_path(a.path, &info_a) || !host::stat_path(b.path, &info_b)) return false;
+  FileInfo info_a;
+  FileInfo info_b;
+  if (!host().stat_path(a.path, &info_a) || !host().stat_path(b.path, &info_b)) return false;
   return info_a.device == info_b.device && info_a.inode == info_b.inode;
 }
 

@@ -1,4 +1,4 @@
-#include "dos/host_fs.h"
+#include "dos/host.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -24,7 +24,7 @@
 // the layer does its own text translation. Calls that report through
 // GetLastError() leave the matching errno value, as the interface promises.
 
-namespace dos::host {
+namespace dos {
 namespace {
 
 int errno_from_win32(DWORD code) {
@@ -134,7 +134,7 @@ HANDLE os_handle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 
 }  // namespace
 
-void guard_standard_streams() {
+void RealHost::guard_standard_streams() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -156,7 +156,7 @@ void guard_standard_streams() {
   }
 }
 
-bool stat_path(const std::string& path, FileInfo* info) {
+bool RealHost::stat_path(const std::string& path, FileInfo* info) {
   HANDLE handle = open_for_info(path);
   if (handle == INVALID_HANDLE_VALUE) return false;
   bool ok = fill_info(handle, info);
@@ -164,7 +164,7 @@ bool stat_path(const std::string& path, FileInfo* info) {
   return ok;
 }
 
-bool list_dir(const std::string& dir, std::vector<std::string>* names) {
+bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   std::wstring pattern;
   if (!to_wide(join(dir, "*"), &pattern)) return false;
   WIN32_FIND_DATAW found;
@@ -184,13 +184,13 @@ bool list_dir(const std::string& dir, std::vector<std::string>* names) {
   return true;
 }
 
-std::string join(const std::string& dir, const std::string& name) {
+std::string RealHost::join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (is_separator(dir.back())) return dir + name;
   return dir + "\\" + name;
 }
 
-std::string parent_of(const std::string& path) {
+std::string RealHost::parent_of(const std::string& path) {
   std::string::size_type slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
   // The root keeps its separator: the parent of C:\x is C:\, not C:, which
@@ -199,7 +199,7 @@ std::string parent_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string current_dir() {
+std::string RealHost::current_dir() {
   wchar_t* wide = _wgetcwd(nullptr, 0);
   if (wide == nullptr) return "";
   std::string text = to_utf8(std::wstring(wide));
@@ -207,7 +207,7 @@ std::string current_dir() {
   return text;
 }
 
-std::string real_path(const std::string& path) {
+std::string RealHost::real_path(const std::string& path) {
   HANDLE handle = open_for_info(path);
   if (handle == INVALID_HANDLE_VALUE) return "";
   std::wstring buffer(MAX_PATH, L'\0');
@@ -232,18 +232,18 @@ std::string real_path(const std::string& path) {
   return to_utf8(buffer);
 }
 
-bool is_absolute(const std::string& path) {
+bool RealHost::is_absolute(const std::string& path) {
   if (!path.empty() && is_separator(path[0])) return true;
   return path.size() >= 2 && path[1] == ':' &&
          ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
 
-const ExampleFolders& example_folders() {
+const ExampleFolders& RealHost::example_folders() {
   static const ExampleFolders folders{"C:\\Users\\you\\dos", "D:\\", "C:\\path\\to\\folder"};
   return folders;
 }
 
-bool get_env(const char* name, std::string* value) {
+bool RealHost::get_env(const char* name, std::string* value) {
   std::wstring wide_name;
   if (!to_wide(name, &wide_name)) return false;
   const wchar_t* text = _wgetenv(wide_name.c_str());
@@ -252,7 +252,7 @@ bool get_env(const char* name, std::string* value) {
   return true;
 }
 
-std::string home_dir() {
+std::string RealHost::home_dir() {
   std::string home;
   if (get_env("USERPROFILE", &home) && !home.empty()) return home;
   std::string drive;
@@ -261,7 +261,7 @@ std::string home_dir() {
   return "";
 }
 
-int open_file(const std::string& path, OpenFlags flags) {
+int RealHost::open_file(const std::string& path, OpenFlags flags) {
   std::wstring wide;
   if (!to_wide(path, &wide)) return -1;
   int host_flags = _O_BINARY | _O_NOINHERIT;
@@ -282,7 +282,7 @@ int open_file(const std::string& path, OpenFlags flags) {
   return _wopen(wide.c_str(), host_flags, _S_IREAD | _S_IWRITE);
 }
 
-int create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
+int RealHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
   static unsigned counter = 0;
   static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   unsigned long long seed =
@@ -308,12 +308,12 @@ int create_temp_file(const std::string& dir, const std::string& stem, std::strin
   return -1;
 }
 
-long read_file(int fd, void* data, std::size_t size) {
+long RealHost::read_file(int fd, void* data, std::size_t size) {
   unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
   return _read(fd, data, count);
 }
 
-bool write_file(int fd, const void* data, std::size_t size) {
+bool RealHost::write_file(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
@@ -329,17 +329,17 @@ bool write_file(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-std::int64_t seek_file(int fd, std::int64_t offset, int whence) {
+std::int64_t RealHost::seek_file(int fd, std::int64_t offset, int whence) {
   return _lseeki64(fd, offset, whence);
 }
 
-bool truncate_file(int fd, std::uint64_t size) {
+bool RealHost::truncate_file(int fd, std::uint64_t size) {
   errno_t error = _chsize_s(fd, static_cast<__int64>(size));
   if (error != 0) errno = error;
   return error == 0;
 }
 
-bool file_info(int fd, FileInfo* info) {
+bool RealHost::file_info(int fd, FileInfo* info) {
   HANDLE handle = os_handle(fd);
   if (handle == INVALID_HANDLE_VALUE) {
     errno = EBADF;
@@ -350,22 +350,22 @@ bool file_info(int fd, FileInfo* info) {
 
 // Windows keeps no permission bits, only a read-only attribute, and the
 // replace call refuses a read-only target anyway: nothing to carry over.
-bool set_mode(int, unsigned) { return true; }
+bool RealHost::set_mode(int, unsigned) { return true; }
 
 // Every file a program makes is readable and writable: no umask here.
-unsigned new_file_mode() { return 0666u; }
+unsigned RealHost::new_file_mode() { return 0666u; }
 
-bool sync_file(int fd) { return _commit(fd) == 0; }
+bool RealHost::sync_file(int fd) { return _commit(fd) == 0; }
 
-bool close_file(int fd) { return _close(fd) == 0; }
+bool RealHost::close_file(int fd) { return _close(fd) == 0; }
 
-bool make_dir(const std::string& path) {
+bool RealHost::make_dir(const std::string& path) {
   std::wstring wide;
   if (!to_wide(path, &wide)) return false;
   return _wmkdir(wide.c_str()) == 0;
 }
 
-bool remove_file(const std::string& path) {
+bool RealHost::remove_file(const std::string& path) {
   std::wstring wide;
   if (!to_wide(path, &wide)) return false;
   return _wunlink(wide.c_str()) == 0;
@@ -373,7 +373,7 @@ bool remove_file(const std::string& path) {
 
 // The host's own replace call: the target keeps its name throughout, and a
 // crash leaves either the old or the new file under it.
-bool rename_replace(const std::string& from, const std::string& to) {
+bool RealHost::rename_replace(const std::string& from, const std::string& to) {
   std::wstring wide_from;
   std::wstring wide_to;
   if (!to_wide(from, &wide_from) || !to_wide(to, &wide_to)) return false;
@@ -385,4 +385,4 @@ bool rename_replace(const std::string& from, const std::string& to) {
   return true;
 }
 
-}  // namespace dos::host
+}  // namespace dos

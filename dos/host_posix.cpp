@@ -1,4 +1,4 @@
-#include "dos/host_fs.h"
+#include "dos/host.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,9 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 
-namespace dos::host {
+namespace dos {
 
-void guard_standard_streams() {
+void RealHost::guard_standard_streams() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -38,14 +38,14 @@ static void fill_info(const struct stat& st, FileInfo* info) {
   info->mode = static_cast<unsigned>(st.st_mode & 07777);
 }
 
-bool stat_path(const std::string& path, FileInfo* info) {
+bool RealHost::stat_path(const std::string& path, FileInfo* info) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return false;
   fill_info(st, info);
   return true;
 }
 
-bool list_dir(const std::string& dir, std::vector<std::string>* names) {
+bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return false;
   names->clear();
@@ -58,52 +58,52 @@ bool list_dir(const std::string& dir, std::vector<std::string>* names) {
   return true;
 }
 
-std::string join(const std::string& dir, const std::string& name) {
+std::string RealHost::join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
   return dir + "/" + name;
 }
 
-std::string parent_of(const std::string& path) {
+std::string RealHost::parent_of(const std::string& path) {
   std::string::size_type slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
 
-std::string current_dir() {
+std::string RealHost::current_dir() {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return "";
   return buffer;
 }
 
-std::string real_path(const std::string& path) {
+std::string RealHost::real_path(const std::string& path) {
   char buffer[PATH_MAX];
   if (realpath(path.c_str(), buffer) == nullptr) return "";
   return buffer;
 }
 
-bool is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool RealHost::is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-const ExampleFolders& example_folders() {
+const ExampleFolders& RealHost::example_folders() {
   static const ExampleFolders folders{"/home/you/dos", "/mnt/cd", "/path/to/folder"};
   return folders;
 }
 
-bool get_env(const char* name, std::string* value) {
+bool RealHost::get_env(const char* name, std::string* value) {
   const char* text = std::getenv(name);
   if (text == nullptr) return false;
   *value = text;
   return true;
 }
 
-std::string home_dir() {
+std::string RealHost::home_dir() {
   std::string home;
   if (!get_env("HOME", &home)) return "";
   return home;
 }
 
-int open_file(const std::string& path, OpenFlags flags) {
+int RealHost::open_file(const std::string& path, OpenFlags flags) {
   int host_flags = O_CLOEXEC;
   switch (flags) {
     case OpenFlags::kRead: host_flags |= O_RDONLY; break;
@@ -118,7 +118,7 @@ int open_file(const std::string& path, OpenFlags flags) {
   return fd;
 }
 
-int create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
+int RealHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
   std::string pattern = join(dir, stem + "XXXXXX");
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
@@ -128,7 +128,7 @@ int create_temp_file(const std::string& dir, const std::string& stem, std::strin
   return fd;
 }
 
-long read_file(int fd, void* data, std::size_t size) {
+long RealHost::read_file(int fd, void* data, std::size_t size) {
   ssize_t got;
   do {
     got = read(fd, data, size);
@@ -136,7 +136,7 @@ long read_file(int fd, void* data, std::size_t size) {
   return static_cast<long>(got);
 }
 
-bool write_file(int fd, const void* data, std::size_t size) {
+bool RealHost::write_file(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t put = write(fd, p, size);
@@ -154,40 +154,40 @@ bool write_file(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-std::int64_t seek_file(int fd, std::int64_t offset, int whence) {
+std::int64_t RealHost::seek_file(int fd, std::int64_t offset, int whence) {
   return static_cast<std::int64_t>(lseek(fd, static_cast<off_t>(offset), whence));
 }
 
-bool truncate_file(int fd, std::uint64_t size) {
+bool RealHost::truncate_file(int fd, std::uint64_t size) {
   return ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-bool file_info(int fd, FileInfo* info) {
+bool RealHost::file_info(int fd, FileInfo* info) {
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
   fill_info(st, info);
   return true;
 }
 
-bool set_mode(int fd, unsigned mode) { return fchmod(fd, static_cast<mode_t>(mode)) == 0; }
+bool RealHost::set_mode(int fd, unsigned mode) { return fchmod(fd, static_cast<mode_t>(mode)) == 0; }
 
-unsigned new_file_mode() {
+unsigned RealHost::new_file_mode() {
   // The umask can only be read by setting it; the programs have one thread.
   mode_t mask = umask(0);
   umask(mask);
   return 0666u & ~static_cast<unsigned>(mask);
 }
 
-bool sync_file(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+bool RealHost::sync_file(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
 
-bool close_file(int fd) { return close(fd) == 0; }
+bool RealHost::close_file(int fd) { return close(fd) == 0; }
 
-bool make_dir(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+bool RealHost::make_dir(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
-bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool RealHost::remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
-bool rename_replace(const std::string& from, const std::string& to) {
+bool RealHost::rename_replace(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
-}  // namespace dos::host
+}  // namespace dos

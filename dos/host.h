@@ -1,0 +1,166 @@
+// The host the platform layer runs on: its files, folders, environment and
+// standard streams, behind one small interface so that the rest of the layer
+// is the same on every host, and so that tests can give the layer a host of
+// their own (an in-memory one, or one that fails a chosen call). Only dos/
+// and the tests of the layer see this header; host paths never leave the
+// layer. Every call that fails leaves the host's errno value in errno.
+#ifndef VANTREL_DOS_HOST_H_
+#define VANTREL_DOS_HOST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+// What the layer needs to know of an existing file or folder.
+struct FileInfo {
+  bool is_dir = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  unsigned mode = 0;
+};
+
+// How a host file is opened.
+enum class OpenFlags {
+  kRead,               // existing file, read only
+  kReadWrite,          // existing file, read and write
+  kWriteTruncate,      // create or truncate, write only
+  kReadWriteTruncate,  // create or truncate, read and write
+};
+
+// Host folders in the host's own notation, for the messages that show how
+// to write DOSDRIVES: the user's DOS folder, a CD-ROM drive, any folder.
+struct ExampleFolders {
+  const char* dos;
+  const char* cd;
+  const char* other;
+};
+
+// The standard streams, as descriptors of every host.
+constexpr int kStdin = 0;
+constexpr int kStdout = 1;
+constexpr int kStderr = 2;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Makes sure descriptors 0, 1 and 2 are open, so that a file the program
+  // opens never takes the place of a closed standard stream.
+  virtual void guard_standard_streams() = 0;
+
+  // Fills `info` for the file or folder at `path`, following links.
+  virtual bool stat_path(const std::string& path, FileInfo* info) = 0;
+
+  // The names in folder `dir`, without "." and "..".
+  virtual bool list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
+
+  // `dir` and `name` joined with the host's separator.
+  virtual std::string join(const std::string& dir, const std::string& name) = 0;
+
+  // The folder part of `path` (everything before its last separator).
+  virtual std::string parent_of(const std::string& path) = 0;
+
+  // The current folder, or "" if it cannot be read.
+  virtual std::string current_dir() = 0;
+
+  // `path` with links and dots resolved, or "" if it does not exist.
+  virtual std::string real_path(const std::string& path) = 0;
+
+  // Whether `path` is an absolute host path.
+  virtual bool is_absolute(const std::string& path) = 0;
+
+  // The user's home folder, or "" if the host has none set.
+  virtual std::string home_dir() = 0;
+
+  // Example folders for the messages about DOSDRIVES.
+  virtual const ExampleFolders& example_folders() = 0;
+
+  // The value of environment variable `name`; false when it is not set.
+  virtual bool get_env(const char* name, std::string* value) = 0;
+
+  // Opens `path`; returns a descriptor, or -1.
+  virtual int open_file(const std::string& path, OpenFlags flags) = 0;
+
+  // Creates a new file with a unique name in folder `dir`, whose name starts
+  // with `stem`; returns its descriptor (read and write) or -1, and its path.
+  virtual int create_temp_file(const std::string& dir, const std::string& stem,
+                               std::string* path) = 0;
+
+  // Reads up to `size` bytes; returns the count, 0 at the end, -1 on error.
+  virtual long read_file(int fd, void* data, std::size_t size) = 0;
+
+  // Writes all `size` bytes; false on any error or short write.
+  virtual bool write_file(int fd, const void* data, std::size_t size) = 0;
+
+  // Moves the file position; whence is SEEK_SET, SEEK_CUR or SEEK_END.
+  // Returns the new position or -1.
+  virtual std::int64_t seek_file(int fd, std::int64_t offset, int whence) = 0;
+
+  // Cuts the file to `size` bytes.
+  virtual bool truncate_file(int fd, std::uint64_t size) = 0;
+
+  // Fills `info` for an open file.
+  virtual bool file_info(int fd, FileInfo* info) = 0;
+
+  // Gives an open file the permission bits `mode`.
+  virtual bool set_mode(int fd, unsigned mode) = 0;
+
+  // The permission bits a file created now gets from its creator's settings
+  // (0666 less the umask on POSIX hosts).
+  virtual unsigned new_file_mode() = 0;
+
+  // Writes the file's data through to the disk.
+  virtual bool sync_file(int fd) = 0;
+
+  // Closes the descriptor; false when the close reports an error. The
+  // descriptor is gone either way.
+  virtual bool close_file(int fd) = 0;
+
+  // Creates one folder level.
+  virtual bool make_dir(const std::string& path) = 0;
+
+  // Deletes a file.
+  virtual bool remove_file(const std::string& path) = 0;
+
+  // Renames `from` to `to`, replacing `to` if it exists.
+  virtual bool rename_replace(const std::string& from, const std::string& to) = 0;
+};
+
+// The host this process runs on: POSIX or Windows, picked when it is built.
+class RealHost final : public Host {
+ public:
+  void guard_standard_streams() override;
+  bool stat_path(const std::string& path, FileInfo* info) override;
+  bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  std::string join(const std::string& dir, const std::string& name) override;
+  std::string parent_of(const std::string& path) override;
+  std::string current_dir() override;
+  std::string real_path(const std::string& path) override;
+  bool is_absolute(const std::string& path) override;
+  std::string home_dir() override;
+  const ExampleFolders& example_folders() override;
+  bool get_env(const char* name, std::string* value) override;
+  int open_file(const std::string& path, OpenFlags flags) override;
+  int create_temp_file(const std::string& dir, const std::string& stem,
+                       std::string* path) override;
+  long read_file(int fd, void* data, std::size_t size) override;
+  bool write_file(int fd, const void* data, std::size_t size) override;
+  std::int64_t seek_file(int fd, std::int64_t offset, int whence) override;
+  bool truncate_file(int fd, std::uint64_t size) override;
+  bool file_info(int fd, FileInfo* info) override;
+  bool set_mode(int fd, unsigned mode) override;
+  unsigned new_file_mode() override;
+  bool sync_file(int fd) override;
+  bool close_file(int fd) override;
+  bool make_dir(const std::string& path) override;
+  bool remove_file(const std::string& path) override;
+  bool rename_replace(const std::string& from, const std::string& to) override;
+};
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_HOST_H_

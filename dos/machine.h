@@ -1,0 +1,66 @@
+// The DOS machine a program runs on: the host that holds its files, its
+// drives and the folder it was started in, the last error, and the console's
+// buffers. The layer works on one machine at a time, the current one, so
+// that the programs' code reads like the DOS sequence it was, with no host
+// passed to every call: a program's main makes a machine on the real host
+// for its run, and a test or a fuzzer makes one on an in-memory host (or on
+// one that fails a chosen call), runs the program's sequence in its own
+// process and throws the machine away with everything the run left in it.
+#ifndef VANTREL_DOS_MACHINE_H_
+#define VANTREL_DOS_MACHINE_H_
+
+#include <memory>
+#include <string>
+
+#include "dos/dos_path.h"
+#include "dos/host.h"
+
+namespace dos {
+
+class Machine {
+ public:
+  // A machine on `host`, current while it lives. Its drives come from the
+  // host's DOSDRIVES setting and its start folder is the host's current
+  // folder, both read the first time a path is resolved.
+  explicit Machine(Host& host);
+
+  // A machine on `host` with the drives and start folder of `environment`.
+  Machine(Host& host, DosEnvironment environment);
+
+  // Writes what the console still holds, and makes the machine that was
+  // current before this one current again.
+  ~Machine();
+
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The host the machine's drives are folders of.
+  Host& host() { return host_; }
+
+  // What the layer keeps for the machine between calls; only dos/ uses it.
+  struct Console {
+    bool started = false;
+    std::string output;
+    char input[4096];
+    long input_pos = 0;
+    long input_len = 0;
+    bool input_ended = false;
+  };
+  std::unique_ptr<DosEnvironment> environment;
+  // Each drive problem is explained once a run (index 26: no drive).
+  bool drive_reported[27] = {};
+  int last_error = 0;
+  Console console;
+
+ private:
+  Host& host_;
+  Machine* previous_;
+};
+
+// The machine the layer works on: the newest one alive, or else one on the
+// real host that lasts as long as the process.
+Machine& current_machine();
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_MACHINE_H_

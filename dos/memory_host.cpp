@@ -1,0 +1,416 @@
+#include "dos/memory_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+// Implementation details: the tree is one ordered map from normalised
+// absolute paths to nodes, so a folder's entries are the keys that follow
+// its own with its path and a "/" in front, and a renamed folder takes every
+// key below it along. Descriptors hold their node, not its name: removing or
+// replacing the name leaves an open file as it was, as POSIX does. Only the
+// owner's bits of a mode count, as for a user who owns everything.
+
+namespace dos {
+namespace {
+
+constexpr unsigned kRead = 0400;
+constexpr unsigned kWrite = 0200;
+
+// The prefix every entry of folder `key` starts with.
+std::string child_prefix(const std::string& key) { return key == "/" ? key : key + "/"; }
+
+std::string parent_key(const std::string& key) {
+  std::string::size_type slash = key.find_last_of('/');
+  return slash == 0 ? "/" : key.substr(0, slash);
+}
+
+bool fail(int code) {
+  errno = code;
+  return false;
+}
+
+int fail_fd(int code) {
+  errno = code;
+  return -1;
+}
+
+}  // namespace
+
+MemoryHost::MemoryHost() { nodes_["/"] = make_node(true, 0755); }
+
+std::shared_ptr<MemoryHost::Node> MemoryHost::make_node(bool is_dir, unsigned mode) {
+  auto node = std::make_shared<Node>();
+  node->is_dir = is_dir;
+  node->mode = mode & 07777;
+  node->inode = next_inode_++;
+  return node;
+}
+
+std::string MemoryHost::key_of(const std::string& path) const {
+  if (path.empty()) return "";
+  std::string full = path[0] == '/' ? path : current_dir_ + "/" + path;
+  std::vector<std::string> parts;
+  std::string::size_type at = 0;
+  while (at <= full.size()) {
+    std::string::size_type slash = full.find('/', at);
+    if (slash == std::string::npos) slash = full.size();
+    std::string name = full.substr(at, slash - at);
+    at = slash + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(name);
+  }
+  std::string key;
+  for (const std::string& name : parts) key += "/" + name;
+  return key.empty() ? "/" : key;
+}
+
+std::shared_ptr<MemoryHost::Node> MemoryHost::find(const std::string& key) const {
+  auto it = nodes_.find(key);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+// Why the folder that would hold `key` cannot be reached: 0 when it can.
+int MemoryHost::parent_error(const std::string& key) const {
+  if (key == "/") return 0;
+  std::string::size_type at = 0;
+  for (;;) {
+    std::string::size_type slash = key.find('/', at + 1);
+    if (slash == std::string::npos) return 0;
+    std::shared_ptr<Node> node = find(key.substr(0, slash));
+    if (!node) return ENOENT;
+    if (!node->is_dir) return ENOTDIR;
+    at = slash;
+  }
+}
+
+void MemoryHost::add_dir(const std::string& path) {
+  std::string key = key_of(path);
+  std::string::size_type at = 0;
+  while (at != std::string::npos) {
+    at = key.find('/', at + 1);
+    std::string prefix = key.substr(0, at);
+    if (!find(prefix)) nodes_[prefix] = make_node(true, 0755);
+  }
+}
+
+void MemoryHost::add_file(const std::string& path, const std::string& bytes, unsigned mode) {
+  std::string key = key_of(path);
+  add_dir(parent_key(key));
+  std::shared_ptr<Node>& node = nodes_[key];
+  if (!node || node->is_dir) node = make_node(false, mode);
+  node->bytes = bytes;
+  node->mode = mode & 07777;
+}
+
+void MemoryHost::chmod(const std::string& path, unsigned mode) {
+  if (std::shared_ptr<Node> node = find(key_of(path))) node->mode = mode & 07777;
+}
+
+bool MemoryHost::exists(const std::string& path) const { return find(key_of(path)) != nullptr; }
+
+std::string MemoryHost::file(const std::string& path) const {
+  std::shared_ptr<Node> node = find(key_of(path));
+  return node && !node->is_dir ? node->bytes : "";
+}
+
+std::map<std::string, std::string> MemoryHost::tree(const std::string& dir) const {
+  std::map<std::string, std::string> files;
+  std::string prefix = child_prefix(key_of(dir));
+  for (auto it = nodes_.lower_bound(prefix);
+       it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    std::string relative = it->first.substr(prefix.size());
+    if (it->second->is_dir) {
+      files[relative + "/"] = "";
+    } else {
+      files[relative] = it->second->bytes;
+    }
+  }
+  return files;
+}
+
+void MemoryHost::clear() {
+  std::shared_ptr<Node> root = nodes_["/"];
+  nodes_.clear();
+  nodes_["/"] = root;
+  open_.clear();
+  set_input("");
+  output_.clear();
+  error_output_.clear();
+}
+
+void MemoryHost::set_input(const std::string& bytes) {
+  input_ = bytes;
+  input_pos_ = 0;
+}
+
+bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
+  std::string key = key_of(path);
+  std::shared_ptr<Node> node = key.empty() ? nullptr : find(key);
+  if (!node) {
+    int error = key.empty() ? ENOENT : parent_error(key);
+    return fail(error != 0 ? error : ENOENT);
+  }
+  info->is_dir = node->is_dir;
+  info->device = 1;
+  info->inode = node->inode;
+  info->size = node->bytes.size();
+  info->mode = node->mode;
+  return true;
+}
+
+bool MemoryHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
+  std::string key = key_of(dir);
+  std::shared_ptr<Node> node = key.empty() ? nullptr : find(key);
+  if (!node) {
+    int error = key.empty() ? ENOENT : parent_error(key);
+    return fail(error != 0 ? error : ENOENT);
+  }
+  if (!node->is_dir) return fail(ENOTDIR);
+  if ((node->mode & kRead) == 0) return fail(EACCES);
+  names->clear();
+  std::string prefix = child_prefix(key);
+  for (auto it = nodes_.lower_bound(prefix);
+       it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    if (it->first.find('/', prefix.size()) == std::string::npos) {
+      names->push_back(it->first.substr(prefix.size()));
+    }
+  }
+  return true;
+}
+
+std::string MemoryHost::join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string MemoryHost::parent_of(const std::string& path) {
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string MemoryHost::real_path(const std::string& path) {
+  std::string key = key_of(path);
+  if (key.empty() || !find(key)) {
+    errno = ENOENT;
+    return "";
+  }
+  return key;
+}
+
+bool MemoryHost::is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+const ExampleFolders& MemoryHost::example_folders() {
+  static const ExampleFolders folders{"/home/you/dos", "/mnt/cd", "/path/to/folder"};
+  return folders;
+}
+
+bool MemoryHost::get_env(const char* name, std::string* value) {
+  auto it = env_.find(name);
+  if (it == env_.end()) return false;
+  *value = it->second;
+  return true;
+}
+
+int MemoryHost::open_file(const std::string& path, OpenFlags flags) {
+  bool creates = flags == OpenFlags::kWriteTruncate || flags == OpenFlags::kReadWriteTruncate;
+  OpenFile file;
+  file.readable = flags != OpenFlags::kWriteTruncate;
+  file.writable = flags != OpenFlags::kRead;
+  std::string key = key_of(path);
+  if (key.empty()) return fail_fd(ENOENT);
+  if (int error = parent_error(key)) return fail_fd(error);
+  file.node = find(key);
+  if (file.node) {
+    if (file.node->is_dir) return fail_fd(EISDIR);
+    if ((file.readable && (file.node->mode & kRead) == 0) ||
+        (file.writable && (file.node->mode & kWrite) == 0))
+      return fail_fd(EACCES);
+    if (creates) file.node->bytes.clear();
+  } else {
+    if (!creates) return fail_fd(ENOENT);
+    if ((find(parent_key(key))->mode & kWrite) == 0) return fail_fd(EACCES);
+    file.node = make_node(false, new_file_mode());
+    nodes_[key] = file.node;
+  }
+  int fd = next_fd_++;
+  open_[fd] = file;
+  return fd;
+}
+
+int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem,
+                                 std::string* path) {
+  std::string dir_key = key_of(dir);
+  std::shared_ptr<Node> folder = dir_key.empty() ? nullptr : find(dir_key);
+  if (!folder) return fail_fd(ENOENT);
+  if (!folder->is_dir) return fail_fd(ENOTDIR);
+  if ((folder->mode & kWrite) == 0) return fail_fd(EACCES);
+  std::string key;
+  do {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%06u", ++temp_counter_);
+    key = child_prefix(dir_key) + stem + suffix;
+  } while (find(key));
+  OpenFile file;
+  file.readable = file.writable = true;
+  file.node = make_node(false, 0600);
+  nodes_[key] = file.node;
+  int fd = next_fd_++;
+  open_[fd] = file;
+  *path = key;
+  return fd;
+}
+
+MemoryHost::OpenFile* MemoryHost::open_file_of(int fd) {
+  auto it = open_.find(fd);
+  return it == open_.end() ? nullptr : &it->second;
+}
+
+long MemoryHost::read_file(int fd, void* data, std::size_t size) {
+  if (fd == kStdin) {
+    std::size_t count = std::min(size, input_.size() - input_pos_);
+    std::memcpy(data, input_.data() + input_pos_, count);
+    input_pos_ += count;
+    return static_cast<long>(count);
+  }
+  OpenFile* file = open_file_of(fd);
+  if (file == nullptr || !file->readable) return fail_fd(EBADF);
+  const std::string& bytes = file->node->bytes;
+  if (file->position >= bytes.size()) return 0;
+  std::size_t count = std::min<std::size_t>(size, bytes.size() - file->position);
+  std::memcpy(data, bytes.data() + file->position, count);
+  file->position += count;
+  return static_cast<long>(count);
+}
+
+bool MemoryHost::write_file(int fd, const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  if (fd == kStdout || fd == kStderr) {
+    (fd == kStdout ? output_ : error_output_).append(bytes, size);
+    return true;
+  }
+  OpenFile* file = open_file_of(fd);
+  if (file == nullptr || !file->writable) return fail(EBADF);
+  std::string& content = file->node->bytes;
+  if (content.size() < file->position + size) content.resize(file->position + size, '\0');
+  content.replace(file->position, size, bytes, size);
+  file->position += size;
+  return true;
+}
+
+std::int64_t MemoryHost::seek_file(int fd, std::int64_t offset, int whence) {
+  OpenFile* file = open_file_of(fd);
+  if (file == nullptr) return fail_fd(fd >= 0 && fd <= kStderr ? ESPIPE : EBADF);
+  std::int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<std::int64_t>(file->position);
+  if (whence == SEEK_END) base = static_cast<std::int64_t>(file->node->bytes.size());
+  if (base + offset < 0) return fail_fd(EINVAL);
+  file->position = static_cast<std::uint64_t>(base + offset);
+  return base + offset;
+}
+
+bool MemoryHost::truncate_file(int fd, std::uint64_t size) {
+  OpenFile* file = open_file_of(fd);
+  if (file == nullptr) return fail(EBADF);
+  if (!file->writable) return fail(EINVAL);
+  file->node->bytes.resize(size, '\0');
+  return true;
+}
+
+bool MemoryHost::file_info(int fd, FileInfo* info) {
+  OpenFile* file = open_file_of(fd);
+  if (file == nullptr) return fail(EBADF);
+  info->is_dir = false;
+  info->device = 1;
+  info->inode = file->node->inode;
+  info->size = file->node->bytes.size();
+  info->mode = file->node->mode;
+  return true;
+}
+
+bool MemoryHost::set_mode(int fd, unsigned mode) {
+  OpenFile* file = open_file_of(fd);
+  if (file == nullptr) return fail(EBADF);
+  file->node->mode = mode & 07777;
+  return true;
+}
+
+bool MemoryHost::sync_file(int fd) { return open_file_of(fd) != nullptr || fail(EBADF); }
+
+bool MemoryHost::close_file(int fd) { return open_.erase(fd) == 1 || fail(EBADF); }
+
+bool MemoryHost::make_dir(const std::string& path) {
+  std::string key = key_of(path);
+  if (key.empty()) return fail(ENOENT);
+  if (find(key)) return fail(EEXIST);
+  if (int error = parent_error(key)) return fail(error);
+  if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
+  nodes_[key] = make_node(true, 0755);
+  return true;
+}
+
+bool MemoryHost::remove_file(const std::string& path) {
+  std::string key = key_of(path);
+  std::shared_ptr<Node> node = key.empty() ? nullptr : find(key);
+  if (!node) {
+    int error = key.empty() ? ENOENT : parent_error(key);
+    return fail(error != 0 ? error : ENOENT);
+  }
+  if (node->is_dir) return fail(EISDIR);
+  if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
+  nodes_.erase(key);
+  return true;
+}
+
+bool MemoryHost::rename_replace(const std::string& from, const std::string& to) {
+  std::string from_key = key_of(from);
+  std::string to_key = key_of(to);
+  std::shared_ptr<Node> node = from_key.empty() ? nullptr : find(from_key);
+  if (!node) {
+    int error = from_key.empty() ? ENOENT : parent_error(from_key);
+    return fail(error != 0 ? error : ENOENT);
+  }
+  if (to_key.empty()) return fail(ENOENT);
+  if (int error = parent_error(to_key)) return fail(error);
+  if ((find(parent_key(from_key))->mode & kWrite) == 0 ||
+      (find(parent_key(to_key))->mode & kWrite) == 0)
+    return fail(EACCES);
+  if (from_key == to_key) return true;
+  std::shared_ptr<Node> target = find(to_key);
+  if (!node->is_dir) {
+    if (target && target->is_dir) return fail(EISDIR);
+    nodes_[to_key] = node;
+    nodes_.erase(from_key);
+    return true;
+  }
+  // A folder moves with everything in it, never into itself, and only onto
+  // an empty folder.
+  std::string from_prefix = child_prefix(from_key);
+  if (to_key.compare(0, from_prefix.size(), from_prefix) == 0) return fail(EINVAL);
+  if (target && !target->is_dir) return fail(ENOTDIR);
+  if (target) {
+    std::vector<std::string> names;
+    list_dir(to_key, &names);
+    if (!names.empty()) return fail(ENOTEMPTY);
+  }
+  std::map<std::string, std::shared_ptr<Node>> moved;
+  for (auto it = nodes_.lower_bound(from_prefix);
+       it != nodes_.end() && it->first.compare(0, from_prefix.size(), from_prefix) == 0;) {
+    moved[child_prefix(to_key) + it->first.substr(from_prefix.size())] = it->second;
+    it = nodes_.erase(it);
+  }
+  nodes_.erase(from_key);
+  nodes_[to_key] = node;
+  nodes_.insert(moved.begin(), moved.end());
+  return true;
+}
+
+}  // namespace dos

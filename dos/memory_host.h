@@ -1,0 +1,138 @@
+// MemoryHost, a host whose files live in memory: a tree of folders and files
+// under "/", a current and a home folder, environment variables, and the
+// standard streams (an input to read, the output and error output written).
+// It answers as a POSIX host does where the layer relies on the answer: a
+// missing name is ENOENT, a file where a folder must be ENOTDIR, a folder
+// where a file must be EISDIR, an existing name EEXIST, and the owner's
+// permission bits refuse a read or a write with EACCES, as they would refuse
+// a user who is not root. An open file stays readable after it is removed or
+// replaced, as on POSIX. Paths are "/"-separated; "." and ".." are taken
+// by their names alone (there are no links).
+//
+// The fuzzers run on it, many thousand times faster than on real files, and
+// the tests that fail every host call in turn take its tree before and after.
+#ifndef VANTREL_DOS_MEMORY_HOST_H_
+#define VANTREL_DOS_MEMORY_HOST_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/host.h"
+
+namespace dos {
+
+class MemoryHost final : public Host {
+ public:
+  MemoryHost();
+
+  // Makes folder `path` and the folders above it.
+  void add_dir(const std::string& path);
+
+  // Makes file `path` holding `bytes` with permission bits `mode`, and the
+  // folders above it; an existing file gets the new bytes and mode.
+  void add_file(const std::string& path, const std::string& bytes, unsigned mode = 0644);
+
+  // Gives the file or folder `path` the permission bits `mode`.
+  void chmod(const std::string& path, unsigned mode);
+
+  // Whether `path` exists (file or folder).
+  bool exists(const std::string& path) const;
+
+  // The bytes of file `path`, "" when there is none.
+  std::string file(const std::string& path) const;
+
+  // Every file and folder below folder `dir`: path relative to it, to bytes;
+  // folders with a trailing "/" and empty content.
+  std::map<std::string, std::string> tree(const std::string& dir = "/") const;
+
+  // Removes every file and folder but the root, and resets the streams.
+  void clear();
+
+  // The folder current_dir() gives; "/" unless set.
+  void set_current_dir(const std::string& path) { current_dir_ = path; }
+
+  // The folder home_dir() gives; "" (none) unless set.
+  void set_home_dir(const std::string& path) { home_dir_ = path; }
+
+  // Sets environment variable `name`.
+  void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
+
+  // What the standard input holds from now on; reading starts at its start.
+  void set_input(const std::string& bytes);
+
+  // What was written to the standard output and the standard error stream.
+  const std::string& output() const { return output_; }
+  const std::string& error_output() const { return error_output_; }
+
+  // How many descriptors of files are open.
+  std::size_t open_files() const { return open_.size(); }
+
+  void guard_standard_streams() override {}
+  bool stat_path(const std::string& path, FileInfo* info) override;
+  bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  std::string join(const std::string& dir, const std::string& name) override;
+  std::string parent_of(const std::string& path) override;
+  std::string current_dir() override { return current_dir_; }
+  std::string real_path(const std::string& path) override;
+  bool is_absolute(const std::string& path) override;
+  std::string home_dir() override { return home_dir_; }
+  const ExampleFolders& example_folders() override;
+  bool get_env(const char* name, std::string* value) override;
+  int open_file(const std::string& path, OpenFlags flags) override;
+  int create_temp_file(const std::string& dir, const std::string& stem,
+                       std::string* path) override;
+  long read_file(int fd, void* data, std::size_t size) override;
+  bool write_file(int fd, const void* data, std::size_t size) override;
+  std::int64_t seek_file(int fd, std::int64_t offset, int whence) override;
+  bool truncate_file(int fd, std::uint64_t size) override;
+  bool file_info(int fd, FileInfo* info) override;
+  bool set_mode(int fd, unsigned mode) override;
+  unsigned new_file_mode() override { return 0644; }
+  bool sync_file(int fd) override;
+  bool close_file(int fd) override;
+  bool make_dir(const std::string& path) override;
+  bool remove_file(const std::string& path) override;
+  bool rename_replace(const std::string& from, const std::string& to) override;
+
+ private:
+  // A file's or folder's own data, shared by its entry and its descriptors.
+  struct Node {
+    bool is_dir = false;
+    std::string bytes;
+    unsigned mode = 0;
+    std::uint64_t inode = 0;
+  };
+  struct OpenFile {
+    std::shared_ptr<Node> node;
+    std::uint64_t position = 0;
+    bool readable = false;
+    bool writable = false;
+  };
+
+  std::string key_of(const std::string& path) const;
+  std::shared_ptr<Node> find(const std::string& key) const;
+  int parent_error(const std::string& key) const;
+  std::shared_ptr<Node> make_node(bool is_dir, unsigned mode);
+  OpenFile* open_file_of(int fd);
+
+  // Entries by normalised absolute path; "/" is the root.
+  std::map<std::string, std::shared_ptr<Node>> nodes_;
+  std::map<int, OpenFile> open_;
+  int next_fd_ = 3;
+  std::uint64_t next_inode_ = 1;
+  unsigned temp_counter_ = 0;
+  std::string current_dir_ = "/";
+  std::string home_dir_;
+  std::map<std::string, std::string> env_;
+  std::string input_;
+  std::size_t input_pos_ = 0;
+  std::string output_;
+  std::string error_output_;
+};
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_MEMORY_HOST_H_
