@@ -1,7 +1,5 @@
 #include "installer/install_ops.h"
 
-#include <cstdlib>
-
 #include "dos/console.h"
 #include "dos/dos_file.h"
 #include "dos/file_system.h"
@@ -28,7 +26,7 @@ unsigned char g_copy_block[kCopyBlockSize];
 
 void stop_run(std::string_view message) {
   dos::console_write(message);
-  std::exit(1);
+  throw RunStopped{1};
 }
 
 void stop_unable_to_open(const std::string& path) { stop_run("Unable to open " + path + "\n"); }

@@ -5,8 +5,8 @@
 //
 // Paths are DOS text, composed by plain concatenation and never longer than
 // kMaxTextLength characters. An operation that cannot do its work prints one
-// message on the standard output and ends the run with status 1; work done
-// before it stays in place.
+// message on the standard output and stops the run, which then ends with
+// status 1; work done before it stays in place.
 #ifndef VANTREL_INSTALLER_INSTALL_OPS_H_
 #define VANTREL_INSTALLER_INSTALL_OPS_H_
 
@@ -15,7 +15,13 @@
 
 namespace installer {
 
-// Prints `message` and ends the run with status 1.
+// What stop_run() throws; run_install() catches it, and the run ends with
+// `status`.
+struct RunStopped {
+  int status;
+};
+
+// Prints `message` and stops the run, which ends with status 1.
 [[noreturn]] void stop_run(std::string_view message);
 
 // Ends the run with "Unable to open <path>".

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "dos/console.h"
+#include "dos/machine.h"
+#include "dos/memory_host.h"
 #include "installer/run_state.h"
 
 namespace installer {
@@ -33,9 +36,18 @@ TEST(ComposePathTest, TheLongestPathThatFitsTheBuffersIsKept) {
   EXPECT_EQ(compose_path(dir, "\\vtr.pth").size(), kMaxTextLength);
 }
 
-TEST(ComposePathDeathTest, APathThatWouldNotFitEndsTheRun) {
+TEST(ComposePathTest, APathThatWouldNotFitStopsTheRunWithItsMessage) {
+  dos::MemoryHost host;
+  dos::Machine machine(host);
   std::string dir(kMaxTextLength - 7, 'd');
-  EXPECT_EXIT(compose_path(dir, "\\vtr.pth"), ::testing::ExitedWithCode(1), "");
+  try {
+    compose_path(dir, "\\vtr.pth");
+    ADD_FAILURE() << "the run went on";
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.status, 1);
+  }
+  dos::console_flush();
+  EXPECT_EQ(host.output(), "The path " + dir + "\\vtr.pth is longer than 79 characters\n");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/host.h"
+#include "dos/machine.h"
 #include "vtrdump/fix_database_dump.h"
 #include "vtrdump/fix_database_reader.h"
 
@@ -78,6 +80,8 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dos::RealHost host;
+  dos::Machine machine(host);
   bool check = false;
   bool options_done = false;
   std::vector<std::string> files;
