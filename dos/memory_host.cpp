@@ -122,7 +122,7 @@ std::string MemoryHost::file(const std::string& path) const {
 std::map<std::string, std::string> MemoryHost::tree(const std::string& dir) const {
   std::map<std::string, std::string> files;
   std::string prefix = child_prefix(key_of(dir));
-  for (auto it = nodes_.lower_bound(prefix);
+  for (auto it = nodes_.upper_bound(prefix);
        it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
     std::string relative = it->first.substr(prefix.size());
     if (it->second->is_dir) {

@@ -1,0 +1,260 @@
+#include "dos/memory_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dos/host.h"
+#include "tests/support/sandbox.h"
+
+namespace dos {
+namespace {
+
+// What a call gave: "ok", or the name of its errno value.
+std::string outcome(bool ok) {
+  if (ok) return "ok";
+  switch (errno) {
+    case ENOENT: return "ENOENT";
+    case ENOTDIR: return "ENOTDIR";
+    case EISDIR: return "EISDIR";
+    case EEXIST: return "EEXIST";
+    case EBADF: return "EBADF";
+    case EINVAL: return "EINVAL";
+    case EACCES: return "EACCES";
+    default: return std::strerror(errno);
+  }
+}
+
+// Lays out folder d with file f ("abc"), and the empty folder e, under
+// `root` of `host`.
+void lay_out(Host& host, const std::string& root) {
+  host.make_dir(host.join(root, "d"));
+  host.make_dir(host.join(root, "e"));
+  int fd = host.open_file(host.join(root, "d/f"), OpenFlags::kWriteTruncate);
+  host.write_file(fd, "abc", 3);
+  host.close_file(fd);
+}
+
+struct ErrnoCase {
+  const char* name;
+  // Runs the call on `host` in the tree laid out under `root`.
+  std::function<bool(Host& host, const std::string& root)> call;
+};
+
+bool open_closes(Host& host, const std::string& path, OpenFlags flags) {
+  int fd = host.open_file(path, flags);
+  if (fd == -1) return false;
+  host.close_file(fd);
+  return true;
+}
+
+const std::vector<ErrnoCase>& errno_cases() {
+  static const std::vector<ErrnoCase> cases = {
+      {"stat of a missing name",
+       [](Host& h, const std::string& r) {
+         FileInfo info;
+         return h.stat_path(r + "/d/x", &info);
+       }},
+      {"stat through a file",
+       [](Host& h, const std::string& r) {
+         FileInfo info;
+         return h.stat_path(r + "/d/f/x", &info);
+       }},
+      {"listing a missing folder",
+       [](Host& h, const std::string& r) {
+         std::vector<std::string> names;
+         return h.list_dir(r + "/x", &names);
+       }},
+      {"listing a file",
+       [](Host& h, const std::string& r) {
+         std::vector<std::string> names;
+         return h.list_dir(r + "/d/f", &names);
+       }},
+      {"reading a missing file",
+       [](Host& h, const std::string& r) { return open_closes(h, r + "/d/x", OpenFlags::kRead); }},
+      {"updating a missing file",
+       [](Host& h, const std::string& r) {
+         return open_closes(h, r + "/d/x", OpenFlags::kReadWrite);
+       }},
+      {"creating in a missing folder",
+       [](Host& h, const std::string& r) {
+         return open_closes(h, r + "/x/f", OpenFlags::kWriteTruncate);
+       }},
+      {"creating below a file",
+       [](Host& h, const std::string& r) {
+         return open_closes(h, r + "/d/f/x", OpenFlags::kWriteTruncate);
+       }},
+      {"writing to a folder",
+       [](Host& h, const std::string& r) {
+         return open_closes(h, r + "/d", OpenFlags::kReadWriteTruncate);
+       }},
+      {"creating a file", [](Host& h, const std::string& r) {
+         return open_closes(h, r + "/d/new", OpenFlags::kWriteTruncate);
+       }},
+      {"making an existing folder", [](Host& h, const std::string& r) { return h.make_dir(r + "/d"); }},
+      {"making a folder over a file",
+       [](Host& h, const std::string& r) { return h.make_dir(r + "/d/f"); }},
+      {"making a folder in a missing one",
+       [](Host& h, const std::string& r) { return h.make_dir(r + "/x/y"); }},
+      {"removing a missing file",
+       [](Host& h, const std::string& r) { return h.remove_file(r + "/d/x"); }},
+      {"removing a folder", [](Host& h, const std::string& r) { return h.remove_file(r + "/d"); }},
+      {"renaming a missing file",
+       [](Host& h, const std::string& r) { return h.rename_replace(r + "/d/x", r + "/d/y"); }},
+      {"renaming a file onto a folder",
+       [](Host& h, const std::string& r) { return h.rename_replace(r + "/d/f", r + "/e"); }},
+      {"renaming into a missing folder",
+       [](Host& h, const std::string& r) { return h.rename_replace(r + "/d/f", r + "/x/f"); }},
+      {"a temporary file in a missing folder",
+       [](Host& h, const std::string& r) {
+         std::string path;
+         int fd = h.create_temp_file(r + "/x", "t.", &path);
+         if (fd != -1) h.close_file(fd);
+         return fd != -1;
+       }},
+      {"reading a file opened for writing only",
+       [](Host& h, const std::string& r) {
+         int fd = h.open_file(r + "/d/f", OpenFlags::kWriteTruncate);
+         char c;
+         bool ok = h.read_file(fd, &c, 1) >= 0;
+         int error = errno;
+         h.close_file(fd);
+         errno = error;
+         return ok;
+       }},
+      {"writing a file opened for reading",
+       [](Host& h, const std::string& r) {
+         int fd = h.open_file(r + "/d/f", OpenFlags::kRead);
+         bool ok = h.write_file(fd, "x", 1);
+         int error = errno;
+         h.close_file(fd);
+         errno = error;
+         return ok;
+       }},
+      {"seeking before the start",
+       [](Host& h, const std::string& r) {
+         int fd = h.open_file(r + "/d/f", OpenFlags::kRead);
+         bool ok = h.seek_file(fd, -4, SEEK_END) >= 0;
+         int error = errno;
+         h.close_file(fd);
+         errno = error;
+         return ok;
+       }},
+      {"closing a descriptor that is not open",
+       [](Host& h, const std::string&) { return h.close_file(987); }},
+  };
+  return cases;
+}
+
+#ifndef _WIN32
+// The in-memory host claims the POSIX answers: each call runs on both hosts,
+// in the same tree, and must give the same result.
+TEST(MemoryHostTest, AnswersEveryCallAsThePosixHostDoes) {
+  for (const ErrnoCase& c : errno_cases()) {
+    test_support::Sandbox sandbox;
+    RealHost real;
+    lay_out(real, sandbox.root());
+    MemoryHost memory;
+    lay_out(memory, "/");
+    std::string expected = outcome(c.call(real, sandbox.root()));
+    EXPECT_EQ(outcome(c.call(memory, "")), expected) << c.name;
+    EXPECT_EQ(memory.open_files(), 0u) << c.name;
+  }
+}
+#endif
+
+TEST(MemoryHostTest, PermissionBitsRefuseAsForAUserWhoIsNotRoot) {
+  MemoryHost host;
+  host.add_file("/ro/f", "x", 0444);
+  host.add_file("/secret", "x", 0200);
+  host.chmod("/ro", 0555);
+  EXPECT_EQ(host.open_file("/ro/f", OpenFlags::kReadWrite), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(host.open_file("/secret", OpenFlags::kRead), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(outcome(host.make_dir("/ro/new")), "EACCES");
+  EXPECT_EQ(outcome(host.remove_file("/ro/f")), "EACCES");
+  std::string path;
+  EXPECT_EQ(host.create_temp_file("/ro", "t.", &path), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(outcome(host.rename_replace("/secret", "/ro/f")), "EACCES");
+  EXPECT_EQ(host.tree(), (std::map<std::string, std::string>{
+                             {"ro/", ""}, {"ro/f", "x"}, {"secret", "x"}}));
+}
+
+TEST(MemoryHostTest, AnOpenFileOutlivesItsNameAsOnPosix) {
+  MemoryHost host;
+  host.add_file("/a/config", "old");
+  int fd = host.open_file("/a/config", OpenFlags::kRead);
+  std::string temp;
+  int new_fd = host.create_temp_file("/a", "config.new-", &temp);
+  ASSERT_TRUE(host.write_file(new_fd, "new", 3));
+  ASSERT_TRUE(host.close_file(new_fd));
+  ASSERT_TRUE(host.rename_replace(temp, "/a/config"));
+  char bytes[8] = {};
+  EXPECT_EQ(host.read_file(fd, bytes, sizeof bytes), 3);
+  EXPECT_STREQ(bytes, "old");
+  EXPECT_TRUE(host.close_file(fd));
+  EXPECT_EQ(host.tree("/a"), (std::map<std::string, std::string>{{"config", "new"}}));
+}
+
+TEST(MemoryHostTest, WritesSeeksAndTruncatesAsAFileDoes) {
+  MemoryHost host;
+  int fd = host.open_file("/f", OpenFlags::kReadWriteTruncate);
+  ASSERT_TRUE(host.write_file(fd, "abcdef", 6));
+  EXPECT_EQ(host.seek_file(fd, 8, SEEK_SET), 8);
+  ASSERT_TRUE(host.write_file(fd, "z", 1));
+  EXPECT_EQ(host.file("/f"), std::string("abcdef\0\0z", 9));
+  EXPECT_EQ(host.seek_file(fd, -2, SEEK_CUR), 7);
+  EXPECT_TRUE(host.truncate_file(fd, 4));
+  FileInfo info;
+  ASSERT_TRUE(host.file_info(fd, &info));
+  EXPECT_EQ(info.size, 4u);
+  EXPECT_EQ(host.read_file(fd, &info, 1), 0) << "the position stays past the new end";
+  EXPECT_TRUE(host.close_file(fd));
+}
+
+TEST(MemoryHostTest, NamesAreTakenWithDotsAndTheCurrentFolder) {
+  MemoryHost host;
+  host.add_file("/c/disk/area01.vtr", "x");
+  host.set_current_dir("/c/disk");
+  EXPECT_EQ(host.real_path("area01.vtr"), "/c/disk/area01.vtr");
+  EXPECT_EQ(host.real_path("/c/./disk/../disk//area01.vtr"), "/c/disk/area01.vtr");
+  EXPECT_EQ(host.real_path("/../c"), "/c");
+  EXPECT_EQ(host.real_path("missing"), "");
+  std::vector<std::string> names;
+  ASSERT_TRUE(host.list_dir("/c", &names));
+  EXPECT_EQ(names, std::vector<std::string>{"disk"});
+}
+
+TEST(MemoryHostTest, StandardStreamsAreTheInputGivenAndTheOutputKept) {
+  MemoryHost host;
+  host.set_input("y\r\n");
+  char bytes[8] = {};
+  EXPECT_EQ(host.read_file(kStdin, bytes, 2), 2);
+  EXPECT_EQ(host.read_file(kStdin, bytes + 2, 6), 1);
+  EXPECT_EQ(host.read_file(kStdin, bytes, 6), 0);
+  EXPECT_STREQ(bytes, "y\r\n");
+  EXPECT_TRUE(host.write_file(kStdout, "out", 3));
+  EXPECT_TRUE(host.write_file(kStderr, "err", 3));
+  EXPECT_EQ(host.output(), "out");
+  EXPECT_EQ(host.error_output(), "err");
+}
+
+TEST(MemoryHostTest, AFolderMovesWithEverythingInIt) {
+  MemoryHost host;
+  host.add_file("/a/b/f", "1");
+  host.add_file("/ab", "2");
+  ASSERT_TRUE(host.rename_replace("/a", "/z"));
+  EXPECT_EQ(host.tree(), (std::map<std::string, std::string>{
+                             {"ab", "2"}, {"z/", ""}, {"z/b/", ""}, {"z/b/f", "1"}}));
+  EXPECT_EQ(outcome(host.rename_replace("/z", "/z/b/y")), "EINVAL");
+}
+
+}  // namespace
+}  // namespace dos
