@@ -47,7 +47,7 @@ void DosFile::reset() {
   target_path_.clear();
   state_ = State::kIdle;
   pos_ = len_ = text_len_ = 0;
-  at_end_ = text_ended_ = false;
+  at_end_ = text_ended_ = dropped_ctrl_z_ = false;
   error_ = 0;
 }
 
@@ -119,18 +119,33 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   writable_ = mode != OpenMode::kRead;
   buffer_.reset(new unsigned char[kBufferSize]);
 
-  if (mode == OpenMode::kUpdate && text_) {
-    // The DOS runtime drops a Ctrl-Z that ends a file opened for update in
-    // text mode, so that what is appended is not hidden behind it.
-    FileInfo opened;
-    unsigned char last = 0;
-    if (host_->file_info(fd_, &opened) && opened.size > 0 &&
-        host_->seek_file(fd_, -1, SEEK_END) >= 0 && host_->read_file(fd_, &last, 1) == 1 &&
-        last == kCtrlZ) {
-      if (!host_->truncate_file(fd_, opened.size - 1)) record_error(errno);
-    }
-    host_->seek_file(fd_, 0, SEEK_SET);
+  if (mode == OpenMode::kUpdate && text_ && !drop_final_ctrl_z()) {
+    // A file whose end cannot be looked at is not opened: what is appended
+    // could land behind a Ctrl-Z, where no DOS program would read it.
+    int error = errno;
+    host_->close_file(fd_);
+    drop_buffer();
+    fd_ = -1;
+    set_last_error(error);
+    return false;
   }
+  return true;
+}
+
+bool DosFile::drop_final_ctrl_z() {
+  // The DOS runtime drops a Ctrl-Z that ends a file opened for update in
+  // text mode, so that what is appended is not hidden behind it.
+  // The cut comes last, so that a file that is not opened stays whole.
+  FileInfo opened;
+  if (!host_->file_info(fd_, &opened)) return false;
+  if (opened.size == 0) return true;
+  unsigned char last = 0;
+  if (host_->seek_file(fd_, -1, SEEK_END) < 0 || host_->read_file(fd_, &last, 1) != 1 ||
+      host_->seek_file(fd_, 0, SEEK_SET) != 0)
+    return false;
+  if (last != kCtrlZ) return true;
+  if (!host_->truncate_file(fd_, opened.size - 1)) return false;
+  dropped_ctrl_z_ = true;
   return true;
 }
 

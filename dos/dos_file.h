@@ -123,6 +123,10 @@ class DosFile {
   // Whether a read has met the end of the data or of the text.
   bool at_end() const { return at_end_ || text_ended_; }
 
+  // Whether opening for update in text mode dropped a Ctrl-Z that was the
+  // file's last byte.
+  bool dropped_ctrl_z() const { return dropped_ctrl_z_; }
+
   // The first read or write error of this stream, 0 if none.
   int error() const { return error_; }
 
@@ -138,6 +142,9 @@ class DosFile {
  private:
   enum class State { kIdle, kReading, kWriting };
 
+  // For a text stream opened for update: drops a Ctrl-Z that is the last
+  // byte. False, with errno set, when the file's end cannot be read or cut.
+  bool drop_final_ctrl_z();
   bool fill();
   // read_line_view for all that its common case does not cover.
   const char* read_line_view_slowly(char* buffer, int size, std::size_t* length);
@@ -169,6 +176,7 @@ class DosFile {
   std::size_t text_len_ = 0;
   bool at_end_ = false;
   bool text_ended_ = false;
+  bool dropped_ctrl_z_ = false;
   int error_ = 0;
 };
 

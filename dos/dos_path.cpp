@@ -71,23 +71,34 @@ char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : 
 
 enum class Lookup { kFound, kMissing, kFailed };
 
-// Finds the entry of folder `dir` that DOS would take for `name`.
+// Whether a failed call's errno says only that the name is not there: the
+// host's own failures (a disk error) must be reported as they are, never be
+// taken for a missing file, which a program may then create afresh.
+bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
+
+// Finds the entry of folder `dir` that DOS would take for `name`, and fills
+// `info` for it.
 Lookup find_entry(Host& host, const std::string& dir, const std::string& name,
-                  std::string* found) {
-  FileInfo info;
-  if (host.stat_path(host.join(dir, name), &info)) {
+                  std::string* found, FileInfo* info) {
+  if (host.stat_path(host.join(dir, name), info)) {
     *found = name;
     return Lookup::kFound;
   }
+  if (!is_missing(errno)) return Lookup::kFailed;
   std::vector<std::string> names;
-  if (!host.list_dir(dir, &names)) return errno == ENOENT ? Lookup::kMissing : Lookup::kFailed;
+  if (!host.list_dir(dir, &names)) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
   bool any = false;
   for (const std::string& candidate : names) {
     if (!dos_names_equal(candidate, name)) continue;
     if (!any || candidate < *found) *found = candidate;
     any = true;
   }
-  return any ? Lookup::kFound : Lookup::kMissing;
+  if (!any) return Lookup::kMissing;
+  if (host.stat_path(host.join(dir, *found), info)) return Lookup::kFound;
+  // A link that leads nowhere is an entry all the same, and no folder.
+  if (!is_missing(errno)) return Lookup::kFailed;
+  *info = FileInfo();
+  return Lookup::kFound;
 }
 
 }  // namespace
@@ -135,6 +146,7 @@ const DosEnvironment& environment() {
     std::string value;
     bool has_value = host.get_env("DOSDRIVES", &value);
     std::string start = host.current_dir();
+    if (start.empty()) machine.start_error = errno != 0 ? errno : ENOENT;
     DriveMap drives = parse_drive_map(has_value ? value.c_str() : nullptr, host.home_dir(), start);
     report_bad_entries(host, drives);
     machine.environment =
@@ -191,8 +203,18 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   if (!take_name()) return set_last_error(ENOENT), false;
 
   std::string root = drive < 0 ? env.start_folder : env.drives.folders[drive];
+  if (drive < 0 && root.empty()) {
+    // The host could not say where the program was started.
+    set_last_error(machine.start_error != 0 ? machine.start_error : ENOENT);
+    return false;
+  }
   FileInfo info;
-  if (root.empty() || !host.stat_path(root, &info) || !info.is_dir) {
+  bool root_found = !root.empty() && host.stat_path(root, &info);
+  if (!root_found && !root.empty() && !is_missing(errno)) {
+    set_last_error(errno);
+    return false;
+  }
+  if (!root_found || !info.is_dir) {
     report_drive(machine, drive, root);
     set_last_error(ENOENT);
     return false;
@@ -202,14 +224,14 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string found;
-    Lookup lookup = find_entry(host, host_path, parts[i], &found);
+    Lookup lookup = find_entry(host, host_path, parts[i], &found, &info);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
       return false;
     }
     if (lookup == Lookup::kFound) {
       host_path = host.join(host_path, found);
-      if (!last && !(host.stat_path(host_path, &info) && info.is_dir)) {
+      if (!last && !info.is_dir) {
         set_last_error(ENOENT);
         return false;
       }

@@ -1,6 +1,7 @@
 #include "dos/file_system.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
@@ -49,7 +50,7 @@ bool file_size(std::string_view dos_path, std::uint64_t* size) {
   return true;
 }
 
-bool truncate_file(std::string_view dos_path, std::uint64_t size) {
+bool truncate_file(std::string_view dos_path, std::uint64_t size, std::string_view end) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
   int fd = host().open_file(target.path, OpenFlags::kReadWrite);
@@ -57,9 +58,15 @@ bool truncate_file(std::string_view dos_path, std::uint64_t size) {
     set_last_error(errno);
     return false;
   }
-  bool ok = host().truncate_file(fd, size);
+  std::uint64_t kept = size - end.size();
+  bool ok = host().truncate_file(fd, kept) &&
+            (end.empty() || (host().seek_file(fd, static_cast<std::int64_t>(kept), SEEK_SET) >= 0 &&
+                             host().write_file(fd, end.data(), end.size())));
   if (!ok) set_last_error(errno);
-  host().close_file(fd);
+  if (!host().close_file(fd) && ok) {
+    set_last_error(errno);
+    ok = false;
+  }
   return ok;
 }
 

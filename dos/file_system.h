@@ -19,10 +19,12 @@ bool remove_file(std::string_view dos_path);
 // Sets *size to the size in bytes of the file `dos_path` names.
 bool file_size(std::string_view dos_path, std::uint64_t* size);
 
-// Cuts the file `dos_path` names back to its first `size` bytes: an append
-// that failed halfway (a full disk) is taken off again this way, so that no
-// part of a line is left behind.
-bool truncate_file(std::string_view dos_path, std::uint64_t size);
+// Cuts the file `dos_path` names back to its first `size` bytes, the last of
+// which are `end`: an append that failed halfway (a full disk) is taken off
+// again this way, so that no part of a line is left behind, and `end` puts
+// back what the append started on (a trailing Ctrl-Z it wrote over, or that
+// opening for update dropped).
+bool truncate_file(std::string_view dos_path, std::uint64_t size, std::string_view end = {});
 
 // Whether both paths name one existing file (the same host file identity,
 // whatever the case or form of the paths).

@@ -50,6 +50,8 @@ class Machine {
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};
   int last_error = 0;
+  // Why the host could not give the start folder, 0 when it could.
+  int start_error = 0;
   Console console;
 
  private:

@@ -72,10 +72,10 @@ bool register_driver(const std::string& path, const std::string& install_dir) {
     config.seek(edit.append_at);
     config.write_text(edit.bytes);
     if (!config.close()) {
-      // A full disk can take the first part of the line: cut it off again
-      // (with the trailing Ctrl-Z it was written over, which opening for
-      // update drops anyway), so that no half driver line is left.
-      dos::truncate_file(path, edit.append_at);
+      // A full disk can take the first part of the line: cut it off again,
+      // and put back the trailing Ctrl-Z it was written over, so that no half
+      // driver line is left and the file is as it was.
+      dos::truncate_file(path, file.size(), std::string_view(file).substr(edit.append_at));
       stop_unable_to_write(path);
     }
     return false;

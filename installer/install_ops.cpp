@@ -1,6 +1,9 @@
 #include "installer/install_ops.h"
 
+#include <cerrno>
+
 #include "dos/console.h"
+#include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/file_system.h"
 #include "installer/run_state.h"
@@ -59,7 +62,10 @@ std::string compose_path(std::string_view dir, std::string_view name) {
 
 bool probe_file(const std::string& path) {
   dos::DosFile file;
-  if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) return false;
+  if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
+    if (dos::last_error() == ENOENT || dos::last_error() == EISDIR) return false;
+    stop_unable_to_open(path);
+  }
   file.close();
   return true;
 }

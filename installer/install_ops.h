@@ -40,7 +40,10 @@ bool answer_is_yes(const std::string& answer);
 // `dir` followed directly by `name`; ends the run when the result does not fit.
 std::string compose_path(std::string_view dir, std::string_view name);
 
-// Whether the file `path` names can be opened for reading.
+// Whether the file `path` names is there and can be opened for reading;
+// false when there is no such file. One that is there but cannot be opened
+// (a disk error, no permission) ends the run with "Unable to open": taking
+// it for missing would hook up the wrong simulator version.
 bool probe_file(const std::string& path);
 
 // Copies `name` (it begins with a backslash) from the current directory into

@@ -27,20 +27,23 @@ void hook_up_zam(RunState& state) {
   copy_file("\\zam.vtr", state.install_dir);
 
   state.work = compose_path(state.host_dir, "\\config.zam");
+  // The size before the open tells whether the open dropped a final Ctrl-Z,
+  // which a failed append must put back. A file whose size cannot be read
+  // is not touched: a failed append could not be taken off again.
+  std::uint64_t old_size = 0;
+  if (!dos::file_size(state.work, &old_size)) stop_unable_to_open(state.work);
   dos::DosFile config;
   if (!config.open(state.work, dos::OpenMode::kUpdate, dos::DataMode::kText)) {
     stop_unable_to_open(state.work);
   }
   bool ends_with_line_end = config.seek_before_end() && config.read_char() == '\n';
   config.seek_end();
-  std::uint64_t kept_size = 0;
-  bool size_known = dos::file_size(state.work, &kept_size);
   if (!ends_with_line_end) config.write_text("\n");
   config.write_text("driver=" + state.install_dir + "\\vtr.drv\n");
   if (!config.close()) {
     // A full disk can take the first part of the line: cut it off again, so
-    // that ZAM never reads half a driver line.
-    if (size_known) dos::truncate_file(state.work, kept_size);
+    // that ZAM never reads half a driver line, and the file is as it was.
+    dos::truncate_file(state.work, old_size, config.dropped_ctrl_z() ? "\x1a" : "");
     stop_unable_to_write(state.work);
   }
 

@@ -1,0 +1,250 @@
+// Every failure point of the programs' main scenarios. Each scenario runs in
+// this process on an in-memory host, first through a failing host that fails
+// nothing, to count its host calls and take the files it must leave; then
+// once for every one of those calls with that call failing, once with ENOSPC
+// and once with EIO. Each time the run must end with its documented message
+// and status, or succeed; every file (the install disk's, the installed
+// ones, the configuration files, vtr.pth, MINE.IN, MINE.VTR) must hold its
+// old bytes or its new bytes and nothing else, with no stray file beside
+// them; and no file may be left open.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dos/dos_error.h"
+#include "dos/failing_host.h"
+#include "dos/machine.h"
+#include "dos/memory_host.h"
+#include "generator/fixbuild.h"
+#include "installer/install.h"
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+const char* const kLegacyFiles[] = {
+    "locator.drv", "default.fld", "area01.fld", "area02.fld", "area03.fld",
+    "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
+    "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
+};
+
+struct Scenario {
+  const char* name;
+  Tree files;                // the tree the run starts in, paths below "/"
+  std::string start_folder;  // where the program is started
+  std::string input;         // the answers on its standard input
+  std::function<int()> run;
+  // Whether `status`, with the output and error output, is a documented
+  // way for the run to stop after `error`.
+  std::function<bool(int status, const std::string& out, const std::string& err, int error)>
+      documented;
+};
+
+// What a run left.
+struct Outcome {
+  Tree before;
+  long calls = 0;
+  std::string failed_call;
+  int status = -1;
+  std::string out;
+  std::string err;
+  Tree tree;
+  std::size_t open_files = 0;
+};
+
+Outcome run_scenario(const Scenario& scenario, long fail_at, int error) {
+  dos::MemoryHost memory;
+  for (const auto& [path, bytes] : scenario.files) {
+    if (!path.empty() && path.back() == '/') {
+      memory.add_dir("/" + path);
+    } else {
+      memory.add_file("/" + path, bytes);
+    }
+  }
+  memory.set_env("DOSDRIVES", "c=/c");
+  memory.set_current_dir(scenario.start_folder);
+  memory.set_input(scenario.input);
+  dos::FailingHost failing(memory, fail_at, error);
+  Outcome outcome;
+  outcome.before = memory.tree();
+  {
+    dos::Machine machine(failing);
+    outcome.status = scenario.run();
+  }
+  outcome.calls = failing.calls();
+  outcome.failed_call = failing.failed_call();
+  outcome.out = memory.output();
+  outcome.err = memory.error_output();
+  outcome.tree = memory.tree();
+  outcome.open_files = memory.open_files();
+  return outcome;
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The text after the last line end but one: the last line of `text`.
+std::string last_line(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return "";
+  std::string::size_type start = text.find_last_of('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+// The installer stops with one of its three messages, status 1. The message
+// may follow a prompt on its line: the answer typed there is not echoed.
+bool installer_stopped(int status, const std::string& out, const std::string&, int) {
+  if (status == 0) return true;
+  if (status != 1) return false;
+  std::string line = last_line(out);
+  for (const char* message : {"Unable to open ", "Unable to write ", "Unable to make the directory "}) {
+    if (line.find(message) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// fixbuild reports its open, read and write failures in its error-report form
+// with the text of the error that happened.
+bool fixbuild_stopped(int status, const std::string&, const std::string& err, int error) {
+  if (status == 0) return true;
+  std::string text = std::string(": ") + dos::error_text(error) + "\n";
+  if (status == 1) {
+    return ends_with(err, "Unable to open input file MINE.IN\n" + text) ||
+           ends_with(err, "Unable to read input file MINE.IN\n" + text) ||
+           ends_with(err, "Unable to open output file MINE.VTR\n" + text);
+  }
+  return status == 255 && ends_with(err, "Unable to write output file MINE.VTR\n" + text);
+}
+
+Tree install_disk() {
+  Tree files;
+  for (int i = 1; i <= 14; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "disk/area%02d.vtr", i);
+    files[name] = std::string("regional database ") + name;
+  }
+  files["disk/fixbuild.exe"] = "MZ generator";
+  files["disk/vtr.drv"] = "ZAM driver";
+  files["disk/zam.vtr"] = "ZAM database";
+  files["disk/fsvtr.drv"] = "FS driver";
+  files["disk/fs.vtr"] = "FS database";
+  files["c/zam/config.zam"] = "video=vga\r\nsound=sb\r\n\x1a";
+  files["c/fs/fs3.exe"] = "FS3";
+  files["c/fs/config.fs3"] = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
+  for (const char* name : kLegacyFiles) files[std::string("c/fs/") + name] = name;
+  return files;
+}
+
+Scenario installation(const char* name, Tree files) {
+  return Scenario{name,   std::move(files),  "/disk", "\ny\nc:\\zam\ny\nc:\\fs\n",
+                  [] { return installer::run_install(); }, installer_stopped};
+}
+
+std::string sample_list() {
+  std::ifstream in(VANTREL_SAMPLE_LIST, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The files a run of `scenario` leaves when nothing fails.
+Tree after_clean_run(const Scenario& scenario) {
+  Outcome clean = run_scenario(scenario, 0, 0);
+  EXPECT_EQ(clean.status, 0) << scenario.name << "\n" << clean.out << clean.err;
+  return clean.tree;
+}
+
+// The entry for `path` in `tree`, or nullptr when there is none.
+const std::string* entry(const Tree& tree, const std::string& path) {
+  auto it = tree.find(path);
+  return it == tree.end() ? nullptr : &it->second;
+}
+
+bool same_entry(const std::string* a, const std::string* b) {
+  return a == nullptr || b == nullptr ? a == b : *a == *b;
+}
+
+// A short view of an entry for a failure message.
+std::string shown(const std::string* bytes) {
+  if (bytes == nullptr) return "(none)";
+  std::string text = std::to_string(bytes->size()) + " bytes \"";
+  for (std::size_t i = 0; i < bytes->size() && i < 24; ++i) {
+    unsigned char c = static_cast<unsigned char>((*bytes)[i]);
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02x", c);
+    text += escaped;
+  }
+  return text + (bytes->size() > 24 ? "...\"" : "\"");
+}
+
+// Fails every host call of `scenario` in turn with ENOSPC and with EIO.
+void fail_every_call(const Scenario& scenario) {
+  Outcome clean = run_scenario(scenario, 0, 0);
+  ASSERT_EQ(clean.status, 0) << clean.out << clean.err;
+  ASSERT_EQ(clean.open_files, 0u);
+  const Tree& before = clean.before;
+  const Tree& after = clean.tree;
+  long points = 0;
+  for (int error : {ENOSPC, EIO}) {
+    for (long call = 1; call <= clean.calls; ++call) {
+      Outcome failed = run_scenario(scenario, call, error);
+      ++points;
+      std::string where = std::string(scenario.name) + ", call " + std::to_string(call) + " " +
+                          failed.failed_call + " failing with " + dos::error_text(error);
+      // A failed write to the console takes its message with it.
+      bool console_lost = failed.failed_call == "write_file(1)" ||
+                          failed.failed_call == "write_file(2)";
+      EXPECT_TRUE(console_lost || scenario.documented(failed.status, failed.out, failed.err, error))
+          << where << ": status " << failed.status << "\n" << failed.out << failed.err;
+      EXPECT_EQ(failed.open_files, 0u) << where;
+      Tree paths = before;
+      paths.insert(after.begin(), after.end());
+      paths.insert(failed.tree.begin(), failed.tree.end());
+      for (const auto& listed : paths) {
+        const std::string& path = listed.first;
+        const std::string* now = entry(failed.tree, path);
+        EXPECT_TRUE(same_entry(now, entry(before, path)) || same_entry(now, entry(after, path)))
+            << where << ": " << path << " holds " << shown(now) << ", neither its old bytes "
+            << shown(entry(before, path)) << " nor its new ones " << shown(entry(after, path));
+      }
+    }
+  }
+  std::printf("%s: %ld host calls, %ld failure points tried\n", scenario.name, clean.calls,
+              points);
+}
+
+TEST(FailurePointsTest, AFullInstallationWithBothHookupsAndALocatorLine) {
+  fail_every_call(installation("full installation", install_disk()));
+}
+
+TEST(FailurePointsTest, ASecondInstallationOverTheFirst) {
+  Tree first = after_clean_run(installation("first installation", install_disk()));
+  // Edited since in a DOS editor, which ends a file with a Ctrl-Z: the
+  // driver line goes on in its place.
+  first["c/fs/config.fs3"] += "\x1a";
+  fail_every_call(installation("second installation", first));
+}
+
+TEST(FailurePointsTest, FixbuildOnTheSampleListOverAnEarlierDatabase) {
+  Scenario earlier{"earlier database",
+                   {{"c/work/MINE.IN", "U    0001 0002 0003 0004 0005\r\nALPHA\r\n"}},
+                   "/c/work",
+                   "",
+                   [] { return vtr::run_fixbuild(); },
+                   fixbuild_stopped};
+  Tree files = after_clean_run(earlier);
+  files["c/work/MINE.IN"] = sample_list();
+  Scenario scenario = earlier;
+  scenario.name = "fixbuild";
+  scenario.files = files;
+  fail_every_call(scenario);
+}
+
+}  // namespace
