@@ -117,7 +117,6 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   text_ = data == DataMode::kText;
   readable_ = mode != OpenMode::kWrite && mode != OpenMode::kReplace;
   writable_ = mode != OpenMode::kRead;
-  buffer_.reset(new unsigned char[kBufferSize]);
 
   if (mode == OpenMode::kUpdate && text_ && !drop_final_ctrl_z()) {
     // A file whose end cannot be looked at is not opened: what is appended
@@ -170,8 +169,15 @@ bool DosFile::start_reading() {
     flush();
     len_ = pos_ = text_len_ = 0;
   }
+  take_buffer();
   state_ = State::kReading;
   return true;
+}
+
+void DosFile::take_buffer() {
+  // Taken at the first read or write, not at the open: a probe, or a copy
+  // whose big blocks pass the buffer, never needs it.
+  if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
 }
 
 bool DosFile::start_writing() {
@@ -186,6 +192,7 @@ bool DosFile::start_writing() {
     }
     pos_ = len_ = text_len_ = 0;
   }
+  take_buffer();
   state_ = State::kWriting;
   return error_ == 0;
 }

@@ -153,6 +153,7 @@ class DosFile {
   bool flush();
   void drop_buffer();
   bool start_reading();
+  void take_buffer();
   bool start_writing();
   void record_error(int code);
   void reset();

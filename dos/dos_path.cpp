@@ -11,11 +11,14 @@
 namespace dos {
 namespace {
 
-std::vector<std::string> split_host_path(const std::string& path) {
+// The names of host path `path`. Only the host's own separators split it: on
+// POSIX a backslash is part of a name, and a folder named "..\x" must not
+// give the names ".." and "x", which would lead above a drive's root.
+std::vector<std::string> split_host_path(Host& host, const std::string& path) {
   std::vector<std::string> parts;
   std::string part;
   for (char c : path) {
-    if (c == '/' || c == '\\') {
+    if (host.is_separator(c)) {
       if (!part.empty()) parts.push_back(part);
       part.clear();
     } else {
@@ -118,14 +121,14 @@ DosEnvironment make_environment(DriveMap drives, const std::string& start_folder
   env.start_folder = start_folder;
   std::string start_real = host.real_path(start_folder);
   if (start_real.empty()) start_real = start_folder;
-  std::vector<std::string> start_parts = split_host_path(start_real);
+  std::vector<std::string> start_parts = split_host_path(host, start_real);
   std::size_t best_depth = 0;
   for (int drive = 0; drive < 26; ++drive) {
     const std::string& folder = env.drives.folders[drive];
     if (folder.empty()) continue;
     std::string folder_real = host.real_path(folder);
     if (folder_real.empty()) continue;
-    std::vector<std::string> folder_parts = split_host_path(folder_real);
+    std::vector<std::string> folder_parts = split_host_path(host, folder_real);
     if (folder_parts.size() > start_parts.size()) continue;
     if (!std::equal(folder_parts.begin(), folder_parts.end(), start_parts.begin())) continue;
     // The deepest mapping wins, so that d=/x/cd inside c=/x plays drive D:.

@@ -2,8 +2,9 @@
 // chosen call fail, as a disk that fills up or breaks at that moment would:
 // the Nth call that reaches a file, a folder or a standard stream (counting
 // from 1) fails with a chosen errno. The calls that only compose names or
-// read settings (join, parent_of, is_absolute, example_folders, get_env,
-// home_dir, new_file_mode, guard_standard_streams) neither count nor fail.
+// read settings (is_separator, join, parent_of, is_absolute, example_folders,
+// get_env, home_dir, new_file_mode, guard_standard_streams) neither count
+// nor fail.
 //
 // A test runs a scenario once to count its calls, then once for each call
 // with that call failing, and checks each time that the failure is reported
@@ -33,6 +34,7 @@ class FailingHost final : public Host {
   void guard_standard_streams() override { inner_.guard_standard_streams(); }
   bool stat_path(const std::string& path, FileInfo* info) override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool is_separator(char c) override { return inner_.is_separator(c); }
   std::string join(const std::string& dir, const std::string& name) override {
     return inner_.join(dir, name);
   }

@@ -58,6 +58,9 @@ class Host {
   // The names in folder `dir`, without "." and "..".
   virtual bool list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
 
+  // Whether `c` separates the names of a host path.
+  virtual bool is_separator(char c) = 0;
+
   // `dir` and `name` joined with the host's separator.
   virtual std::string join(const std::string& dir, const std::string& name) = 0;
 
@@ -136,6 +139,7 @@ class RealHost final : public Host {
   void guard_standard_streams() override;
   bool stat_path(const std::string& path, FileInfo* info) override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool is_separator(char c) override;
   std::string join(const std::string& dir, const std::string& name) override;
   std::string parent_of(const std::string& path) override;
   std::string current_dir() override;

@@ -58,6 +58,8 @@ bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names)
   return true;
 }
 
+bool RealHost::is_separator(char c) { return c == '/'; }
+
 std::string RealHost::join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;

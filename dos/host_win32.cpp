@@ -97,7 +97,7 @@ std::string to_utf8(const wchar_t* wide, std::size_t length) {
 
 std::string to_utf8(const std::wstring& wide) { return to_utf8(wide.data(), wide.size()); }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool separates(char c) { return c == '\\' || c == '/'; }
 
 // Opens a file or folder only to look at it: no data access, and sharing
 // everything, so that it never stands in another program's way. Links are
@@ -184,9 +184,11 @@ bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names)
   return true;
 }
 
+bool RealHost::is_separator(char c) { return separates(c); }
+
 std::string RealHost::join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
-  if (is_separator(dir.back())) return dir + name;
+  if (separates(dir.back())) return dir + name;
   return dir + "\\" + name;
 }
 
@@ -233,7 +235,7 @@ std::string RealHost::real_path(const std::string& path) {
 }
 
 bool RealHost::is_absolute(const std::string& path) {
-  if (!path.empty() && is_separator(path[0])) return true;
+  if (!path.empty() && separates(path[0])) return true;
   return path.size() >= 2 && path[1] == ':' &&
          ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }

@@ -48,8 +48,25 @@ std::shared_ptr<MemoryHost::Node> MemoryHost::make_node(bool is_dir, unsigned mo
   return node;
 }
 
+// Whether `path` is a key already: absolute, with no empty, "." or ".."
+// name and no trailing "/". Most paths the layer makes are.
+static bool is_normal(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  if (path.back() == '/') return false;
+  for (std::size_t at = 0; at < path.size(); at = path.find('/', at + 1)) {
+    std::size_t next = path.find('/', at + 1);
+    std::size_t length = (next == std::string::npos ? path.size() : next) - at - 1;
+    if (length == 0) return false;
+    if (path[at + 1] == '.' && (length == 1 || (length == 2 && path[at + 2] == '.'))) return false;
+    if (next == std::string::npos) break;
+  }
+  return true;
+}
+
 std::string MemoryHost::key_of(const std::string& path) const {
   if (path.empty()) return "";
+  if (is_normal(path)) return path;
   std::string full = path[0] == '/' ? path : current_dir_ + "/" + path;
   std::vector<std::string> parts;
   std::string::size_type at = 0;
@@ -89,23 +106,33 @@ int MemoryHost::parent_error(const std::string& key) const {
   }
 }
 
-void MemoryHost::add_dir(const std::string& path) {
+bool MemoryHost::add_dir(const std::string& path) {
   std::string key = key_of(path);
+  if (key.empty()) return false;
+  if (key == "/") return true;
   std::string::size_type at = 0;
   while (at != std::string::npos) {
     at = key.find('/', at + 1);
     std::string prefix = key.substr(0, at);
-    if (!find(prefix)) nodes_[prefix] = make_node(true, 0755);
+    std::shared_ptr<Node> node = find(prefix);
+    if (!node) {
+      nodes_[prefix] = make_node(true, 0755);
+    } else if (!node->is_dir) {
+      return false;
+    }
   }
+  return true;
 }
 
-void MemoryHost::add_file(const std::string& path, const std::string& bytes, unsigned mode) {
+bool MemoryHost::add_file(const std::string& path, const std::string& bytes, unsigned mode) {
   std::string key = key_of(path);
-  add_dir(parent_key(key));
+  if (key.empty() || key == "/" || !add_dir(parent_key(key))) return false;
   std::shared_ptr<Node>& node = nodes_[key];
-  if (!node || node->is_dir) node = make_node(false, mode);
+  if (node && node->is_dir) return false;
+  if (!node) node = make_node(false, mode);
   node->bytes = bytes;
   node->mode = mode & 07777;
+  return true;
 }
 
 void MemoryHost::chmod(const std::string& path, unsigned mode) {
@@ -139,9 +166,12 @@ void MemoryHost::clear() {
   nodes_.clear();
   nodes_["/"] = root;
   open_.clear();
-  set_input("");
-  output_.clear();
-  error_output_.clear();
+  // The streams give their memory back too, so that a fuzzer sees each run
+  // free what it took.
+  std::string().swap(input_);
+  input_pos_ = 0;
+  std::string().swap(output_);
+  std::string().swap(error_output_);
 }
 
 void MemoryHost::set_input(const std::string& bytes) {

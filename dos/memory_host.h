@@ -28,12 +28,14 @@ class MemoryHost final : public Host {
  public:
   MemoryHost();
 
-  // Makes folder `path` and the folders above it.
-  void add_dir(const std::string& path);
+  // Makes folder `path` and the folders above it; false when a file stands
+  // where one of them must be.
+  bool add_dir(const std::string& path);
 
   // Makes file `path` holding `bytes` with permission bits `mode`, and the
-  // folders above it; an existing file gets the new bytes and mode.
-  void add_file(const std::string& path, const std::string& bytes, unsigned mode = 0644);
+  // folders above it; an existing file gets the new bytes and mode. False
+  // when a file stands where a folder must be, or a folder where the file.
+  bool add_file(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 
   // Gives the file or folder `path` the permission bits `mode`.
   void chmod(const std::string& path, unsigned mode);
@@ -73,6 +75,7 @@ class MemoryHost final : public Host {
   void guard_standard_streams() override {}
   bool stat_path(const std::string& path, FileInfo* info) override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool is_separator(char c) override { return c == '/'; }
   std::string join(const std::string& dir, const std::string& name) override;
   std::string parent_of(const std::string& path) override;
   std::string current_dir() override { return current_dir_; }

@@ -10,13 +10,9 @@
 // Input: byte 0 picks the hookup (bit 0: Flight Simulator), for the Flight
 // Simulator whether fs3.exe is missing (bit 1, so config.fs4 is edited) and
 // whether the configuration file is missing (bit 2); the rest is the file.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,27 +103,19 @@ std::string expected_fs_config(const std::string& original, int* removed) {
   return ended(head) + kFsDriverLine + kept.substr(text_end);
 }
 
-// Puts `answers` on the standard input of this process.
-void answer_with(const std::string& answers) {
-  fuzz::put_file("answers.txt", answers);
-  int fd = open((fuzz::scratch_folder() + "/answers.txt").c_str(), O_RDONLY);
-  FUZZ_CHECK(fd >= 0 && dup2(fd, 0) == 0, "cannot set the standard input");
-  close(fd);
-}
-
-void lay_out_disk() {
-  fuzz::clear_scratch_folder();
+// Lays out the install disk in the scratch folder, and the answers.
+void lay_out_disk(const std::string& answers) {
+  fuzz::host().set_input(answers);
   fuzz::put_file("vtr.drv", "ZAM driver");
   fuzz::put_file("zam.vtr", "ZAM database");
   fuzz::put_file("fsvtr.drv", "FS driver");
   fuzz::put_file("fs.vtr", "FS database");
-  std::filesystem::create_directories(fuzz::scratch_folder() + "/vtr");
+  fuzz::make_dir("vtr");
 }
 
 void check_zam(const std::string& config) {
-  lay_out_disk();
+  lay_out_disk("y\nc:\\zam\n");
   fuzz::put_file("zam/config.zam", config);
-  answer_with("y\nc:\\zam\n");
   installer::RunState state;
   state.install_dir = "c:\\vtr";
   installer::hook_up_zam(state);
@@ -142,13 +130,12 @@ void check_zam(const std::string& config) {
 }
 
 void check_fs(const std::string& config, bool with_fs3, bool with_config) {
-  lay_out_disk();
+  lay_out_disk("y\nc:\\fs\n");
   std::string name = with_fs3 ? "fs/config.fs3" : "fs/config.fs4";
   if (with_fs3) fuzz::put_file("fs/fs3.exe", "MZ");
   if (with_config) fuzz::put_file(name, config);
   for (const char* legacy : kLegacyFiles) fuzz::put_file(std::string("fs/") + legacy, legacy);
   fuzz::put_file("fs/area10.fld", "not the locator's");
-  answer_with("y\nc:\\fs\n");
   installer::RunState state;
   state.install_dir = "c:\\vtr";
   installer::hook_up_fs(state);
@@ -169,19 +156,10 @@ void check_fs(const std::string& config, bool with_fs3, bool with_config) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The dialogue goes nowhere; libFuzzer reports on the standard error.
-  int null_fd = open("/dev/null", O_WRONLY);
-  if (null_fd >= 0) {
-    dup2(null_fd, 1);
-    close(null_fd);
-  }
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   std::string config(reinterpret_cast<const char*>(data) + 1, size - 1);
+  fuzz::Run run;
   if (data[0] & 1) {
     check_fs(config, (data[0] & 2) == 0, (data[0] & 4) == 0);
   } else {

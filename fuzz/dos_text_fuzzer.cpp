@@ -69,7 +69,21 @@ void check_blocks(dos::DosFile* file, const std::string& text, std::size_t block
   FUZZ_CHECK(file->read(buffer.data(), block) == 0, "read() after the end");
 }
 
-void check_reading(dos::DosFile* file, const std::string& text, int size, int way) {
+// Reads the `filler` characters the input was pushed to the buffer's edge
+// with, as one line: the checks then read the bytes around the edge by
+// their way, without reading 64 KiB a character at a time.
+void skip_filler(dos::DosFile* file, std::size_t filler) {
+  static std::vector<char> buffer(kStreamBuffer + 1);
+  FUZZ_CHECK(file->read_line(buffer.data(), static_cast<int>(filler) + 1) == buffer.data() &&
+                 std::strlen(buffer.data()) == filler &&
+                 std::string(buffer.data()) == std::string(filler, 'x'),
+             "the filler differs");
+}
+
+void check_reading(dos::DosFile* file, const std::string& whole_text, int size, int way,
+                   std::size_t filler) {
+  if (filler > 0) skip_filler(file, filler);
+  std::string text = whole_text.substr(filler);
   switch (way) {
     case 0:
       check_lines(file, text, size);
@@ -88,7 +102,7 @@ void check_reading(dos::DosFile* file, const std::string& text, int size, int wa
 // Opening for update drops one Ctrl-Z that is the last byte; reading the
 // last character works at the physical end, behind any other Ctrl-Z; the
 // appended line lands at the physical end with CR LF.
-void check_update(const std::string& bytes, int size, int way) {
+void check_update(const std::string& bytes, int size, int way, std::size_t filler) {
   std::string kept = bytes;
   if (!kept.empty() && static_cast<unsigned char>(kept.back()) == kCtrlZ) kept.pop_back();
 
@@ -96,7 +110,7 @@ void check_update(const std::string& bytes, int size, int way) {
   FUZZ_CHECK(file.open("CONFIG.TXT", dos::OpenMode::kUpdate, dos::DataMode::kText),
              "cannot open for update");
   FUZZ_CHECK(fuzz::get_file("config.txt") == kept, "opening for update changed the file wrongly");
-  check_reading(&file, fuzz::decode_dos_text(kept), size, way);
+  check_reading(&file, fuzz::decode_dos_text(kept), size, way, filler);
 
   if (kept.empty()) {
     FUZZ_CHECK(!file.seek_before_end(), "a last character in an empty file");
@@ -121,22 +135,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int way = data[1] % 3;
   bool update = (data[1] & 0x80) != 0;
   std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
+  std::size_t filler = 0;
   if (data[2] >= 0xFC) {
     // Filler without line ends puts the interesting bytes at, or just
-    // before, the edge of the stream's buffer. Only now and then: big files
-    // make each run slow.
-    bytes.insert(0, kStreamBuffer - (data[2] & 0x03) - 1, 'x');
+    // before, the edge of the stream's buffer.
+    filler = kStreamBuffer - (data[2] & 0x03) - 1;
+    bytes.insert(0, filler, 'x');
   }
 
+  fuzz::Run run;
   if (update) {
     fuzz::put_file("config.txt", bytes);
-    check_update(bytes, line_size, way);
+    check_update(bytes, line_size, way, filler);
     return 0;
   }
   fuzz::put_file("in.txt", bytes);
   dos::DosFile file;
   FUZZ_CHECK(file.open("IN.TXT", dos::OpenMode::kRead, dos::DataMode::kText), "cannot open");
-  check_reading(&file, fuzz::decode_dos_text(bytes), line_size, way);
+  check_reading(&file, fuzz::decode_dos_text(bytes), line_size, way, filler);
   FUZZ_CHECK(file.close(), "close failed");
   return 0;
 }

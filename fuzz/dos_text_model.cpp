@@ -6,17 +6,18 @@
 namespace fuzz {
 
 std::string decode_dos_text(const std::string& bytes) {
+  // The text ends at the first Ctrl-Z; up to there every CR LF is one
+  // newline and every other byte stays. Runs between CRs are copied whole.
+  std::size_t end = std::min(bytes.find('\x1a'), bytes.size());
   std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\x1a') break;
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      text += '\n';
-      ++i;
-      continue;
-    }
-    text += c;
+  text.reserve(end);
+  for (std::size_t at = 0; at < end;) {
+    std::size_t cr = std::min(bytes.find('\r', at), end);
+    text.append(bytes, at, cr - at);
+    if (cr == end) break;
+    bool lf_follows = cr + 1 < end && bytes[cr + 1] == '\n';
+    text += lf_follows ? '\n' : '\r';
+    at = cr + (lf_follows ? 2 : 1);
   }
   return text;
 }

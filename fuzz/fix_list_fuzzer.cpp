@@ -221,6 +221,7 @@ void check_database(const std::string& db, const ModelList& model) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   ModelList model = read_model(bytes);
+  fuzz::Run run;
   fuzz::put_file("MINE.IN", bytes);
 
   // The tables are as big as the program's static ones and start zeroed.

@@ -2,71 +2,56 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <vector>
+#include <memory>
 
+#include "dos/drive_map.h"
 #include "dos/dos_path.h"
+#include "dos/machine.h"
 
 namespace fuzz {
-
-namespace fs = std::filesystem;
-
 namespace {
 
-void remove_scratch_folder();
+constexpr char kScratch[] = "/scratch";
 
-std::string make_scratch_folder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantrel-fuzz-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) fail("cannot make the scratch folder");
-  std::string root = fs::canonical(buffer.data()).string();
-  std::string map = "c=" + root;
-  dos::set_environment(dos::make_environment(dos::parse_drive_map(map.c_str(), "", root), root));
-  std::atexit(remove_scratch_folder);
-  return root;
-}
+std::string scratch_path(const std::string& name) { return std::string(kScratch) + "/" + name; }
 
-void remove_scratch_folder() {
-  std::error_code ec;
-  fs::remove_all(scratch_folder(), ec);
-}
+// The machine of the current input; never destroyed at exit, as libFuzzer
+// may stop the process from anywhere.
+std::unique_ptr<dos::Machine>* g_machine = new std::unique_ptr<dos::Machine>();
 
 }  // namespace
 
-const std::string& scratch_folder() {
-  // Never destroyed: the removal at exit still needs it.
-  static const std::string* root = new std::string(make_scratch_folder());
-  return *root;
+dos::MemoryHost& host() {
+  static dos::MemoryHost* memory = new dos::MemoryHost();
+  return *memory;
+}
+
+Run::Run() {
+  host().add_dir(kScratch);
+  host().set_current_dir(kScratch);
+  *g_machine = std::make_unique<dos::Machine>(host());
+  std::string map = std::string("c=") + kScratch;
+  dos::set_environment(
+      dos::make_environment(dos::parse_drive_map(map.c_str(), "", kScratch), kScratch));
+}
+
+Run::~Run() {
+  g_machine->reset();
+  host().clear();
 }
 
 void put_file(const std::string& name, const std::string& bytes) {
-  fs::path target = fs::path(scratch_folder()) / name;
-  fs::create_directories(target.parent_path());
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) fail("cannot write " + target.string());
+  host().add_file(scratch_path(name), bytes);
 }
+
+void make_dir(const std::string& name) { host().add_dir(scratch_path(name)); }
 
 std::string get_file(const std::string& name) {
-  std::ifstream in(fs::path(scratch_folder()) / name, std::ios::binary);
-  if (!in) fail("cannot read " + name);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  if (!has_file(name)) fail("no file " + name);
+  return host().file(scratch_path(name));
 }
 
-bool has_file(const std::string& name) {
-  std::error_code ec;
-  return fs::exists(fs::path(scratch_folder()) / name, ec);
-}
-
-void clear_scratch_folder() {
-  for (const auto& entry : fs::directory_iterator(scratch_folder())) fs::remove_all(entry.path());
-}
+bool has_file(const std::string& name) { return host().exists(scratch_path(name)); }
 
 void fail(const std::string& what) {
   std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());

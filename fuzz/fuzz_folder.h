@@ -1,28 +1,44 @@
-// What every fuzz target shares: one scratch folder for the whole fuzzing
-// process, made drive C: and the current directory of the DOS machine, and a
-// check that stops the fuzzer with a message when the model disagrees.
+// What every fuzz target shares: one scratch folder, on an in-memory host
+// that the DOS machine of each input runs on, made drive C: and the current
+// directory; and a check that stops the fuzzer with a message when the
+// model disagrees. Real files would cost a hundred times more a run.
 #ifndef VANTREL_FUZZ_FUZZ_FOLDER_H_
 #define VANTREL_FUZZ_FUZZ_FOLDER_H_
 
 #include <string>
 
+#include "dos/memory_host.h"
+
 namespace fuzz {
 
-// The host path of the scratch folder, made (and removed at exit) the first
-// time it is asked for; it is drive C: and its root is the current directory.
-const std::string& scratch_folder();
+// One input's run: a fresh DOS machine on the in-memory host, whose scratch
+// folder is drive C: and the current directory, with empty standard
+// streams. At its end everything the run made is gone again, so that
+// libFuzzer sees each run give back the memory it took and has no reason
+// to run it again looking for a leak.
+class Run {
+ public:
+  Run();
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+};
 
-// Writes `bytes` to `name` in the scratch folder (host path below it).
+// The in-memory host the scratch folder lives on.
+dos::MemoryHost& host();
+
+// Writes `bytes` to `name` in the scratch folder (a host path below it),
+// making the folders above it.
 void put_file(const std::string& name, const std::string& bytes);
 
-// The bytes of `name` in the scratch folder.
+// Makes folder `name` in the scratch folder, and the folders above it.
+void make_dir(const std::string& name);
+
+// The bytes of `name` in the scratch folder; fails when there is no such file.
 std::string get_file(const std::string& name);
 
 // Whether `name` exists in the scratch folder.
 bool has_file(const std::string& name);
-
-// Removes everything in the scratch folder, so each input starts afresh.
-void clear_scratch_folder();
 
 // Prints `what` and aborts, which libFuzzer reports with the input.
 [[noreturn]] void fail(const std::string& what);

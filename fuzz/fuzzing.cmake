@@ -12,7 +12,8 @@ if(VANTREL_FUZZ)
   if(NOT VANTREL_SANITIZE)
     message(FATAL_ERROR "VANTREL_FUZZ is a sanitizer build: set VANTREL_SANITIZE too")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=fuzzer-no-link
+                      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
   enable_testing()
 endif()
 
