@@ -190,4 +190,6 @@ bool rename_replace(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
+const char* console_line_end() { return "\n"; }
+
 }  // namespace dos::host
