@@ -22,8 +22,9 @@
 //   was given; writing to an existing file always uses the existing entry.
 // - Streams follow the DOS runtime's text and binary modes (dos_file.h),
 //   including the Ctrl-Z rules, and never lose a write error.
-// - The console keeps the dialogue's bytes and flushes every prompt before it
-//   waits for an answer (console.h).
+// - The console ends the lines it prints as the host's console programs do
+//   (CR LF on Windows) and flushes every prompt before it waits for an
+//   answer (console.h).
 // - Error texts read as the DOS runtime printed them, on every host
 //   (dos_error.h).
 #ifndef VANTREL_DOS_DOS_H_
