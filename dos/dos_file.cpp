@@ -237,9 +237,11 @@ int DosFile::read_char() {
 std::size_t DosFile::plain_run(std::size_t limit) const {
   if (state_ != State::kReading || pos_ >= text_len_) return 0;
   const unsigned char* run = buffer_.get() + pos_;
-  std::size_t available = std::min(text_len_ - pos_, limit);
-  std::size_t count = 0;
-  while (count < available && run[count] != '\r' && run[count] != '\n') ++count;
+  std::size_t count = std::min(text_len_ - pos_, limit);
+  if (const void* lf = std::memchr(run, '\n', count))
+    count = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - run);
+  if (const void* cr = std::memchr(run, '\r', count))
+    count = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - run);
   return count;
 }
 

@@ -102,6 +102,8 @@ class DosFile {
   enum class State { kIdle, kReading, kWriting };
 
   bool fill();
+  // How many of the next buffered characters, at most `limit`, read as
+  // themselves: up to the next CR, LF or end of the buffered text.
   std::size_t plain_run(std::size_t limit) const;
   bool flush();
   void forget_buffer();
