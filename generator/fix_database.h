@@ -2,7 +2,8 @@
 // with a 27 x 27 index over the first two letters of the names, the fixes'
 // name entries sorted by name, and their records in input order; each index
 // cell points at the name entry where a run of names with its pair of
-// leading letters begins. fix_database_layout.h holds the offsets and sizes.
+// leading letters begins. format/fix_database_layout.h holds the offsets and
+// sizes.
 #ifndef VANTREL_GENERATOR_FIX_DATABASE_H_
 #define VANTREL_GENERATOR_FIX_DATABASE_H_
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "dos/dos_file.h"
-#include "generator/fix_database_layout.h"
+#include "format/fix_database_layout.h"
 
 namespace vtr {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/fix_database_layout.h"
+#include "format/fix_database_layout.h"
 #include "vtrdump/fix_database_dump.h"
 #include "vtrdump/test_database.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "generator/fix_database_layout.h"
+#include "format/fix_database_layout.h"
 
 namespace vtrdump {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/fix_database_layout.h"
+#include "format/fix_database_layout.h"
 #include "tests/generator/vtrdump_check.h"
 #include "tests/support/sandbox.h"
 
