@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 // Implementation details: the sort orders the fix numbers by their keys and
@@ -73,7 +74,7 @@ class LetterIndex {
 
 std::vector<int> sort_fix_names(const FixTable& table) {
   std::vector<int> order(static_cast<std::size_t>(table.count));
-  for (int i = 0; i < table.count; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::iota(order.begin(), order.end(), 0);
   // strcmp compares the bytes as unsigned char.
   std::sort(order.begin(), order.end(), [&table](int a, int b) {
     return std::strcmp(table.sort_key[a], table.sort_key[b]) < 0;
