@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/generator/vtrdump_check.h"
+#include "tests/support/fixbuild_run.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -46,12 +47,12 @@ std::string dos_lines(const std::string& text) {
   return dos;
 }
 
-RunResult run_in_vtr(const test_support::Sandbox& sandbox, const std::string& program,
-                     const std::vector<std::string>& args) {
+// Runs vtrdump on MINE.VTR in C:\VTR of `sandbox`, as fixbuild is run.
+RunResult run_vtrdump(const test_support::Sandbox& sandbox) {
   test_support::RunOptions options;
   options.cwd = sandbox.path("c/VTR");
   options.env = {{"DOSDRIVES", "c=" + sandbox.path("c")}};
-  return test_support::run_program(program, args, options);
+  return test_support::run_program(VTRDUMP_PROGRAM, {}, options);
 }
 
 TEST(MineInGuideTest, EveryExampleReadsAsTheGuideSays) {
@@ -67,11 +68,11 @@ TEST(MineInGuideTest, EveryExampleReadsAsTheGuideSays) {
 
     test_support::Sandbox sandbox;
     sandbox.write_file("c/VTR/MINE.IN", dos_lines(list.text));
-    RunResult fixbuild = run_in_vtr(sandbox, FIXBUILD_PROGRAM, {});
+    RunResult fixbuild = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox);
     if (shown.label == "vtrdump") {
       EXPECT_EQ(fixbuild.status, 0) << label;
       EXPECT_EQ(fixbuild.err, "") << label;
-      RunResult vtrdump = run_in_vtr(sandbox, VTRDUMP_PROGRAM, {});
+      RunResult vtrdump = run_vtrdump(sandbox);
       EXPECT_EQ(vtrdump.out, shown.text) << label;
       expect_vtrdump_accepts(sandbox, label);
     } else if (shown.label == "fixbuild") {
