@@ -62,14 +62,16 @@ test-windows:
 	@cmake --build --preset windows -j $(JOBS)
 	@sh tools/wine-ctest.sh build/windows --preset windows -j $(JOBS)
 
-# Builds the Debian package and the Windows zip into build/packages/, each
-# from a release build of its own (presets package and package-windows).
+# Builds the Debian package and the Windows zip into build/packages/, which
+# it empties first, each from a release build of its own (presets package
+# and package-windows); tools/check-packages.sh checks them.
 package:
 	@sh tools/ensure-packages.sh $(PACKAGE_PREREQS)
 	@cmake --preset package >/dev/null
 	@cmake --build --preset package -j $(JOBS)
 	@cmake --preset package-windows >/dev/null
 	@cmake --build --preset package-windows -j $(JOBS)
+	@rm -rf build/packages
 	@cpack --preset deb
 	@cpack --preset zip
 

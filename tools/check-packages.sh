@@ -9,16 +9,22 @@ cd "$(dirname "$0")/.."
 packages=${1:-build/packages}
 sh tools/ensure-packages.sh lintian dpkg python3
 
-deb=$(ls "$packages"/vantrel_*.deb)
-zip=$(ls "$packages"/vantrel-*-windows-*.zip)
-version=$(dpkg-deb -f "$deb" Version)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 fail() {
   printf 'check-packages: %s\n' "$*" >&2
   exit 1
 }
+
+# The one file that matches $1, the packages of one version.
+only() {
+  [ "$#" = 1 ] && [ -f "$1" ] || fail "expected one package, found: $*"
+  printf '%s\n' "$1"
+}
+
+deb=$(only "$packages"/vantrel_*.deb)
+zip=$(only "$packages"/vantrel-*-windows-*.zip)
+version=$(dpkg-deb -f "$deb" Version)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 # Says what was expected and what came when the two differ.
 expect() {
