@@ -18,6 +18,17 @@ void flush(Machine& machine) {
   console.output.clear();
 }
 
+// Appends `text` to `out` with the host console's line end in place of each
+// newline; every other byte, a CR or a Ctrl-Z among them, as it is.
+void append_console_text(Host& host, std::string* out, std::string_view text) {
+  const char* line_end = host.console_line_end();
+  for (std::string_view::size_type newline; (newline = text.find('\n')) != text.npos;) {
+    out->append(text.substr(0, newline)).append(line_end);
+    text.remove_prefix(newline + 1);
+  }
+  out->append(text);
+}
+
 // The next byte of standard input, or -1 at its end.
 int next_input_byte(Machine& machine) {
   Machine::Console& console = machine.console;
@@ -45,7 +56,7 @@ int peek_input_byte(Machine& machine) {
 void console_write(std::string_view text) {
   Machine& machine = current_machine();
   start_console(machine);
-  machine.console.output.append(text);
+  append_console_text(machine.host(), &machine.console.output, text);
   if (machine.console.output.size() >= 4096) flush(machine);
 }
 
@@ -55,7 +66,9 @@ void console_error(std::string_view text) {
   Machine& machine = current_machine();
   start_console(machine);
   flush(machine);
-  machine.host().write_file(kStderr, text.data(), text.size());
+  std::string report;
+  append_console_text(machine.host(), &report, text);
+  machine.host().write_file(kStderr, report.data(), report.size());
 }
 
 bool console_read_line(std::string* line) {

@@ -3,8 +3,8 @@
 // the Nth call that reaches a file, a folder or a standard stream (counting
 // from 1) fails with a chosen errno. The calls that only compose names or
 // read settings (is_separator, join, parent_of, is_absolute, example_folders,
-// get_env, home_dir, new_file_mode, guard_standard_streams) neither count
-// nor fail.
+// get_env, home_dir, new_file_mode, guard_standard_streams, console_line_end)
+// neither count nor fail.
 //
 // A test runs a scenario once to count its calls, then once for each call
 // with that call failing, and checks each time that the failure is reported
@@ -62,6 +62,7 @@ class FailingHost final : public Host {
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
+  const char* console_line_end() override { return inner_.console_line_end(); }
 
  private:
   // Counts a call; true (with errno set) when it is the one to fail.

@@ -131,6 +131,10 @@ class Host {
 
   // Renames `from` to `to`, replacing `to` if it exists.
   virtual bool rename_replace(const std::string& from, const std::string& to) = 0;
+
+  // The line end of the host's console programs, which the console puts in
+  // place of every newline it prints: "\r\n" on Windows, "\n" elsewhere.
+  virtual const char* console_line_end() = 0;
 };
 
 // The host this process runs on: POSIX or Windows, picked when it is built.
@@ -163,6 +167,7 @@ class RealHost final : public Host {
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
+  const char* console_line_end() override;
 };
 
 }  // namespace dos

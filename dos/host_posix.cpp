@@ -192,4 +192,6 @@ bool RealHost::rename_replace(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
+const char* RealHost::console_line_end() { return "\n"; }
+
 }  // namespace dos

@@ -99,6 +99,7 @@ class MemoryHost final : public Host {
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
+  const char* console_line_end() override { return "\n"; }
 
  private:
   // A file's or folder's own data, shared by its entry and its descriptors.
