@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "dos/dos_error.h"
+#include "dos/failing_host.h"
+#include "dos/machine.h"
+#include "dos/memory_host.h"
 #include "dos/test_drives.h"
 
 namespace dos {
@@ -159,6 +162,54 @@ TEST_F(PathTest, AFileInTheMiddleOfAPathIsNoFolder) {
   sandbox_.write_file("c/file", "x");
   EXPECT_EQ(resolve(sandbox_, "c:\\file\\x", PathUse::kExistingOrNew),
             "FAIL No such file or directory");
+}
+
+// A machine on an in-memory host with drive C: at /c, started in `start`.
+struct MemoryMachine {
+  explicit MemoryMachine(Host& on, const std::string& start) : machine(on) {
+    set_environment(make_environment(parse_drive_map("c=/c", "", start), start));
+  }
+  Machine machine;
+};
+
+TEST(PathOnAHostTest, ABackslashInAPosixFolderNameIsPartOfTheName) {
+  // On POSIX "..\\x" is one folder name. Taken for ".." and "x", the
+  // current directory would lead above the drive's root.
+  MemoryHost host;
+  host.add_dir("/c/..\\x");
+  host.add_file("/x/secret", "outside the drive");
+  host.add_file("/c/..\\x/inside", "in the drive");
+  MemoryMachine dos(host, "/c/..\\x");
+  HostPath found;
+  ASSERT_TRUE(resolve_path("inside", PathUse::kExisting, &found));
+  EXPECT_EQ(found.path, "/c/..\\x/inside");
+  EXPECT_FALSE(resolve_path("secret", PathUse::kExisting, &found));
+}
+
+TEST(PathOnAHostTest, AHostFailureIsReportedAsItIsNeverAsAMissingName) {
+  // A disk error on the drive's root or on a folder on the way must not read
+  // as "not found": the installer creates a configuration file it takes for
+  // missing, and would put a new one in place of the user's.
+  MemoryHost memory;
+  memory.add_file("/c/fs/config.fs3", "[config]\r\n");
+  FailingHost counting(memory, 0, EIO);
+  long setup = 0;
+  {
+    MemoryMachine dos(counting, "/c");
+    setup = counting.calls();
+    HostPath found;
+    ASSERT_TRUE(resolve_path("c:\\fs\\config.fs3", PathUse::kExistingOrNew, &found));
+  }
+  ASSERT_GT(counting.calls(), setup);
+  for (long call = setup + 1; call <= counting.calls(); ++call) {
+    FailingHost failing(memory, call, EIO);
+    MemoryMachine dos(failing, "/c");
+    HostPath found;
+    EXPECT_FALSE(resolve_path("c:\\fs\\config.fs3", PathUse::kExistingOrNew, &found))
+        << failing.failed_call();
+    EXPECT_EQ(last_error(), EIO) << failing.failed_call();
+    EXPECT_EQ(memory.error_output(), "") << "no drive message for a disk error";
+  }
 }
 
 TEST(DosNamesEqualTest, FoldsOnlyAsciiLetters) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "dos/console.h"
+#include "dos/dos_path.h"
+#include "dos/drive_map.h"
 #include "dos/machine.h"
 #include "dos/memory_host.h"
 #include "installer/run_state.h"
@@ -48,6 +50,22 @@ TEST(ComposePathTest, APathThatWouldNotFitStopsTheRunWithItsMessage) {
   }
   dos::console_flush();
   EXPECT_EQ(host.output(), "The path " + dir + "\\vtr.pth is longer than 79 characters\n");
+}
+
+TEST(ProbeFileTest, OnlyAMissingFileIsNoFile) {
+  // A file that is there but cannot be read is reported, not taken for
+  // missing: for fs3.exe that would hook up the wrong simulator version.
+  dos::MemoryHost host;
+  host.add_file("/c/fs/fs3.exe", "FS3");
+  host.add_file("/c/fs/locked.exe", "FS3", 0000);
+  dos::Machine machine(host);
+  dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/c"), "/c"));
+  EXPECT_TRUE(probe_file("c:\\fs\\FS3.EXE"));
+  EXPECT_FALSE(probe_file("c:\\fs\\fs4.exe"));
+  EXPECT_FALSE(probe_file("c:\\fs"));
+  EXPECT_THROW(probe_file("c:\\fs\\locked.exe"), RunStopped);
+  dos::console_flush();
+  EXPECT_EQ(host.output(), "Unable to open c:\\fs\\locked.exe\n");
 }
 
 }  // namespace
