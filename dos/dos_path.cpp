@@ -80,14 +80,17 @@ enum class Lookup { kFound, kMissing, kFailed };
 bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
 
 // Finds the entry of folder `dir` that DOS would take for `name`, and fills
-// `info` for it.
+// `info` for it. An entry the listing shows but the host cannot look at (a
+// link that leads nowhere, a device it will not describe) is an entry all
+// the same: `info` then says no folder, and *info_error why it is unknown.
 Lookup find_entry(Host& host, const std::string& dir, const std::string& name,
-                  std::string* found, FileInfo* info) {
+                  std::string* found, FileInfo* info, int* info_error) {
+  *info_error = 0;
   if (host.stat_path(host.join(dir, name), info)) {
     *found = name;
     return Lookup::kFound;
   }
-  if (!is_missing(errno)) return Lookup::kFailed;
+  int stat_error = errno;
   std::vector<std::string> names;
   if (!host.list_dir(dir, &names)) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
   bool any = false;
@@ -97,10 +100,10 @@ Lookup find_entry(Host& host, const std::string& dir, const std::string& name,
     any = true;
   }
   if (!any) return Lookup::kMissing;
-  if (host.stat_path(host.join(dir, *found), info)) return Lookup::kFound;
-  // A link that leads nowhere is an entry all the same, and no folder.
-  if (!is_missing(errno)) return Lookup::kFailed;
+  if (*found != name && host.stat_path(host.join(dir, *found), info)) return Lookup::kFound;
+  if (*found != name) stat_error = errno;
   *info = FileInfo();
+  *info_error = is_missing(stat_error) ? 0 : stat_error;
   return Lookup::kFound;
 }
 
@@ -227,7 +230,8 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string found;
-    Lookup lookup = find_entry(host, host_path, parts[i], &found, &info);
+    int info_error = 0;
+    Lookup lookup = find_entry(host, host_path, parts[i], &found, &info, &info_error);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
       return false;
@@ -235,7 +239,9 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
     if (lookup == Lookup::kFound) {
       host_path = host.join(host_path, found);
       if (!last && !info.is_dir) {
-        set_last_error(ENOENT);
+        // A folder on the way that the host cannot look at is its failure,
+        // not a missing folder.
+        set_last_error(info_error != 0 ? info_error : ENOENT);
         return false;
       }
       continue;

@@ -188,8 +188,9 @@ TEST(PathOnAHostTest, ABackslashInAPosixFolderNameIsPartOfTheName) {
 
 TEST(PathOnAHostTest, AHostFailureIsReportedAsItIsNeverAsAMissingName) {
   // A disk error on the drive's root or on a folder on the way must not read
-  // as "not found": the installer creates a configuration file it takes for
-  // missing, and would put a new one in place of the user's.
+  // as "not found", nor an existing file as a new one: the installer creates
+  // a configuration file it takes for missing, and would put a new one in
+  // place of the user's.
   MemoryHost memory;
   memory.add_file("/c/fs/config.fs3", "[config]\r\n");
   FailingHost counting(memory, 0, EIO);
@@ -205,9 +206,13 @@ TEST(PathOnAHostTest, AHostFailureIsReportedAsItIsNeverAsAMissingName) {
     FailingHost failing(memory, call, EIO);
     MemoryMachine dos(failing, "/c");
     HostPath found;
-    EXPECT_FALSE(resolve_path("c:\\fs\\config.fs3", PathUse::kExistingOrNew, &found))
-        << failing.failed_call();
-    EXPECT_EQ(last_error(), EIO) << failing.failed_call();
+    set_last_error(0);
+    if (resolve_path("c:\\fs\\config.fs3", PathUse::kExistingOrNew, &found)) {
+      // The listing showed the file although the host could not look at it.
+      EXPECT_TRUE(found.exists) << failing.failed_call();
+    } else {
+      EXPECT_EQ(last_error(), EIO) << failing.failed_call();
+    }
     EXPECT_EQ(memory.error_output(), "") << "no drive message for a disk error";
   }
 }

@@ -30,6 +30,7 @@ std::string outcome(bool ok) {
   }
 }
 
+#ifndef _WIN32
 // Lays out folder d with file f ("abc"), and the empty folder e, under
 // `root` of `host`.
 void lay_out(Host& host, const std::string& root) {
@@ -151,7 +152,6 @@ const std::vector<ErrnoCase>& errno_cases() {
   return cases;
 }
 
-#ifndef _WIN32
 // The in-memory host claims the POSIX answers: each call runs on both hosts,
 // in the same tree, and must give the same result.
 TEST(MemoryHostTest, AnswersEveryCallAsThePosixHostDoes) {

@@ -8,7 +8,8 @@
 // Input: byte 0 picks what may be found (bit 0: a new name may end the path)
 // and whether DOSDRIVES is set (bit 1 clear); then lines: the DOSDRIVES
 // value, the start folder, the tree's entries (a trailing "/" makes a
-// folder), and last the typed path.
+// folder), and last the typed path; each line cut to 160 characters.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,14 +22,18 @@
 
 namespace {
 
-constexpr std::size_t kMaxEntries = 64;
+// Trees and paths far beyond what a DOS machine holds teach the fuzzer
+// nothing new and slow every run: the programs' paths fit 80 characters.
+constexpr std::size_t kMaxEntries = 32;
+constexpr std::size_t kMaxLine = 160;
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::string::size_type at = 0;
   for (;;) {
     std::string::size_type lf = text.find('\n', at);
-    lines.push_back(text.substr(at, lf == std::string::npos ? std::string::npos : lf - at));
+    std::size_t length = lf == std::string::npos ? text.size() - at : lf - at;
+    lines.push_back(text.substr(at, std::min(length, kMaxLine)));
     if (lf == std::string::npos) return lines;
     at = lf + 1;
   }
