@@ -60,48 +60,26 @@ void report_drive(int drive, const std::string& folder) {
   }
 }
 
-// DOS refuses these in a name; on some hosts they would mean something else
-// (a ':' names a stream or a drive on Windows).
-bool is_valid_name(const std::string& name) {
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
-        c == '|')
-      return false;
-  }
-  return true;
-}
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 enum class Lookup { kFound, kMissing, kFailed };
 
-// Finds the entry of folder `dir` that DOS would take for `name`.
+// Finds the entry of folder `dir` that DOS sees as `name` (a DOS name, in
+// capitals). The host may hold two entries DOS sees under one name (a long
+// name whose made-up name a real entry also has): the first the host lists
+// wins, as in DOSBox.
 Lookup find_entry(const std::string& dir, const std::string& name, std::string* found) {
-  host::FileInfo info;
-  if (host::stat_path(host::join(dir, name), &info)) {
-    *found = name;
-    return Lookup::kFound;
-  }
   std::vector<std::string> names;
   if (!host::list_dir(dir, &names)) return errno == ENOENT ? Lookup::kMissing : Lookup::kFailed;
-  bool any = false;
-  for (const std::string& candidate : names) {
-    if (!dos_names_equal(candidate, name)) continue;
-    if (!any || candidate < *found) *found = candidate;
-    any = true;
+  std::vector<std::string> views = dos_view_of_folder(names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (views[i] == name) {
+      *found = names[i];
+      return Lookup::kFound;
+    }
   }
-  return any ? Lookup::kFound : Lookup::kMissing;
+  return Lookup::kMissing;
 }
 
 }  // namespace
-
-bool dos_names_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 DosEnvironment make_environment(DriveMap drives, const std::string& start_folder) {
   DosEnvironment env;
@@ -161,18 +139,26 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   // The current directory is where the program was started, and only a path
   // without a drive letter starts there: the programs never change directory,
   // and a path that names a drive ("c:vtr") starts at that drive's root.
-  std::vector<std::string> parts;
-  if (!drive_given && !from_root) parts = env.current_dir;
+  // The current directory's names are host names already; the typed ones
+  // are DOS names, to be found in the DOS view of each folder.
+  struct Part {
+    std::string name;
+    bool is_host_name;
+  };
+  std::vector<Part> parts;
+  if (!drive_given && !from_root) {
+    for (const std::string& host_name : env.current_dir) parts.push_back({host_name, true});
+  }
   std::string name;
   auto take_name = [&]() -> bool {
     if (name.empty() || name == ".") {
       // empty names (doubled or trailing separators) are nothing, as in DOS
     } else if (name == "..") {
       if (!parts.empty()) parts.pop_back();
-    } else if (!is_valid_name(name)) {
-      return false;
     } else {
-      parts.push_back(name);
+      std::string dos;
+      if (!dos_name(name, &dos)) return false;
+      parts.push_back({dos, false});
     }
     name.clear();
     return true;
@@ -197,8 +183,8 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   std::string host_path = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
-    std::string found;
-    Lookup lookup = find_entry(host_path, parts[i], &found);
+    std::string found = parts[i].name;
+    Lookup lookup = parts[i].is_host_name ? Lookup::kFound : find_entry(host_path, parts[i].name, &found);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
       return false;
@@ -215,7 +201,7 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
       set_last_error(ENOENT);
       return false;
     }
-    out->path = host::join(host_path, parts[i]);
+    out->path = host::join(host_path, parts[i].name);
     out->exists = false;
     return true;
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_name.h"
 #include "dos/drive_map.h"
 
 namespace dos {
@@ -40,7 +41,7 @@ void set_environment(DosEnvironment env);
 // What a resolution may find at the last name of the path.
 enum class PathUse {
   kExisting,       // the file or folder must exist
-  kExistingOrNew,  // it may be missing, then it gets the name as given
+  kExistingOrNew,  // it may be missing, then it gets its DOS name
 };
 
 // A host path found for a DOS path.
@@ -49,14 +50,13 @@ struct HostPath {
   bool exists = false;
 };
 
-// Finds the host path for `dos_path`: names match existing entries without
-// regard to case, component by component (an exact-case entry wins, then the
-// first in byte order); "." and ".." never leave the drive. On failure sets
-// the last error (ENOENT as DOS's "path not found") and returns false.
+// Finds the host path for `dos_path`: each component becomes its DOS name
+// (dos_name.h) and matches the entry DOS sees under that name, component by
+// component; a missing last component gets its DOS name, in capitals. "."
+// and ".." never leave the drive. On failure (a name DOS refuses, a missing
+// folder) sets the last error (ENOENT as DOS's "path not found") and
+// returns false.
 bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out);
-
-// Whether two names are the same to DOS: equal but for the case of A to Z.
-bool dos_names_equal(std::string_view a, std::string_view b);
 
 }  // namespace dos
 

@@ -14,7 +14,7 @@ using FileSystemTest = DrivesTest;
 
 TEST_F(FileSystemTest, MakeDirectoryTellsAMissingParentFromAnExistingName) {
   EXPECT_TRUE(make_directory("c:\\vtr"));
-  EXPECT_TRUE(sandbox_.exists("c/vtr"));
+  EXPECT_TRUE(sandbox_.exists("c/VTR"));
 
   EXPECT_FALSE(make_directory("C:\\VTR"));
   EXPECT_EQ(last_error(), EEXIST);
@@ -24,7 +24,7 @@ TEST_F(FileSystemTest, MakeDirectoryTellsAMissingParentFromAnExistingName) {
   EXPECT_FALSE(sandbox_.exists("d/games"));
 
   EXPECT_TRUE(make_directory("D:\\Nav\\"));
-  EXPECT_TRUE(sandbox_.exists("d/Nav"));
+  EXPECT_TRUE(sandbox_.exists("d/NAV"));
 }
 
 TEST_F(FileSystemTest, RemoveFileDeletesTheExistingEntryWhateverItsCase) {
