@@ -8,7 +8,9 @@
 
 // Implementation details: Debian's DOSBox 0.74 does not act on -exit when it
 // runs headless (it stays up after the last command until killed), so the
-// last command is EXIT, with -exit kept for builds that honour it. DOSBox always
+// last command is EXIT, with -exit kept for builds that honour it. It also
+// hangs when given some dozen -c commands, so the commands go into a batch
+// file on the output drive and one -c calls it. DOSBox always
 // ends with status 0, so the outputs are what tells. Output goes to its own
 // drive, so that the trees under test hold only what the programs wrote.
 
@@ -78,9 +80,12 @@ std::vector<std::string> run_dosbox(const std::string& dosbox,
   for (const auto& drive : drives)
     command(std::string("mount ") + drive.first + " " + drive.second);
   command(std::string("mount ") + kOutputDrive + " " + scratch.path("out"));
+  std::string batch;
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    command(commands[i] + " > " + kOutputDrive + ":\\" + output_name(i));
+    batch += commands[i] + " > " + kOutputDrive + ":\\" + output_name(i) + "\r\n";
   }
+  scratch.write_file("out/RUN.BAT", batch);
+  command(std::string("call ") + kOutputDrive + ":\\RUN.BAT");
   command("exit");
   args.push_back("-exit");
 
