@@ -4,18 +4,14 @@
 #include <cerrno>
 #include <memory>
 
-#include "dos/console.h"
 #include "dos/dos_error.h"
+#include "dos/drive_messages.h"
 #include "dos/host_fs.h"
 
 namespace dos {
 namespace {
 
 std::unique_ptr<DosEnvironment> g_environment;
-
-// Each drive problem is explained once a run: the installer may touch a
-// missing drive fifteen times while it removes files.
-bool g_drive_reported[27];
 
 std::vector<std::string> split_host_path(const std::string& path) {
   std::vector<std::string> parts;
@@ -30,34 +26,6 @@ std::vector<std::string> split_host_path(const std::string& path) {
   }
   if (!part.empty()) parts.push_back(part);
   return parts;
-}
-
-void report_bad_entries(const DriveMap& drives) {
-  for (const std::string& entry : drives.bad_entries) {
-    const host::ExampleFolders& example = host::example_folders();
-    console_error("dos: cannot read DOSDRIVES entry '" + entry +
-                  "'; write entries as letter=folder separated by ';', for example "
-                  "DOSDRIVES='c=" +
-                  example.dos + ";d=" + example.cd + "'\n");
-  }
-}
-
-void report_drive(int drive, const std::string& folder) {
-  int slot = drive < 0 ? 26 : drive;
-  if (g_drive_reported[slot]) return;
-  g_drive_reported[slot] = true;
-  std::string letter(1, static_cast<char>('A' + drive));
-  if (folder.empty()) {
-    const host::ExampleFolders& example = host::example_folders();
-    console_error("dos: drive " + letter +
-                  ": is not mapped to a host folder; map it with "
-                  "DOSDRIVES, for example DOSDRIVES='c=" +
-                  example.dos + ";" + std::string(1, static_cast<char>('a' + drive)) + "=" +
-                  example.other + "'\n");
-  } else {
-    console_error("dos: drive " + letter + ": is mapped to " + folder +
-                  ", which is not a folder; create it or change DOSDRIVES\n");
-  }
 }
 
 enum class Lookup { kFound, kMissing, kFailed };
@@ -113,8 +81,9 @@ const DosEnvironment& environment() {
     std::string value;
     bool has_value = host::get_env("DOSDRIVES", &value);
     std::string start = host::current_dir();
-    DriveMap drives = parse_drive_map(has_value ? value.c_str() : nullptr, host::home_dir(), start);
-    report_bad_entries(drives);
+    DriveMap drives = read_drive_map(has_value ? value.c_str() : nullptr, host::home_dir(), start,
+                                     host::dosbox_config_files());
+    report_map_problems(drives);
     g_environment = std::make_unique<DosEnvironment>(make_environment(std::move(drives), start));
   }
   return *g_environment;
@@ -122,7 +91,7 @@ const DosEnvironment& environment() {
 
 void set_environment(DosEnvironment env) {
   g_environment = std::make_unique<DosEnvironment>(std::move(env));
-  std::fill(std::begin(g_drive_reported), std::end(g_drive_reported), false);
+  forget_reported_drives();
 }
 
 bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
@@ -175,11 +144,12 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   std::string root = drive < 0 ? env.start_folder : env.drives.folders[drive];
   host::FileInfo info;
   if (root.empty() || !host::stat_path(root, &info) || !info.is_dir) {
-    report_drive(drive, root);
+    report_drive(env.drives, drive, root);
     set_last_error(ENOENT);
     return false;
   }
 
+  bool read_only = drive >= 0 && env.drives.read_only[drive];
   std::string host_path = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
@@ -203,10 +173,12 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
     }
     out->path = host::join(host_path, parts[i].name);
     out->exists = false;
+    out->read_only = read_only;
     return true;
   }
   out->path = host_path;
   out->exists = true;
+  out->read_only = read_only;
   return true;
 }
 

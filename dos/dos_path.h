@@ -31,8 +31,8 @@ struct DosEnvironment {
 // current drive: the mapped drive whose folder holds the start folder.
 DosEnvironment make_environment(DriveMap drives, const std::string& start_folder);
 
-// The environment of this process, read from DOSDRIVES and the current
-// folder the first time it is needed.
+// The environment of this process, its drive map read as drive_map.h says
+// and the current folder, the first time it is needed.
 const DosEnvironment& environment();
 
 // Replaces the environment of this process (tests use it).
@@ -48,6 +48,8 @@ enum class PathUse {
 struct HostPath {
   std::string path;
   bool exists = false;
+  // On a drive DOS programs may only read (a CD-ROM mount).
+  bool read_only = false;
 };
 
 // Finds the host path for `dos_path`: each component becomes its DOS name

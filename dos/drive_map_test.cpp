@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MapCase{"C:=/x/c;", "", "/x/c", "", 0},
                       MapCase{" c = /x/c ;; d=/y ", "", "/x/c", "/y", 0},
                       MapCase{"c=drives/c", "", "/start" HOST_SEP "drives/c", "", 0},
-                      MapCase{"c=/a;c=/b", "", "/b", "", 0},
+                      MapCase{"c=/a;c=/b", "", "/a", "", 0},
                       MapCase{"c/x;1=/a;cd=/x;d=;=/z;d=/ok", "", "", "/ok", 5}));
 
 TEST(DriveIndexTest, TakesLettersInEitherCase) {

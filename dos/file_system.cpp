@@ -15,6 +15,10 @@ bool make_directory(std::string_view dos_path) {
     set_last_error(EEXIST);
     return false;
   }
+  if (target.read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
   if (!host::make_dir(target.path)) {
     set_last_error(errno);
     return false;
@@ -25,6 +29,10 @@ bool make_directory(std::string_view dos_path) {
 bool remove_file(std::string_view dos_path) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  if (target.read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
   if (!host::remove_file(target.path)) {
     set_last_error(errno);
     return false;
@@ -47,6 +55,10 @@ bool file_size(std::string_view dos_path, std::uint64_t* size) {
 bool truncate_file(std::string_view dos_path, std::uint64_t size) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  if (target.read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
   int fd = host::open_file(target.path, host::OpenFlags::kReadWrite);
   if (fd == -1) {
     set_last_error(errno);

@@ -114,6 +114,15 @@ bool remove_file(const std::string& path);
 // Renames `from` to `to`, replacing `to` if it exists.
 bool rename_replace(const std::string& from, const std::string& to);
 
+// The files where DOSBox and its forks keep the user's own configuration on
+// this host, in the order the layer tries them: DOSBox 0.74, DOSBox
+// Staging, DOSBox-X.
+std::vector<std::string> dosbox_config_files();
+
+// How a user of this host's usual shell sets environment variable `name` to
+// `value`, for messages that show it.
+std::string shell_setting(const std::string& name, const std::string& value);
+
 }  // namespace dos::host
 
 #endif  // VANTREL_DOS_HOST_FS_H_
