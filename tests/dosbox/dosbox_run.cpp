@@ -64,21 +64,32 @@ std::string find_dosbox() {
   return "";
 }
 
+std::string dosbox_configuration(const std::string& autoexec) {
+  return kConfiguration + autoexec;
+}
+
 std::vector<std::string> run_dosbox(const std::string& dosbox,
                                     const std::map<char, std::string>& drives,
                                     const std::vector<std::string>& commands,
                                     const test_support::Sandbox& scratch) {
+  std::string mounts;
+  for (const auto& drive : drives) mounts += std::string("mount ") + drive.first + " " + drive.second + "\n";
+  return run_dosbox_configured(dosbox, dosbox_configuration(mounts), commands, scratch);
+}
+
+std::vector<std::string> run_dosbox_configured(const std::string& dosbox,
+                                               const std::string& configuration,
+                                               const std::vector<std::string>& commands,
+                                               const test_support::Sandbox& scratch) {
   scratch.make_dir("home");
   scratch.make_dir("out");
-  scratch.write_file("dosbox.conf", kConfiguration);
+  scratch.write_file("dosbox.conf", configuration);
 
   std::vector<std::string> args = {"-conf", scratch.path("dosbox.conf")};
   auto command = [&args](const std::string& text) {
     args.push_back("-c");
     args.push_back(text);
   };
-  for (const auto& drive : drives)
-    command(std::string("mount ") + drive.first + " " + drive.second);
   command(std::string("mount ") + kOutputDrive + " " + scratch.path("out"));
   std::string batch;
   for (std::size_t i = 0; i < commands.size(); ++i) {
