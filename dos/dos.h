@@ -10,16 +10,21 @@
 //   programs compose them as text; the layer turns them into host paths only
 //   when a file is opened, probed, removed or a folder made.
 // - Drive letters are host folders, set by DOSDRIVES ("c=/home/ann/dos;
-//   d=/mnt/cd"); without it C: is the folder dos in the home folder. An
-//   unmapped drive fails like a missing folder, and one line on the standard
-//   error stream says how to map it. A path without a drive letter is on the
-//   current drive: the mapped drive that holds the folder the program was
-//   started in, or else that folder itself as the root. "." and ".." work as
-//   in DOS and never climb above a drive's root, so no DOS path reaches
-//   outside the mapped drives and the start folder.
-// - Names match without regard to case, component by component: a DOS tree
-//   copied from a floppy holds CONFIG.FS3. A created file gets the case it
-//   was given; writing to an existing file always uses the existing entry.
+//   d=/mnt/cd") or taken from the mount lines of the user's DOSBox
+//   configuration (drive_map.h); without either C: is the folder dos in the
+//   home folder. An unmapped drive fails like a missing folder, and one line
+//   on the standard error stream says where the map came from and how to map
+//   it. A path without a drive letter is on the current drive: the mapped
+//   drive that holds the folder the program was started in, or else that
+//   folder itself as the root. "." and ".." work on the DOS path and never
+//   climb above a drive's root; a symbolic link inside a drive is followed
+//   wherever it leads, as DOSBox follows it.
+// - Every name goes through DOS's name rules (dos_name.h), as DOSBox applies
+//   them: cut to 8.3, in capitals, refused when DOS cannot hold it. A name
+//   matches the entry DOS sees under it, whatever the entry's case; a long
+//   host name is seen only under its short name (LONGFO~1). A created file
+//   gets its DOS name in capitals; writing to an existing file always uses
+//   the existing entry.
 // - Streams follow the DOS runtime's text and binary modes (dos_file.h),
 //   including the Ctrl-Z rules, and never lose a write error.
 // - The console keeps the dialogue's bytes and flushes every prompt before it
