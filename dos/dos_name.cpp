@@ -32,8 +32,20 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 bool refused_in_name(unsigned char c) {
   if (c < 0x20 || c >= 0x7f) return true;
   switch (c) {
-    case '"': case ',': case ':': case ';': case '<': case '=': case '>':
-    case '[': case ']': case '|': case '*': case '?': case '\\': case '/':
+    case '"':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+    case '*':
+    case '?':
+    case '\\':
+    case '/':
       return true;
     default:
       return false;

@@ -154,7 +154,8 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string found = parts[i].name;
-    Lookup lookup = parts[i].is_host_name ? Lookup::kFound : find_entry(host_path, parts[i].name, &found);
+    Lookup lookup =
+        parts[i].is_host_name ? Lookup::kFound : find_entry(host_path, parts[i].name, &found);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
       return false;

@@ -92,8 +92,7 @@ TEST_F(PathTest, TypedNamesBecomeTheirDosNames) {
   EXPECT_EQ(resolve(sandbox_, "c:\\vtr.\\longname.txtx"), "c/VTR/LONGNAME.TXT");
   for (const char* refused : {"c:\\a.b.c", "c:\\x[1]", "c:\\vtr\\a;b", "c:\\a*b", "c:\\a?",
                               "c:\\x\\a:b", "c:\\a|b", "c:\\a\tb", "c:\\   "}) {
-    EXPECT_EQ(resolve(sandbox_, refused, PathUse::kExistingOrNew),
-              "FAIL No such file or directory")
+    EXPECT_EQ(resolve(sandbox_, refused, PathUse::kExistingOrNew), "FAIL No such file or directory")
         << refused;
   }
 }
@@ -148,6 +147,20 @@ TEST_F(PathTest, DotDotNeverClimbsAboveTheDriveRoot) {
   EXPECT_EQ(resolve(sandbox_, "c:\\..\\..\\new", PathUse::kExistingOrNew), "c/NEW (new)");
 }
 
+TEST_F(PathTest, ALinkIsFollowedWhereverItLeadsButDotDotWalksBackTheDosPath) {
+  // Users link folders into their DOS drives, and DOSBox follows the links.
+  sandbox_.write_file("elsewhere/GAME/SAVE.DAT", "x");
+  sandbox_.write_file("c/README", "x");
+  if (!test_support::make_symlink(sandbox_.path("elsewhere"), sandbox_.path("c/LINKED")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
+  EXPECT_EQ(resolve(sandbox_, "c:\\linked\\game\\save.dat"), "c/LINKED/GAME/SAVE.DAT");
+  // ".." takes back the last name typed, not the host's parent of the link's
+  // target: it never leaves the drive.
+  EXPECT_EQ(resolve(sandbox_, "c:\\linked\\game\\..\\..\\readme"), "c/README");
+  EXPECT_EQ(resolve(sandbox_, "c:\\linked\\..\\..\\elsewhere", PathUse::kExistingOrNew),
+            "c/ELSEWHER (new)");
+}
+
 TEST_F(PathTest, StartFolderOutsideTheDrivesIsTheCurrentDrivesRoot) {
   sandbox_.write_file("disk/area01.vtr", "x");
   sandbox_.write_file("disk/sub/f", "x");
@@ -161,8 +174,7 @@ TEST_F(PathTest, StartFolderOutsideTheDrivesIsTheCurrentDrivesRoot) {
 TEST_F(PathTest, DeepestMappedDriveHoldingTheStartFolderIsCurrent) {
   sandbox_.write_file("c/cd/f", "x");
   std::string map = "c=" + sandbox_.path("c") + ";e=" + sandbox_.path("c/cd");
-  set_environment(
-      make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c/cd")));
+  set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c/cd")));
   EXPECT_EQ(environment().current_drive, 4);
   EXPECT_EQ(resolve(sandbox_, "\\f"), "c/cd/f");
 }

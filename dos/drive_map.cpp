@@ -121,7 +121,8 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
       map.repeated_entries.push_back(entry);
       continue;
     }
-    if (!host::is_absolute(folder) && !start_folder.empty()) folder = host::join(start_folder, folder);
+    if (!host::is_absolute(folder) && !start_folder.empty())
+      folder = host::join(start_folder, folder);
     map.folders[drive] = folder;
   }
   return map;

@@ -41,8 +41,7 @@ TEST_P(DriveMapTest, ReadsLettersAndFolders) {
 INSTANTIATE_TEST_SUITE_P(
     Values, DriveMapTest,
     ::testing::Values(MapCase{nullptr, "/home/ann", "/home/ann" HOST_SEP "dos", "", 0},
-                      MapCase{nullptr, "", "", "", 0},
-                      MapCase{"", "/home/ann", "", "", 0},
+                      MapCase{nullptr, "", "", "", 0}, MapCase{"", "/home/ann", "", "", 0},
                       MapCase{"c=/x/c;D=/mnt/cd", "/home/ann", "/x/c", "/mnt/cd", 0},
                       MapCase{"C:=/x/c;", "", "/x/c", "", 0},
                       MapCase{" c = /x/c ;; d=/y ", "", "/x/c", "/y", 0},
@@ -111,7 +110,8 @@ TEST_F(DriveMapSourceTest, DosDrivesEntriesDecideAloneAndAFileNameReadsThatConfi
   EXPECT_EQ(map.folders[3], sandbox_.path("games"));
 
   sandbox_.write_file("games/dosbox.conf", "[autoexec]\nmount e " + sandbox_.path("games") + "\n");
-  for (const std::string& named : {sandbox_.path("games/dosbox.conf"), std::string("dosbox.conf")}) {
+  for (const std::string& named :
+       {sandbox_.path("games/dosbox.conf"), std::string("dosbox.conf")}) {
     map = read(named.c_str());
     EXPECT_EQ(map.source, MapSource::kDosBoxConfig) << named;
     EXPECT_EQ(map.config_file, sandbox_.path("games/dosbox.conf")) << named;

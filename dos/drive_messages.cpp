@@ -29,9 +29,12 @@ std::string example_setting(int drive) {
 // Where the map came from, as the messages name it.
 std::string source_of(const DriveMap& map) {
   switch (map.source) {
-    case MapSource::kDosDrives: return "DOSDRIVES";
-    case MapSource::kDosBoxConfig: return map.config_file;
-    case MapSource::kDefault: break;
+    case MapSource::kDosDrives:
+      return "DOSDRIVES";
+    case MapSource::kDosBoxConfig:
+      return map.config_file;
+    case MapSource::kDefault:
+      break;
   }
   return "the default drive map (C: is the folder dos in your home folder)";
 }
@@ -41,11 +44,11 @@ std::string source_of(const DriveMap& map) {
 void report_map_problems(const DriveMap& map) {
   const host::ExampleFolders& example = host::example_folders();
   for (const std::string& entry : map.bad_entries) {
-    console_error("dos: cannot read DOSDRIVES entry '" + entry +
-                  "'; write entries as letter=folder separated by ';', for example " +
-                  host::shell_setting("DOSDRIVES",
-                                      std::string("c=") + example.dos + ";d=" + example.cd) +
-                  "\n");
+    console_error(
+        "dos: cannot read DOSDRIVES entry '" + entry +
+        "'; write entries as letter=folder separated by ';', for example " +
+        host::shell_setting("DOSDRIVES", std::string("c=") + example.dos + ";d=" + example.cd) +
+        "\n");
   }
   for (const std::string& entry : map.repeated_entries) {
     console_error("dos: DOSDRIVES entry '" + entry +
@@ -54,7 +57,8 @@ void report_map_problems(const DriveMap& map) {
   }
   if (!map.config_problem.empty()) {
     console_error("dos: cannot take the drives from " + map.config_file + ": " +
-                  map.config_problem + "; using the default drive map (C: is the folder dos in "
+                  map.config_problem +
+                  "; using the default drive map (C: is the folder dos in "
                   "your home folder)\n");
   }
 }
@@ -64,10 +68,11 @@ void report_drive(const DriveMap& map, int drive, const std::string& root) {
   if (g_drive_reported[slot]) return;
   g_drive_reported[slot] = true;
   if (drive < 0) {
-    console_error("dos: the folder this program was started in is gone or is not in a mapped "
-                  "drive (" +
-                  (root.empty() ? std::string("no current folder") : root) +
-                  "); start it from a folder that exists\n");
+    console_error(
+        "dos: the folder this program was started in is gone or is not in a mapped "
+        "drive (" +
+        (root.empty() ? std::string("no current folder") : root) +
+        "); start it from a folder that exists\n");
     return;
   }
   std::string letter = letter_of(drive);
@@ -79,17 +84,16 @@ void report_drive(const DriveMap& map, int drive, const std::string& root) {
                   example_setting(drive) + "\n");
   } else if (root.empty()) {
     std::string how = map.source == MapSource::kDosBoxConfig
-                          ? "mount it in " + map.config_file + " (mount " +
-                                lower_letter_of(drive) + " " + host::example_folders().other +
+                          ? "mount it in " + map.config_file + " (mount " + lower_letter_of(drive) +
+                                " " + host::example_folders().other +
                                 ") or set DOSDRIVES, for example " + example_setting(drive)
                           : "map it with DOSDRIVES, for example " + example_setting(drive);
-    console_error("dos: drive " + letter + ": is not mapped to a host folder in " +
-                  source_of(map) + "; " + how + "\n");
+    console_error("dos: drive " + letter + ": is not mapped to a host folder in " + source_of(map) +
+                  "; " + how + "\n");
   } else {
     console_error("dos: drive " + letter + ": is mapped to " + root + " in " + source_of(map) +
                   ", which is not a folder; create it or change " +
-                  (map.source == MapSource::kDosBoxConfig ? map.config_file : "DOSDRIVES") +
-                  "\n");
+                  (map.source == MapSource::kDosBoxConfig ? map.config_file : "DOSDRIVES") + "\n");
   }
 }
 

@@ -64,16 +64,15 @@ std::string find_dosbox() {
   return "";
 }
 
-std::string dosbox_configuration(const std::string& autoexec) {
-  return kConfiguration + autoexec;
-}
+std::string dosbox_configuration(const std::string& autoexec) { return kConfiguration + autoexec; }
 
 std::vector<std::string> run_dosbox(const std::string& dosbox,
                                     const std::map<char, std::string>& drives,
                                     const std::vector<std::string>& commands,
                                     const test_support::Sandbox& scratch) {
   std::string mounts;
-  for (const auto& drive : drives) mounts += std::string("mount ") + drive.first + " " + drive.second + "\n";
+  for (const auto& drive : drives)
+    mounts += std::string("mount ") + drive.first + " " + drive.second + "\n";
   return run_dosbox_configured(dosbox, dosbox_configuration(mounts), commands, scratch);
 }
 

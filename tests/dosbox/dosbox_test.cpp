@@ -255,7 +255,8 @@ std::string where_made(const test_support::Sandbox& sandbox, const std::string& 
   for (const auto& entry : sandbox.tree()) {
     const std::string& path = entry.first;
     std::string tail = name + "/";
-    if (path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+    if (path.size() >= tail.size() &&
+        path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
         (path.size() == tail.size() || path[path.size() - tail.size() - 1] == '/'))
       return path.substr(0, path.size() - tail.size());
   }
@@ -268,30 +269,52 @@ std::string where_made(const test_support::Sandbox& sandbox, const std::string& 
 // and both land in the same host folder, or neither is made.
 TEST_F(DosBoxTest, InstallTakesTheDrivesOfTheUsersDosBoxConfiguration) {
   test_support::Sandbox sandbox;
-  for (const char* folder : {"home/dos", "with space", "cd", "floppy", "g", "h1", "h2", "i", "j",
-                             "k", "start"})
+  for (const char* folder :
+       {"home/dos", "with space", "cd", "floppy", "g", "h1", "h2", "i", "j", "k", "start"})
     sandbox.make_dir(folder);
   const std::string root = sandbox.root();
   const std::string autoexec =
       "mount c ~/dos\n"
-      "@mount D \"" + root + "/with space\"\n"
-      "MOUNT e " + root + "/cd -t cdrom\n"
-      "mount f " + root + "/floppy -t floppy -label games\n"
-      "mount g " + root + "/missing\n"
-      "mount g " + root + "/g\n"
-      "mount h " + root + "/h1\n"
-      "mount h " + root + "/h2\n"
-      "mount i " + root + "/i\n"
+      "@mount D \"" +
+      root +
+      "/with space\"\n"
+      "MOUNT e " +
+      root +
+      "/cd -t cdrom\n"
+      "mount f " +
+      root +
+      "/floppy -t floppy -label games\n"
+      "mount g " +
+      root +
+      "/missing\n"
+      "mount g " +
+      root +
+      "/g\n"
+      "mount h " +
+      root +
+      "/h1\n"
+      "mount h " +
+      root +
+      "/h2\n"
+      "mount i " +
+      root +
+      "/i\n"
       "mount -u i\n"
-      "# mount j " + root + "/j\n"
-      "mount k: " + root + "/k\n"
-      "imgmount l " + root + "/game.iso -t iso\n";
+      "# mount j " +
+      root +
+      "/j\n"
+      "mount k: " +
+      root +
+      "/k\n"
+      "imgmount l " +
+      root + "/game.iso -t iso\n";
   const std::string configuration = dosbox_configuration(autoexec);
   sandbox.write_file("home/.dosbox/dosbox-0.74-3.conf", configuration);
 
   const std::string letters = "cdefghijkl";
   std::vector<std::string> commands;
-  for (char letter : letters) commands.push_back(std::string("mkdir ") + letter + ":\\DBOX" + letter);
+  for (char letter : letters)
+    commands.push_back(std::string("mkdir ") + letter + ":\\DBOX" + letter);
   // The sandbox is DOSBox's scratch folder too, so that its home folder,
   // where "~" leads, is the installer's.
   run_dosbox_configured(dosbox_, configuration, commands, sandbox);
@@ -305,8 +328,10 @@ TEST_F(DosBoxTest, InstallTakesTheDrivesOfTheUsersDosBoxConfiguration) {
                    {"HOME", sandbox.path("home")}};
     options.input = std::string(1, letter) + ":\\INST" + letter + "\nn\nn\n";
     test_support::RunResult install = test_support::run_program(INSTALL_PROGRAM, {}, options);
-    std::string dosbox_folder = where_made(sandbox, std::string("DBOX") + static_cast<char>(letter - 32));
-    std::string install_folder = where_made(sandbox, std::string("INST") + static_cast<char>(letter - 32));
+    std::string dosbox_folder =
+        where_made(sandbox, std::string("DBOX") + static_cast<char>(letter - 32));
+    std::string install_folder =
+        where_made(sandbox, std::string("INST") + static_cast<char>(letter - 32));
     EXPECT_EQ(install_folder, dosbox_folder) << install.out << install.err;
     if (letter == 'l') {
       EXPECT_NE(install.err.find("'imgmount l " + root + "/game.iso -t iso' of " +
