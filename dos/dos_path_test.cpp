@@ -99,11 +99,11 @@ TEST_F(PathTest, TypedNamesBecomeTheirDosNames) {
 
 TEST_F(PathTest, LongHostNamesAreSeenOnlyUnderTheirShortNames) {
   sandbox_.write_file("c/LongFolderName/a.txt", "x");
-  sandbox_.write_file("c/vtr /x", "x");
+  sandbox_.write_file("c/my folder/x", "x");
   EXPECT_EQ(resolve(sandbox_, "c:\\LongFolderName\\a.txt"), "FAIL No such file or directory");
   EXPECT_EQ(resolve(sandbox_, "c:\\longfo~1\\a.txt"), "c/LongFolderName/a.txt");
-  EXPECT_EQ(resolve(sandbox_, "c:\\vtr\\x"), "FAIL No such file or directory");
-  EXPECT_EQ(resolve(sandbox_, "c:\\vtr~1\\x"), "c/vtr /x");
+  EXPECT_EQ(resolve(sandbox_, "c:\\my folder\\x"), "FAIL No such file or directory");
+  EXPECT_EQ(resolve(sandbox_, "c:\\myfold~1\\x"), "c/my folder/x");
   // A long name is no obstacle to making the DOS name beside it.
   EXPECT_EQ(resolve(sandbox_, "c:\\LongFolderName", PathUse::kExistingOrNew), "c/LONGFOLD (new)");
 }
