@@ -68,7 +68,12 @@ DriveMap map_from_config(const std::string& path, const std::string& home) {
     if (text.find('\0') != std::string::npos || !mounts.has_sections) {
       problem = "it is not a DOSBox configuration";
     } else if (!mounts.mounts_any) {
-      problem = "it mounts no drive";
+      // DOSBox writes such a file itself the first time it runs, for users
+      // who mount their drives by hand: the default is no surprise then, and
+      // the drive messages say why it is in use.
+      DriveMap map = default_map(home);
+      map.config_file = path;
+      return map;
     } else {
       DriveMap map;
       map.source = MapSource::kDosBoxConfig;

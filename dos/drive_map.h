@@ -26,7 +26,8 @@ struct DriveMap {
   // the line that does it.
   std::array<std::string, 26> unfollowed;
   MapSource source = MapSource::kDefault;
-  // The configuration file the map was read from (kDosBoxConfig).
+  // The configuration file the map was read from (kDosBoxConfig), or the
+  // one that was found but gave no map (kDefault).
   std::string config_file;
   // Entries of DOSDRIVES that could not be read, as written.
   std::vector<std::string> bad_entries;

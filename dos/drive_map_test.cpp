@@ -127,7 +127,6 @@ TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysW
     const char* problem;
   };
   const Case cases[] = {
-      {"[autoexec]\n# Lines in this section run at startup.\n", false, "it mounts no drive"},
       {"mount c /\n", false, "it is not a DOSBox configuration"},
       {std::string("[autoexec]\nmount c /\n\0", 22), false, "it is not a DOSBox configuration"},
       {"", true, ""},  // the host's text for opening a folder
@@ -147,6 +146,13 @@ TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysW
     EXPECT_FALSE(map.config_problem.empty());
     EXPECT_EQ(map.config_problem.find(c.problem), 0u) << map.config_problem;
   }
+  // DOSBox's own first file mounts nothing: the default, without a problem.
+  test_support::Sandbox fresh;
+  fresh.write_file("first.conf", "[autoexec]\n# Lines in this section run at startup.\n");
+  DriveMap unmounted = read_drive_map(nullptr, "/home/ann", "", {fresh.path("first.conf")});
+  EXPECT_EQ(unmounted.source, MapSource::kDefault);
+  EXPECT_EQ(unmounted.folders[2], "/home/ann" HOST_SEP "dos");
+  EXPECT_EQ(unmounted.config_problem, "");
   DriveMap none = read(nullptr);
   EXPECT_EQ(none.source, MapSource::kDefault);
   EXPECT_EQ(none.config_problem, "");

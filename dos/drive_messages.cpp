@@ -36,6 +36,9 @@ std::string source_of(const DriveMap& map) {
     case MapSource::kDefault:
       break;
   }
+  if (!map.config_file.empty() && map.config_problem.empty())
+    return "the default drive map (C: is the folder dos in your home folder; " + map.config_file +
+           " mounts no drive)";
   return "the default drive map (C: is the folder dos in your home folder)";
 }
 

@@ -79,13 +79,17 @@ TEST(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
       << f;
   std::string g = message_for(parse_drive_map(nullptr, "", ""), sandbox.path("c"), "g:\\x");
   EXPECT_NE(g.find("in the default drive map"), std::string::npos) << g;
+  DriveMap unmounted = parse_drive_map(nullptr, "", "");
+  unmounted.config_file = sandbox.path("dosbox.conf");
+  std::string h = message_for(unmounted, sandbox.path("c"), "h:\\x");
+  EXPECT_NE(h.find(sandbox.path("dosbox.conf") + " mounts no drive)"), std::string::npos) << h;
 }
 
 TEST(DriveMessagesTest, ProblemsWithTheSettingOrTheConfigurationTakeOneLineEach) {
   DriveMap map = parse_drive_map("c=/a;d=/b;C=/c;x", "", "");
   EXPECT_EQ(map.folders[2], "/a");
   map.config_file = "/home/ann/.dosbox/dosbox-0.74-3.conf";
-  map.config_problem = "it mounts no drive";
+  map.config_problem = "it is not a DOSBox configuration";
   ::testing::internal::CaptureStderr();
   report_map_problems(map);
   std::string err = ::testing::internal::GetCapturedStderr();
@@ -95,7 +99,7 @@ TEST(DriveMessagesTest, ProblemsWithTheSettingOrTheConfigurationTakeOneLineEach)
       << err;
   EXPECT_NE(err.find("cannot read DOSDRIVES entry 'x'"), std::string::npos) << err;
   EXPECT_NE(err.find("cannot take the drives from /home/ann/.dosbox/dosbox-0.74-3.conf: it "
-                     "mounts no drive; using the default drive map"),
+                     "is not a DOSBox configuration; using the default drive map"),
             std::string::npos)
       << err;
 }
