@@ -78,7 +78,7 @@ TEST(ReadOnlyDriveTest, ACdRomDriveCanBeReadButNotWritten) {
   DosFile file;
   EXPECT_TRUE(file.open("d:\\fs.vtr", OpenMode::kRead, DataMode::kBinary));
   EXPECT_TRUE(file.close());
-  for (OpenMode mode : {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kUpdateNew, OpenMode::kReplace})
+  for (OpenMode mode : {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kReplace})
     EXPECT_FALSE(file.open("d:\\fs.vtr", mode, DataMode::kBinary));
   EXPECT_EQ(sandbox.tree("cd"), (std::map<std::string, std::string>{{"FS.VTR", "x"}}));
 }

@@ -114,6 +114,10 @@ bool remove_file(const std::string& path);
 // Renames `from` to `to`, replacing `to` if it exists.
 bool rename_replace(const std::string& from, const std::string& to);
 
+// The line end of the host's console programs, which the console puts in
+// place of every newline it prints: "\r\n" on Windows, "\n" elsewhere.
+const char* console_line_end();
+
 // The files where DOSBox and its forks keep the user's own configuration on
 // this host, in the order the layer tries them: DOSBox 0.74, DOSBox
 // Staging, DOSBox-X.

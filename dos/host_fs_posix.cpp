@@ -190,6 +190,8 @@ bool rename_replace(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
+const char* console_line_end() { return "\n"; }
+
 std::vector<std::string> dosbox_config_files() {
   std::vector<std::string> files;
   std::string home = home_dir();

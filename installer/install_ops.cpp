@@ -12,8 +12,8 @@
 // that would not fit is refused before anything is done with it, so a long
 // answer is never cut into a different path.
 //
-// The copy moves large blocks; blocks of 64 KiB and more pass the stream's
-// buffer and go straight to the host file. Unlike the DOS program, a copy
+// The copy moves blocks of 1 MiB, which both streams pass straight between
+// the host files, never through their buffers. Unlike the DOS program, a copy
 // that fails while reading, writing or closing (a full disk) stops the run
 // instead of leaving a short file behind in silence.
 
