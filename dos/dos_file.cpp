@@ -70,6 +70,10 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   HostPath target;
   if (!resolve_path(dos_path, must_exist ? PathUse::kExisting : PathUse::kExistingOrNew, &target))
     return false;
+  if (target.read_only && mode != OpenMode::kRead) {
+    set_last_error(EACCES);
+    return false;
+  }
 
   FileInfo info;
   bool have_info = target.exists && host_->stat_path(target.path, &info);

@@ -163,7 +163,7 @@ TEST_F(FileTest, BinaryWritesOfAnySizeKeepEveryByte) {
     expected += chunk;
   }
   EXPECT_TRUE(file.close());
-  EXPECT_EQ(sandbox_.read_file("c/DISK/out.bin"), expected);
+  EXPECT_EQ(sandbox_.read_file("c/DISK/OUT.BIN"), expected);
 }
 
 TEST_F(FileTest, BinaryModeReadsBytesUnchanged) {
@@ -183,7 +183,7 @@ TEST_F(FileTest, TextModeWritesCrLfAndNothingElse) {
   ASSERT_TRUE(file.open("c:\\out.txt", OpenMode::kWrite, DataMode::kText));
   EXPECT_TRUE(file.write_text("one\ntwo\rthree\n\n"));
   EXPECT_TRUE(file.close());
-  EXPECT_EQ(sandbox_.read_file("c/out.txt"), "one\r\ntwo\rthree\r\n\r\n");
+  EXPECT_EQ(sandbox_.read_file("c/OUT.TXT"), "one\r\ntwo\rthree\r\n\r\n");
 }
 
 TEST_F(FileTest, WriteTruncatesAndBinaryWritesBytes) {
@@ -290,12 +290,12 @@ TEST_F(FileTest, WritingUsesTheExistingEntryWhateverItsCase) {
   }
 }
 
-TEST_F(FileTest, CreatedFilesGetTheCaseGiven) {
+TEST_F(FileTest, CreatedFilesGetTheirDosNameInCapitals) {
   sandbox_.make_dir("c/vtr");
   DosFile file;
   ASSERT_TRUE(file.open("C:\\VTR\\Area01.Vtr", OpenMode::kWrite, DataMode::kBinary));
   EXPECT_TRUE(file.close());
-  EXPECT_TRUE(sandbox_.exists("c/vtr/Area01.Vtr"));
+  EXPECT_EQ(sandbox_.tree("c/vtr"), (std::map<std::string, std::string>{{"AREA01.VTR", ""}}));
 }
 
 TEST_F(FileTest, OpenFailuresSetTheLastError) {
@@ -377,7 +377,7 @@ TEST_F(FileTest, ReplaceCreatesAMissingFile) {
     ASSERT_TRUE(file.open("c:\\fs\\other", OpenMode::kReplace, DataMode::kText));
     EXPECT_TRUE(file.write_text("x\n"));
   }
-  EXPECT_EQ(sandbox_.tree("c/fs"), (std::map<std::string, std::string>{{"config.fs4", "x\r\n"}}));
+  EXPECT_EQ(sandbox_.tree("c/fs"), (std::map<std::string, std::string>{{"CONFIG.FS4", "x\r\n"}}));
 }
 
 TEST_F(FileTest, DriveFoldersMayHaveNamesBeyondAscii) {
@@ -399,8 +399,8 @@ TEST_F(FileTest, DriveFoldersMayHaveNamesBeyondAscii) {
   EXPECT_EQ(sandbox_.tree(folder),
             (std::map<std::string, std::string>{{"ZAM/", ""},
                                                 {"ZAM/CONFIG.ZAM", "sound=on\r\ndriver\r\n"},
-                                                {"ZAM/vtr.pth", "c:\\vtr\r\n"},
-                                                {"vtr/", ""}}));
+                                                {"ZAM/VTR.PTH", "c:\\vtr\r\n"},
+                                                {"VTR/", ""}}));
 }
 
 TEST_F(FileTest, ReplaceGivesANewFileTheModeOfAnyCreatedFile) {
@@ -411,7 +411,7 @@ TEST_F(FileTest, ReplaceGivesANewFileTheModeOfAnyCreatedFile) {
   // the place of: both must be readable as a file made with kWrite is, never
   // left with the temporary file's owner-only bits or with none at all.
   sandbox_.make_dir("c/fs");
-  ASSERT_EQ(symlink(sandbox_.path("c/nowhere/cfg").c_str(), sandbox_.path("c/fs/link.fs3").c_str()),
+  ASSERT_EQ(symlink(sandbox_.path("c/nowhere/cfg").c_str(), sandbox_.path("c/fs/LINK.FS3").c_str()),
             0);
   for (const char* name : {"c:\\fs\\made.fs3", "c:\\fs\\new.fs4", "c:\\fs\\link.fs3"}) {
     DosFile file;
@@ -422,12 +422,12 @@ TEST_F(FileTest, ReplaceGivesANewFileTheModeOfAnyCreatedFile) {
     EXPECT_TRUE(file.close()) << name;
   }
   struct stat made, created, linked;
-  ASSERT_EQ(stat(sandbox_.path("c/fs/made.fs3").c_str(), &made), 0);
-  ASSERT_EQ(stat(sandbox_.path("c/fs/new.fs4").c_str(), &created), 0);
-  ASSERT_EQ(stat(sandbox_.path("c/fs/link.fs3").c_str(), &linked), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/fs/MADE.FS3").c_str(), &made), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/fs/NEW.FS4").c_str(), &created), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/fs/LINK.FS3").c_str(), &linked), 0);
   EXPECT_EQ(created.st_mode & 07777, made.st_mode & 07777);
   EXPECT_EQ(linked.st_mode & 07777, made.st_mode & 07777);
-  EXPECT_EQ(sandbox_.read_file("c/fs/link.fs3"), "x\r\n");
+  EXPECT_EQ(sandbox_.read_file("c/fs/LINK.FS3"), "x\r\n");
 #endif
 }
 

@@ -4,15 +4,15 @@
 #include <cerrno>
 #include <memory>
 
-#include "dos/console.h"
 #include "dos/dos_error.h"
+#include "dos/drive_messages.h"
 #include "dos/machine.h"
 
 namespace dos {
 namespace {
 
 // The names of host path `path`. Only the host's own separators split it: on
-// POSIX a backslash is part of a name, and a folder named "..\x" must not
+// POSIX a backslash is part of a name, and a folder named "..\\x" must not
 // give the names ".." and "x", which would lead above a drive's root.
 std::vector<std::string> split_host_path(Host& host, const std::string& path) {
   std::vector<std::string> parts;
@@ -29,49 +29,6 @@ std::vector<std::string> split_host_path(Host& host, const std::string& path) {
   return parts;
 }
 
-void report_bad_entries(Host& host, const DriveMap& drives) {
-  for (const std::string& entry : drives.bad_entries) {
-    const ExampleFolders& example = host.example_folders();
-    console_error("dos: cannot read DOSDRIVES entry '" + entry +
-                  "'; write entries as letter=folder separated by ';', for example "
-                  "DOSDRIVES='c=" +
-                  example.dos + ";d=" + example.cd + "'\n");
-  }
-}
-
-// Each drive problem is explained once a run: the installer may touch a
-// missing drive fifteen times while it removes files.
-void report_drive(Machine& machine, int drive, const std::string& folder) {
-  int slot = drive < 0 ? 26 : drive;
-  if (machine.drive_reported[slot]) return;
-  machine.drive_reported[slot] = true;
-  std::string letter(1, static_cast<char>('A' + drive));
-  if (folder.empty()) {
-    const ExampleFolders& example = machine.host().example_folders();
-    console_error("dos: drive " + letter +
-                  ": is not mapped to a host folder; map it with "
-                  "DOSDRIVES, for example DOSDRIVES='c=" +
-                  example.dos + ";" + std::string(1, static_cast<char>('a' + drive)) + "=" +
-                  example.other + "'\n");
-  } else {
-    console_error("dos: drive " + letter + ": is mapped to " + folder +
-                  ", which is not a folder; create it or change DOSDRIVES\n");
-  }
-}
-
-// DOS refuses these in a name; on some hosts they would mean something else
-// (a ':' names a stream or a drive on Windows).
-bool is_valid_name(const std::string& name) {
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
-        c == '|')
-      return false;
-  }
-  return true;
-}
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 enum class Lookup { kFound, kMissing, kFailed };
 
 // Whether a failed call's errno says only that the name is not there: the
@@ -79,43 +36,25 @@ enum class Lookup { kFound, kMissing, kFailed };
 // taken for a missing file, which a program may then create afresh.
 bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
 
-// Finds the entry of folder `dir` that DOS would take for `name`, and fills
-// `info` for it. An entry the listing shows but the host cannot look at (a
-// link that leads nowhere, a device it will not describe) is an entry all
-// the same: `info` then says no folder, and *info_error why it is unknown.
+// Finds the entry of folder `dir` that DOS sees as `name` (a DOS name, in
+// capitals). The host may hold two entries DOS sees under one name (a long
+// name whose made-up name a real entry also has): the first the host lists
+// wins, as in DOSBox.
 Lookup find_entry(Host& host, const std::string& dir, const std::string& name,
-                  std::string* found, FileInfo* info, int* info_error) {
-  *info_error = 0;
-  if (host.stat_path(host.join(dir, name), info)) {
-    *found = name;
-    return Lookup::kFound;
-  }
-  int stat_error = errno;
+                  std::string* found) {
   std::vector<std::string> names;
   if (!host.list_dir(dir, &names)) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
-  bool any = false;
-  for (const std::string& candidate : names) {
-    if (!dos_names_equal(candidate, name)) continue;
-    if (!any || candidate < *found) *found = candidate;
-    any = true;
+  std::vector<std::string> views = dos_view_of_folder(names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (views[i] == name) {
+      *found = names[i];
+      return Lookup::kFound;
+    }
   }
-  if (!any) return Lookup::kMissing;
-  if (*found != name && host.stat_path(host.join(dir, *found), info)) return Lookup::kFound;
-  if (*found != name) stat_error = errno;
-  *info = FileInfo();
-  *info_error = is_missing(stat_error) ? 0 : stat_error;
-  return Lookup::kFound;
+  return Lookup::kMissing;
 }
 
 }  // namespace
-
-bool dos_names_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 DosEnvironment make_environment(DriveMap drives, const std::string& start_folder) {
   Host& host = current_machine().host();
@@ -153,8 +92,9 @@ const DosEnvironment& environment() {
     bool has_value = host.get_env("DOSDRIVES", &value);
     std::string start = host.current_dir();
     if (start.empty()) machine.start_error = errno != 0 ? errno : ENOENT;
-    DriveMap drives = parse_drive_map(has_value ? value.c_str() : nullptr, host.home_dir(), start);
-    report_bad_entries(host, drives);
+    DriveMap drives = read_drive_map(has_value ? value.c_str() : nullptr, host.home_dir(), start,
+                                     host.dosbox_config_files());
+    report_map_problems(drives);
     machine.environment =
         std::make_unique<DosEnvironment>(make_environment(std::move(drives), start));
   }
@@ -162,9 +102,8 @@ const DosEnvironment& environment() {
 }
 
 void set_environment(DosEnvironment env) {
-  Machine& machine = current_machine();
-  machine.environment = std::make_unique<DosEnvironment>(std::move(env));
-  std::fill(std::begin(machine.drive_reported), std::end(machine.drive_reported), false);
+  current_machine().environment = std::make_unique<DosEnvironment>(std::move(env));
+  forget_reported_drives();
 }
 
 bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
@@ -183,18 +122,26 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   // The current directory is where the program was started, and only a path
   // without a drive letter starts there: the programs never change directory,
   // and a path that names a drive ("c:vtr") starts at that drive's root.
-  std::vector<std::string> parts;
-  if (!drive_given && !from_root) parts = env.current_dir;
+  // The current directory's names are host names already; the typed ones
+  // are DOS names, to be found in the DOS view of each folder.
+  struct Part {
+    std::string name;
+    bool is_host_name;
+  };
+  std::vector<Part> parts;
+  if (!drive_given && !from_root) {
+    for (const std::string& host_name : env.current_dir) parts.push_back({host_name, true});
+  }
   std::string name;
   auto take_name = [&]() -> bool {
     if (name.empty() || name == ".") {
       // empty names (doubled or trailing separators) are nothing, as in DOS
     } else if (name == "..") {
       if (!parts.empty()) parts.pop_back();
-    } else if (!is_valid_name(name)) {
-      return false;
     } else {
-      parts.push_back(name);
+      std::string dos;
+      if (!dos_name(name, &dos)) return false;
+      parts.push_back({dos, false});
     }
     name.clear();
     return true;
@@ -221,28 +168,36 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
     return false;
   }
   if (!root_found || !info.is_dir) {
-    report_drive(machine, drive, root);
+    report_drive(env.drives, drive, root);
     set_last_error(ENOENT);
     return false;
   }
 
+  bool read_only = drive >= 0 && env.drives.read_only[drive];
   std::string host_path = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
-    std::string found;
-    int info_error = 0;
-    Lookup lookup = find_entry(host, host_path, parts[i], &found, &info, &info_error);
+    std::string found = parts[i].name;
+    Lookup lookup =
+        parts[i].is_host_name ? Lookup::kFound : find_entry(host, host_path, parts[i].name, &found);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
       return false;
     }
     if (lookup == Lookup::kFound) {
       host_path = host.join(host_path, found);
-      if (!last && !info.is_dir) {
+      if (!last) {
         // A folder on the way that the host cannot look at is its failure,
         // not a missing folder.
-        set_last_error(info_error != 0 ? info_error : ENOENT);
-        return false;
+        bool looked = host.stat_path(host_path, &info);
+        if (!looked && !is_missing(errno)) {
+          set_last_error(errno);
+          return false;
+        }
+        if (!looked || !info.is_dir) {
+          set_last_error(ENOENT);
+          return false;
+        }
       }
       continue;
     }
@@ -250,12 +205,14 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
       set_last_error(ENOENT);
       return false;
     }
-    out->path = host.join(host_path, parts[i]);
+    out->path = host.join(host_path, parts[i].name);
     out->exists = false;
+    out->read_only = read_only;
     return true;
   }
   out->path = host_path;
   out->exists = true;
+  out->read_only = read_only;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_name.h"
 #include "dos/drive_map.h"
 
 namespace dos {
@@ -30,8 +31,8 @@ struct DosEnvironment {
 // current drive: the mapped drive whose folder holds the start folder.
 DosEnvironment make_environment(DriveMap drives, const std::string& start_folder);
 
-// The environment of this process, read from DOSDRIVES and the current
-// folder the first time it is needed.
+// The environment of this process, its drive map read as drive_map.h says
+// and the current folder, the first time it is needed.
 const DosEnvironment& environment();
 
 // Replaces the environment of this process (tests use it).
@@ -40,23 +41,24 @@ void set_environment(DosEnvironment env);
 // What a resolution may find at the last name of the path.
 enum class PathUse {
   kExisting,       // the file or folder must exist
-  kExistingOrNew,  // it may be missing, then it gets the name as given
+  kExistingOrNew,  // it may be missing, then it gets its DOS name
 };
 
 // A host path found for a DOS path.
 struct HostPath {
   std::string path;
   bool exists = false;
+  // On a drive DOS programs may only read (a CD-ROM mount).
+  bool read_only = false;
 };
 
-// Finds the host path for `dos_path`: names match existing entries without
-// regard to case, component by component (an exact-case entry wins, then the
-// first in byte order); "." and ".." never leave the drive. On failure sets
-// the last error (ENOENT as DOS's "path not found") and returns false.
+// Finds the host path for `dos_path`: each component becomes its DOS name
+// (dos_name.h) and matches the entry DOS sees under that name, component by
+// component; a missing last component gets its DOS name, in capitals. "."
+// and ".." never leave the drive. On failure (a name DOS refuses, a missing
+// folder) sets the last error (ENOENT as DOS's "path not found") and
+// returns false.
 bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out);
-
-// Whether two names are the same to DOS: equal but for the case of A to Z.
-bool dos_names_equal(std::string_view a, std::string_view b);
 
 }  // namespace dos
 

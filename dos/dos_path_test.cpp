@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "dos/dos_error.h"
 #include "dos/failing_host.h"
@@ -66,22 +68,55 @@ TEST_F(PathTest, MatchesEveryComponentWithoutRegardToCase) {
   EXPECT_EQ(resolve(sandbox_, "c:\\disk\\area01.vtr"), "c/DISK/AREA01.VTR");
 }
 
-TEST_F(PathTest, ExactCaseWinsThenFirstInByteOrder) {
+TEST_F(PathTest, NamesThatDifferOnlyInCaseAreOneDosName) {
 #ifdef _WIN32
   GTEST_SKIP() << "names on Windows never differ by case alone";
 #endif
+  // DOS sees the first entry the host lists under the name itself and the
+  // others under made-up names, whichever case was typed.
   sandbox_.write_file("c/fs/config.fs3", "x");
   sandbox_.write_file("c/fs/CONFIG.FS3", "x");
   sandbox_.write_file("c/fs/Config.fs3", "x");
-  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\config.fs3"), "c/fs/config.fs3");
-  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\Config.fs3"), "c/fs/Config.fs3");
-  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\CONFIG.fs3"), "c/fs/CONFIG.FS3");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox_.path("c/fs")))
+    names.push_back(entry.path().filename().string());
+  std::string first = "c/fs/" + names[0];
+  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\config.fs3"), first);
+  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\Config.fs3"), first);
+  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\config~1.fs3"), "c/fs/" + names[1]);
+  EXPECT_EQ(resolve(sandbox_, "c:\\fs\\config~2.fs3"), "c/fs/" + names[2]);
 }
 
-TEST_F(PathTest, NewNamesKeepTheCaseGiven) {
-  sandbox_.make_dir("c/VTR");
-  EXPECT_EQ(resolve(sandbox_, "c:\\vtr\\New.Txt", PathUse::kExistingOrNew), "c/VTR/New.Txt (new)");
-  EXPECT_EQ(resolve(sandbox_, "c:\\Nav", PathUse::kExistingOrNew), "c/Nav (new)");
+TEST_F(PathTest, TypedNamesBecomeTheirDosNames) {
+  sandbox_.write_file("c/VANTRELL/AREA01.VTR", "x");
+  sandbox_.write_file("c/VTR/LONGNAME.TXT", "x");
+  EXPECT_EQ(resolve(sandbox_, "c:\\VantrelLocator\\area01.vtr"), "c/VANTRELL/AREA01.VTR");
+  EXPECT_EQ(resolve(sandbox_, "c:\\vtr \\long name.txt"), "c/VTR/LONGNAME.TXT");
+  EXPECT_EQ(resolve(sandbox_, "c:\\vtr.\\longname.txtx"), "c/VTR/LONGNAME.TXT");
+  for (const char* refused : {"c:\\a.b.c", "c:\\x[1]", "c:\\vtr\\a;b", "c:\\a*b", "c:\\a?",
+                              "c:\\x\\a:b", "c:\\a|b", "c:\\a\tb", "c:\\   "}) {
+    EXPECT_EQ(resolve(sandbox_, refused, PathUse::kExistingOrNew), "FAIL No such file or directory")
+        << refused;
+  }
+}
+
+TEST_F(PathTest, LongHostNamesAreSeenOnlyUnderTheirShortNames) {
+  sandbox_.write_file("c/LongFolderName/a.txt", "x");
+  sandbox_.write_file("c/my folder/x", "x");
+  EXPECT_EQ(resolve(sandbox_, "c:\\LongFolderName\\a.txt"), "FAIL No such file or directory");
+  EXPECT_EQ(resolve(sandbox_, "c:\\longfo~1\\a.txt"), "c/LongFolderName/a.txt");
+  EXPECT_EQ(resolve(sandbox_, "c:\\my folder\\x"), "FAIL No such file or directory");
+  EXPECT_EQ(resolve(sandbox_, "c:\\myfold~1\\x"), "c/my folder/x");
+  // A long name is no obstacle to making the DOS name beside it.
+  EXPECT_EQ(resolve(sandbox_, "c:\\LongFolderName", PathUse::kExistingOrNew), "c/LONGFOLD (new)");
+}
+
+TEST_F(PathTest, NewNamesGetTheirDosNameInCapitals) {
+  sandbox_.make_dir("c/vtr");
+  EXPECT_EQ(resolve(sandbox_, "c:\\vtr\\New.Txt", PathUse::kExistingOrNew), "c/vtr/NEW.TXT (new)");
+  EXPECT_EQ(resolve(sandbox_, "c:\\Nav", PathUse::kExistingOrNew), "c/NAV (new)");
+  EXPECT_EQ(resolve(sandbox_, "c:\\vtr\\verylongname.extension", PathUse::kExistingOrNew),
+            "c/vtr/VERYLONG.EXT (new)");
   EXPECT_EQ(resolve(sandbox_, "c:\\vtr\\New.Txt"), "FAIL No such file or directory");
   EXPECT_EQ(resolve(sandbox_, "c:\\none\\x", PathUse::kExistingOrNew),
             "FAIL No such file or directory");
@@ -112,7 +147,21 @@ TEST_F(PathTest, DotDotNeverClimbsAboveTheDriveRoot) {
   EXPECT_EQ(resolve(sandbox_, "..\\..\\..\\..\\outside"), "c/outside");
   EXPECT_EQ(resolve(sandbox_, "c:\\..\\outside"), "c/outside");
   EXPECT_EQ(resolve(sandbox_, "d:\\..\\..\\c\\outside"), "FAIL No such file or directory");
-  EXPECT_EQ(resolve(sandbox_, "c:\\..\\..\\new", PathUse::kExistingOrNew), "c/new (new)");
+  EXPECT_EQ(resolve(sandbox_, "c:\\..\\..\\new", PathUse::kExistingOrNew), "c/NEW (new)");
+}
+
+TEST_F(PathTest, ALinkIsFollowedWhereverItLeadsButDotDotWalksBackTheDosPath) {
+  // Users link folders into their DOS drives, and DOSBox follows the links.
+  sandbox_.write_file("elsewhere/GAME/SAVE.DAT", "x");
+  sandbox_.write_file("c/README", "x");
+  if (!test_support::make_symlink(sandbox_.path("elsewhere"), sandbox_.path("c/LINKED")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
+  EXPECT_EQ(resolve(sandbox_, "c:\\linked\\game\\save.dat"), "c/LINKED/GAME/SAVE.DAT");
+  // ".." takes back the last name typed, not the host's parent of the link's
+  // target: it never leaves the drive.
+  EXPECT_EQ(resolve(sandbox_, "c:\\linked\\game\\..\\..\\readme"), "c/README");
+  EXPECT_EQ(resolve(sandbox_, "c:\\linked\\..\\..\\elsewhere", PathUse::kExistingOrNew),
+            "c/ELSEWHER (new)");
 }
 
 TEST_F(PathTest, StartFolderOutsideTheDrivesIsTheCurrentDrivesRoot) {
@@ -128,8 +177,7 @@ TEST_F(PathTest, StartFolderOutsideTheDrivesIsTheCurrentDrivesRoot) {
 TEST_F(PathTest, DeepestMappedDriveHoldingTheStartFolderIsCurrent) {
   sandbox_.write_file("c/cd/f", "x");
   std::string map = "c=" + sandbox_.path("c") + ";e=" + sandbox_.path("c/cd");
-  set_environment(
-      make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c/cd")));
+  set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c/cd")));
   EXPECT_EQ(environment().current_drive, 4);
   EXPECT_EQ(resolve(sandbox_, "\\f"), "c/cd/f");
 }
@@ -149,13 +197,6 @@ TEST_F(PathTest, UnmappedOrMissingDriveFailsAsAMissingFolderAndSaysHowToMapIt) {
   EXPECT_EQ(resolve(sandbox_, "d:\\x", PathUse::kExistingOrNew), "FAIL No such file or directory");
   err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("drive D: is mapped to " + sandbox_.path("gone")), std::string::npos) << err;
-}
-
-TEST_F(PathTest, NamesDosRefusesAreNotFound) {
-  for (const char* bad : {"c:\\a*b", "c:\\a?", "c:\\x\\a:b", "c:\\a|b", "c:\\a\tb"}) {
-    EXPECT_EQ(resolve(sandbox_, bad, PathUse::kExistingOrNew), "FAIL No such file or directory")
-        << bad;
-  }
 }
 
 TEST_F(PathTest, AFileInTheMiddleOfAPathIsNoFolder) {
@@ -208,20 +249,13 @@ TEST(PathOnAHostTest, AHostFailureIsReportedAsItIsNeverAsAMissingName) {
     HostPath found;
     set_last_error(0);
     if (resolve_path("c:\\fs\\config.fs3", PathUse::kExistingOrNew, &found)) {
-      // The listing showed the file although the host could not look at it.
+      // The failed call was not needed to find the file.
       EXPECT_TRUE(found.exists) << failing.failed_call();
     } else {
       EXPECT_EQ(last_error(), EIO) << failing.failed_call();
     }
     EXPECT_EQ(memory.error_output(), "") << "no drive message for a disk error";
   }
-}
-
-TEST(DosNamesEqualTest, FoldsOnlyAsciiLetters) {
-  EXPECT_TRUE(dos_names_equal("config.fs3", "CONFIG.FS3"));
-  EXPECT_FALSE(dos_names_equal("config.fs3", "config.fs4"));
-  EXPECT_FALSE(dos_names_equal("\xe9", "\xc9"));
-  EXPECT_FALSE(dos_names_equal("a", "ab"));
 }
 
 }  // namespace

@@ -1,8 +1,98 @@
 #include "dos/drive_map.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "dos/dos_error.h"
+#include "dos/dosbox_config.h"
 #include "dos/machine.h"
 
 namespace dos {
+namespace {
+
+Host& host() { return current_machine().host(); }
+
+// A DOSBox configuration is a few kilobytes of text; anything this large is
+// not one, and reading it would only cost memory.
+constexpr std::size_t kMaxConfigSize = 1 << 20;
+
+std::string trim_blanks(const std::string& text) {
+  std::string::size_type first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  std::string::size_type last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+DriveMap default_map(const std::string& home) {
+  DriveMap map;
+  if (!home.empty()) map.folders[2] = host().join(home, "dos");
+  return map;
+}
+
+bool is_folder(const std::string& path) {
+  FileInfo info;
+  return host().stat_path(path, &info) && info.is_dir;
+}
+
+// Reads the whole of file `path`; on failure sets *problem.
+bool read_whole_file(const std::string& path, std::string* text, std::string* problem) {
+  int fd = host().open_file(path, OpenFlags::kRead);
+  if (fd == -1) {
+    *problem = error_text(errno);
+    return false;
+  }
+  char buffer[8192];
+  long got;
+  while ((got = host().read_file(fd, buffer, sizeof buffer)) > 0) {
+    text->append(buffer, static_cast<std::size_t>(got));
+    if (text->size() > kMaxConfigSize) {
+      host().close_file(fd);
+      *problem = "it is too large to be a DOSBox configuration";
+      return false;
+    }
+  }
+  int read_error = errno;
+  host().close_file(fd);
+  if (got < 0) {
+    *problem = error_text(read_error);
+    return false;
+  }
+  return true;
+}
+
+// The map of DOSBox configuration `path`, or the default with the reason in
+// config_problem.
+DriveMap map_from_config(const std::string& path, const std::string& home) {
+  std::string text;
+  std::string problem;
+  if (read_whole_file(path, &text, &problem)) {
+    DosBoxMounts mounts = read_dosbox_mounts(text, home, is_folder);
+    if (text.find('\0') != std::string::npos || !mounts.has_sections) {
+      problem = "it is not a DOSBox configuration";
+    } else if (!mounts.mounts_any) {
+      // DOSBox writes such a file itself the first time it runs, for users
+      // who mount their drives by hand: the default is no surprise then, and
+      // the drive messages say why it is in use.
+      DriveMap map = default_map(home);
+      map.config_file = path;
+      return map;
+    } else {
+      DriveMap map;
+      map.source = MapSource::kDosBoxConfig;
+      map.config_file = path;
+      map.folders = mounts.folders;
+      map.read_only = mounts.read_only;
+      map.unfollowed = mounts.unfollowed;
+      return map;
+    }
+  }
+  DriveMap map = default_map(home);
+  map.config_file = path;
+  map.config_problem = problem;
+  return map;
+}
+
+}  // namespace
 
 int drive_index(char c) {
   if (c >= 'a' && c <= 'z') return c - 'a';
@@ -10,21 +100,11 @@ int drive_index(char c) {
   return -1;
 }
 
-static std::string trim_blanks(const std::string& text) {
-  std::string::size_type first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  std::string::size_type last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 DriveMap parse_drive_map(const char* value, const std::string& home,
                          const std::string& start_folder) {
-  Host& host = current_machine().host();
+  if (value == nullptr) return default_map(home);
   DriveMap map;
-  if (value == nullptr) {
-    if (!home.empty()) map.folders[2] = host.join(home, "dos");
-    return map;
-  }
+  map.source = MapSource::kDosDrives;
   std::string text = value;
   std::string::size_type start = 0;
   while (start <= text.size()) {
@@ -42,10 +122,35 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
       map.bad_entries.push_back(entry);
       continue;
     }
-    if (!host.is_absolute(folder) && !start_folder.empty()) folder = host.join(start_folder, folder);
-    map.folders[drive_index(letter[0])] = folder;
+    int drive = drive_index(letter[0]);
+    // DOSBox keeps the first mount of a letter and refuses the next.
+    if (!map.folders[drive].empty()) {
+      map.repeated_entries.push_back(entry);
+      continue;
+    }
+    if (!host().is_absolute(folder) && !start_folder.empty())
+      folder = host().join(start_folder, folder);
+    map.folders[drive] = folder;
   }
   return map;
+}
+
+DriveMap read_drive_map(const char* dosdrives, const std::string& home,
+                        const std::string& start_folder,
+                        const std::vector<std::string>& config_files) {
+  if (dosdrives != nullptr) {
+    std::string value = trim_blanks(dosdrives);
+    // Entries always hold '='; a value without one names a configuration.
+    if (value.empty() || value.find('=') != std::string::npos)
+      return parse_drive_map(dosdrives, home, start_folder);
+    if (!host().is_absolute(value) && !start_folder.empty()) value = host().join(start_folder, value);
+    return map_from_config(value, home);
+  }
+  for (const std::string& file : config_files) {
+    FileInfo info;
+    if (host().stat_path(file, &info)) return map_from_config(file, home);
+  }
+  return default_map(home);
 }
 
 }  // namespace dos

@@ -1,6 +1,10 @@
-// The drive map: which host folder plays which DOS drive letter. It is read
-// from the one setting the layer knows, DOSDRIVES ("c=/home/ann/dos;d=/mnt/cd"),
-// and without it drive C: is the folder "dos" in the user's home folder.
+// The drive map: which host folder plays which DOS drive letter, and where
+// that came from. The setting DOSDRIVES ("c=/home/ann/dos;d=/mnt/cd")
+// decides alone when it holds entries; a DOSDRIVES that names a file reads
+// the mount lines of that DOSBox configuration (a per-game dosbox.conf).
+// Without DOSDRIVES the map comes from the user's own DOSBox configuration
+// (dosbox_config.h), and where there is none, C: is the folder "dos" in the
+// user's home folder.
 #ifndef VANTREL_DOS_DRIVE_MAP_H_
 #define VANTREL_DOS_DRIVE_MAP_H_
 
@@ -10,18 +14,41 @@
 
 namespace dos {
 
+// Where a drive map came from.
+enum class MapSource { kDosDrives, kDosBoxConfig, kDefault };
+
 // Host folders by drive letter (index 0 is A:), "" for an unmapped letter.
 struct DriveMap {
   std::array<std::string, 26> folders;
-  // Entries of the setting that could not be read, as written.
+  // Drives DOS programs may only read (a CD-ROM mount).
+  std::array<bool, 26> read_only{};
+  // For a letter the configuration maps in a way the layer cannot follow,
+  // the line that does it.
+  std::array<std::string, 26> unfollowed;
+  MapSource source = MapSource::kDefault;
+  // The configuration file the map was read from (kDosBoxConfig), or the
+  // one that was found but gave no map (kDefault).
+  std::string config_file;
+  // Entries of DOSDRIVES that could not be read, as written.
   std::vector<std::string> bad_entries;
+  // Entries of DOSDRIVES for a letter given before; the first one counts.
+  std::vector<std::string> repeated_entries;
+  // Why a configuration could not be used, when the map fell back to the
+  // default because of it ("" otherwise).
+  std::string config_problem;
 };
 
-// Reads a DOSDRIVES value; `value` null means the setting is not there, and
-// then C: is `home`/dos (nothing is mapped when `home` is empty too).
-// Relative folders are taken against `start_folder`.
+// Reads a DOSDRIVES value of letter=folder entries; `value` null means the
+// setting is not there, and then C: is `home`/dos (nothing is mapped when
+// `home` is empty too). Relative folders are taken against `start_folder`.
 DriveMap parse_drive_map(const char* value, const std::string& home,
                          const std::string& start_folder);
+
+// The drive map of this host: from `dosdrives` (null when DOSDRIVES is not
+// set), else from the first of `config_files` that exists, else the default.
+DriveMap read_drive_map(const char* dosdrives, const std::string& home,
+                        const std::string& start_folder,
+                        const std::vector<std::string>& config_files);
 
 // The index of drive letter `c` (either case), or -1 if it is not a letter.
 int drive_index(char c);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
 
 namespace dos {
 namespace {
@@ -37,13 +41,12 @@ TEST_P(DriveMapTest, ReadsLettersAndFolders) {
 INSTANTIATE_TEST_SUITE_P(
     Values, DriveMapTest,
     ::testing::Values(MapCase{nullptr, "/home/ann", "/home/ann" HOST_SEP "dos", "", 0},
-                      MapCase{nullptr, "", "", "", 0},
-                      MapCase{"", "/home/ann", "", "", 0},
+                      MapCase{nullptr, "", "", "", 0}, MapCase{"", "/home/ann", "", "", 0},
                       MapCase{"c=/x/c;D=/mnt/cd", "/home/ann", "/x/c", "/mnt/cd", 0},
                       MapCase{"C:=/x/c;", "", "/x/c", "", 0},
                       MapCase{" c = /x/c ;; d=/y ", "", "/x/c", "/y", 0},
                       MapCase{"c=drives/c", "", "/start" HOST_SEP "drives/c", "", 0},
-                      MapCase{"c=/a;c=/b", "", "/b", "", 0},
+                      MapCase{"c=/a;c=/b", "", "/a", "", 0},
                       MapCase{"c/x;1=/a;cd=/x;d=;=/z;d=/ok", "", "", "/ok", 5}));
 
 TEST(DriveIndexTest, TakesLettersInEitherCase) {
@@ -52,6 +55,107 @@ TEST(DriveIndexTest, TakesLettersInEitherCase) {
   EXPECT_EQ(drive_index('z'), 25);
   EXPECT_EQ(drive_index('1'), -1);
   EXPECT_EQ(drive_index('@'), -1);
+}
+
+}  // namespace
+}  // namespace dos
+
+namespace dos {
+namespace {
+
+// The user's DOSBox configuration, and where it wins over the default.
+class DriveMapSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox_.make_dir("home");
+    sandbox_.make_dir("games/c");
+  }
+
+  // The configurations the layer would look for, in its order.
+  std::vector<std::string> candidates() const {
+    return {sandbox_.path("home/first.conf"), sandbox_.path("home/second.conf")};
+  }
+
+  DriveMap read(const char* dosdrives) const {
+    return read_drive_map(dosdrives, sandbox_.path("home"), sandbox_.path("games"), candidates());
+  }
+
+  std::string mounting_c() const {
+    return "[autoexec]\nmount c " + sandbox_.path("games/c") + "\n";
+  }
+
+  test_support::Sandbox sandbox_;
+};
+
+TEST_F(DriveMapSourceTest, TheFirstConfigurationFoundDecides) {
+  sandbox_.write_file("home/second.conf", mounting_c());
+  DriveMap map = read(nullptr);
+  EXPECT_EQ(map.source, MapSource::kDosBoxConfig);
+  EXPECT_EQ(map.config_file, sandbox_.path("home/second.conf"));
+  EXPECT_EQ(map.folders[2], sandbox_.path("games/c"));
+
+  sandbox_.write_file("home/first.conf", "[autoexec]\nmount d " + sandbox_.path("games") + "\n");
+  map = read(nullptr);
+  EXPECT_EQ(map.config_file, sandbox_.path("home/first.conf"));
+  EXPECT_EQ(map.folders[2], "") << "C: is not mounted there";
+  EXPECT_EQ(map.folders[3], sandbox_.path("games"));
+}
+
+TEST_F(DriveMapSourceTest, DosDrivesEntriesDecideAloneAndAFileNameReadsThatConfiguration) {
+  sandbox_.write_file("home/first.conf", mounting_c());
+  std::string entries = "d=" + sandbox_.path("games");
+  DriveMap map = read(entries.c_str());
+  EXPECT_EQ(map.source, MapSource::kDosDrives);
+  EXPECT_EQ(map.folders[2], "");
+  EXPECT_EQ(map.folders[3], sandbox_.path("games"));
+
+  sandbox_.write_file("games/dosbox.conf", "[autoexec]\nmount e " + sandbox_.path("games") + "\n");
+  for (const std::string& named :
+       {sandbox_.path("games/dosbox.conf"), std::string("dosbox.conf")}) {
+    map = read(named.c_str());
+    EXPECT_EQ(map.source, MapSource::kDosBoxConfig) << named;
+    EXPECT_EQ(map.config_file, sandbox_.path("games/dosbox.conf")) << named;
+    EXPECT_EQ(map.folders[4], sandbox_.path("games")) << named;
+    EXPECT_EQ(map.folders[2], "") << named;
+  }
+}
+
+TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysWhy) {
+  struct Case {
+    std::string content;
+    bool is_folder;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"mount c /\n", false, "it is not a DOSBox configuration"},
+      {std::string("[autoexec]\nmount c /\n\0", 22), false, "it is not a DOSBox configuration"},
+      {"", true, ""},  // the host's text for opening a folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    test_support::Sandbox sandbox;
+    if (c.is_folder) {
+      sandbox.make_dir("first.conf");
+    } else {
+      sandbox.write_file("first.conf", c.content);
+    }
+    DriveMap map = read_drive_map(nullptr, "/home/ann", "", {sandbox.path("first.conf")});
+    EXPECT_EQ(map.source, MapSource::kDefault);
+    EXPECT_EQ(map.folders[2], "/home/ann" HOST_SEP "dos");
+    EXPECT_EQ(map.config_file, sandbox.path("first.conf"));
+    EXPECT_FALSE(map.config_problem.empty());
+    EXPECT_EQ(map.config_problem.find(c.problem), 0u) << map.config_problem;
+  }
+  // DOSBox's own first file mounts nothing: the default, without a problem.
+  test_support::Sandbox fresh;
+  fresh.write_file("first.conf", "[autoexec]\n# Lines in this section run at startup.\n");
+  DriveMap unmounted = read_drive_map(nullptr, "/home/ann", "", {fresh.path("first.conf")});
+  EXPECT_EQ(unmounted.source, MapSource::kDefault);
+  EXPECT_EQ(unmounted.folders[2], "/home/ann" HOST_SEP "dos");
+  EXPECT_EQ(unmounted.config_problem, "");
+  DriveMap none = read(nullptr);
+  EXPECT_EQ(none.source, MapSource::kDefault);
+  EXPECT_EQ(none.config_problem, "");
 }
 
 }  // namespace

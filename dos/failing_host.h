@@ -3,8 +3,8 @@
 // the Nth call that reaches a file, a folder or a standard stream (counting
 // from 1) fails with a chosen errno. The calls that only compose names or
 // read settings (is_separator, join, parent_of, is_absolute, example_folders,
-// get_env, home_dir, new_file_mode, guard_standard_streams, console_line_end)
-// neither count nor fail.
+// get_env, home_dir, new_file_mode, guard_standard_streams, console_line_end,
+// dosbox_config_files, shell_setting) neither count nor fail.
 //
 // A test runs a scenario once to count its calls, then once for each call
 // with that call failing, and checks each time that the failure is reported
@@ -63,6 +63,10 @@ class FailingHost final : public Host {
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
   const char* console_line_end() override { return inner_.console_line_end(); }
+  std::vector<std::string> dosbox_config_files() override { return inner_.dosbox_config_files(); }
+  std::string shell_setting(const std::string& name, const std::string& value) override {
+    return inner_.shell_setting(name, value);
+  }
 
  private:
   // Counts a call; true (with errno set) when it is the one to fail.

@@ -21,6 +21,10 @@ bool make_directory(std::string_view dos_path) {
     set_last_error(EEXIST);
     return false;
   }
+  if (target.read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
   if (!host().make_dir(target.path)) {
     set_last_error(errno);
     return false;
@@ -31,6 +35,10 @@ bool make_directory(std::string_view dos_path) {
 bool remove_file(std::string_view dos_path) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  if (target.read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
   if (!host().remove_file(target.path)) {
     set_last_error(errno);
     return false;
@@ -53,6 +61,10 @@ bool file_size(std::string_view dos_path, std::uint64_t* size) {
 bool truncate_file(std::string_view dos_path, std::uint64_t size, std::string_view end) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  if (target.read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
   int fd = host().open_file(target.path, OpenFlags::kReadWrite);
   if (fd == -1) {
     set_last_error(errno);

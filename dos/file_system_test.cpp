@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
+#include <string>
 
 #include "dos/dos_error.h"
+#include "dos/dos_file.h"
 #include "dos/test_drives.h"
 
 namespace dos {
@@ -14,7 +17,7 @@ using FileSystemTest = DrivesTest;
 
 TEST_F(FileSystemTest, MakeDirectoryTellsAMissingParentFromAnExistingName) {
   EXPECT_TRUE(make_directory("c:\\vtr"));
-  EXPECT_TRUE(sandbox_.exists("c/vtr"));
+  EXPECT_TRUE(sandbox_.exists("c/VTR"));
 
   EXPECT_FALSE(make_directory("C:\\VTR"));
   EXPECT_EQ(last_error(), EEXIST);
@@ -24,7 +27,7 @@ TEST_F(FileSystemTest, MakeDirectoryTellsAMissingParentFromAnExistingName) {
   EXPECT_FALSE(sandbox_.exists("d/games"));
 
   EXPECT_TRUE(make_directory("D:\\Nav\\"));
-  EXPECT_TRUE(sandbox_.exists("d/Nav"));
+  EXPECT_TRUE(sandbox_.exists("d/NAV"));
 }
 
 TEST_F(FileSystemTest, RemoveFileDeletesTheExistingEntryWhateverItsCase) {
@@ -57,6 +60,27 @@ TEST_F(FileSystemTest, SameFileSeesThroughCaseAndForm) {
   EXPECT_TRUE(same_file("c:\\DISK\\..\\disk\\.\\area01.vtr", "\\disk\\area01.vtr"));
   EXPECT_FALSE(same_file("area01.vtr", "area02.vtr"));
   EXPECT_FALSE(same_file("area01.vtr", "c:\\vtr\\area01.vtr"));
+}
+
+TEST(ReadOnlyDriveTest, ACdRomDriveCanBeReadButNotWritten) {
+  test_support::Sandbox sandbox;
+  sandbox.write_file("cd/FS.VTR", "x");
+  DriveMap map;
+  map.folders[3] = sandbox.path("cd");
+  map.read_only[3] = true;
+  set_environment(make_environment(map, sandbox.path("cd")));
+  std::uint64_t size = 0;
+  EXPECT_TRUE(file_size("d:\\fs.vtr", &size));
+  EXPECT_FALSE(make_directory("d:\\vtr"));
+  EXPECT_FALSE(remove_file("d:\\fs.vtr"));
+  EXPECT_FALSE(truncate_file("d:\\fs.vtr", 0));
+  EXPECT_EQ(last_error(), EACCES);
+  DosFile file;
+  EXPECT_TRUE(file.open("d:\\fs.vtr", OpenMode::kRead, DataMode::kBinary));
+  EXPECT_TRUE(file.close());
+  for (OpenMode mode : {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kReplace})
+    EXPECT_FALSE(file.open("d:\\fs.vtr", mode, DataMode::kBinary));
+  EXPECT_EQ(sandbox.tree("cd"), (std::map<std::string, std::string>{{"FS.VTR", "x"}}));
 }
 
 }  // namespace

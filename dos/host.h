@@ -135,6 +135,15 @@ class Host {
   // The line end of the host's console programs, which the console puts in
   // place of every newline it prints: "\r\n" on Windows, "\n" elsewhere.
   virtual const char* console_line_end() = 0;
+
+  // The files where DOSBox and its forks keep the user's own configuration
+  // on this host, in the order the layer tries them: DOSBox 0.74, DOSBox
+  // Staging, DOSBox-X.
+  virtual std::vector<std::string> dosbox_config_files() = 0;
+
+  // How a user of this host's usual shell sets environment variable `name`
+  // to `value`, for messages that show it.
+  virtual std::string shell_setting(const std::string& name, const std::string& value) = 0;
 };
 
 // The host this process runs on: POSIX or Windows, picked when it is built.
@@ -168,6 +177,8 @@ class RealHost final : public Host {
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
   const char* console_line_end() override;
+  std::vector<std::string> dosbox_config_files() override;
+  std::string shell_setting(const std::string& name, const std::string& value) override;
 };
 
 }  // namespace dos

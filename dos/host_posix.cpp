@@ -194,4 +194,20 @@ bool RealHost::rename_replace(const std::string& from, const std::string& to) {
 
 const char* RealHost::console_line_end() { return "\n"; }
 
+std::vector<std::string> RealHost::dosbox_config_files() {
+  std::vector<std::string> files;
+  std::string home = home_dir();
+  std::string config_home;
+  if ((!get_env("XDG_CONFIG_HOME", &config_home) || config_home.empty()) && !home.empty())
+    config_home = join(home, ".config");
+  if (!home.empty()) files.push_back(join(join(home, ".dosbox"), "dosbox-0.74-3.conf"));
+  if (!config_home.empty()) files.push_back(join(join(config_home, "dosbox"), "dosbox-staging.conf"));
+  if (!home.empty()) files.push_back(join(join(join(home, ".config"), "dosbox-x"), "dosbox-x.conf"));
+  return files;
+}
+
+std::string RealHost::shell_setting(const std::string& name, const std::string& value) {
+  return name + "='" + value + "'";
+}
+
 }  // namespace dos

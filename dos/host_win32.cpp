@@ -391,4 +391,20 @@ bool RealHost::rename_replace(const std::string& from, const std::string& to) {
 // did on their screen.
 const char* RealHost::console_line_end() { return "\r\n"; }
 
+std::vector<std::string> RealHost::dosbox_config_files() {
+  std::vector<std::string> files;
+  std::string local;
+  if (get_env("LOCALAPPDATA", &local) && !local.empty()) {
+    files.push_back(join(join(local, "DOSBox"), "dosbox-0.74-3.conf"));
+    files.push_back(join(join(local, "DOSBox"), "dosbox-staging.conf"));
+    files.push_back(join(join(local, "DOSBox-X"), "dosbox-x.conf"));
+  }
+  return files;
+}
+
+std::string RealHost::shell_setting(const std::string& name, const std::string& value) {
+  // cmd.exe keeps quotes in the value, so the example has none.
+  return "set " + name + "=" + value;
+}
+
 }  // namespace dos

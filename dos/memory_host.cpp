@@ -243,6 +243,11 @@ const ExampleFolders& MemoryHost::example_folders() {
   return folders;
 }
 
+std::vector<std::string> MemoryHost::dosbox_config_files() {
+  if (home_dir_.empty()) return {};
+  return {home_dir_ + "/.dosbox/dosbox-0.74-3.conf"};
+}
+
 bool MemoryHost::get_env(const char* name, std::string* value) {
   auto it = env_.find(name);
   if (it == env_.end()) return false;

@@ -100,6 +100,11 @@ class MemoryHost final : public Host {
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
   const char* console_line_end() override { return "\n"; }
+  // DOSBox's own file in the home folder, as DOSBox 0.74 keeps it.
+  std::vector<std::string> dosbox_config_files() override;
+  std::string shell_setting(const std::string& name, const std::string& value) override {
+    return name + "='" + value + "'";
+  }
 
  private:
   // A file's or folder's own data, shared by its entry and its descriptors.

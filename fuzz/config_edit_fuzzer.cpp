@@ -123,7 +123,7 @@ void check_zam(const std::string& config) {
   std::string head = kept.empty() || kept.back() != '\n' ? kept + "\r\n" : kept;
   FUZZ_CHECK(fuzz::get_file("zam/config.zam") == head + kZamDriverLine,
              "config.zam is not the original with the driver line appended");
-  FUZZ_CHECK(fuzz::get_file("zam/vtr.pth") == "c:\\vtr", "vtr.pth in the ZAM folder");
+  FUZZ_CHECK(fuzz::get_file("zam/VTR.PTH") == "c:\\vtr", "vtr.pth in the ZAM folder");
 }
 
 void check_fs(const std::string& config, bool with_fs3, bool with_config) {
@@ -139,7 +139,9 @@ void check_fs(const std::string& config, bool with_fs3, bool with_config) {
 
   int removed = -1;
   std::string expected = with_config ? expected_fs_config(config, &removed) : kFsDriverLine;
-  FUZZ_CHECK(fuzz::get_file(name) == expected,
+  // A configuration the hookup makes gets its DOS name, in capitals.
+  std::string made = with_fs3 ? "fs/CONFIG.FS3" : "fs/CONFIG.FS4";
+  FUZZ_CHECK(fuzz::get_file(with_config ? name : made) == expected,
              "the configuration file is not the original less at most the locator line, "
              "with the driver line last");
   for (const char* legacy : kLegacyFiles) {
@@ -148,7 +150,7 @@ void check_fs(const std::string& config, bool with_fs3, bool with_config) {
                                                   : " left behind the removed locator line"));
   }
   FUZZ_CHECK(fuzz::has_file("fs/area10.fld"), "area10.fld removed");
-  FUZZ_CHECK(fuzz::get_file("fs/vtr.pth") == "c:\\vtr", "vtr.pth in the FS folder");
+  FUZZ_CHECK(fuzz::get_file("fs/VTR.PTH") == "c:\\vtr", "vtr.pth in the FS folder");
 }
 
 }  // namespace

@@ -44,6 +44,6 @@ echo "After:"
 show zam/config.zam
 show fs/config.fs3
 list fs
-printf -- '--- c:\\fs\\vtr.pth: %s\n' "$(cat "$drive_c/fs/vtr.pth")"
-list vtr
+printf -- '--- c:\\fs\\vtr.pth: %s\n' "$(cat "$drive_c/fs/VTR.PTH")"
+list VTR
 [ "$status" = 0 ]

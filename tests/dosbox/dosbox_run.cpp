@@ -8,7 +8,9 @@
 
 // Implementation details: Debian's DOSBox 0.74 does not act on -exit when it
 // runs headless (it stays up after the last command until killed), so the
-// last command is EXIT, with -exit kept for builds that honour it. DOSBox always
+// last command is EXIT, with -exit kept for builds that honour it. It also
+// hangs when given some dozen -c commands, so the commands go into a batch
+// file on the output drive and one -c calls it. DOSBox always
 // ends with status 0, so the outputs are what tells. Output goes to its own
 // drive, so that the trees under test hold only what the programs wrote.
 
@@ -62,25 +64,38 @@ std::string find_dosbox() {
   return "";
 }
 
+std::string dosbox_configuration(const std::string& autoexec) { return kConfiguration + autoexec; }
+
 std::vector<std::string> run_dosbox(const std::string& dosbox,
                                     const std::map<char, std::string>& drives,
                                     const std::vector<std::string>& commands,
                                     const test_support::Sandbox& scratch) {
+  std::string mounts;
+  for (const auto& drive : drives)
+    mounts += std::string("mount ") + drive.first + " " + drive.second + "\n";
+  return run_dosbox_configured(dosbox, dosbox_configuration(mounts), commands, scratch);
+}
+
+std::vector<std::string> run_dosbox_configured(const std::string& dosbox,
+                                               const std::string& configuration,
+                                               const std::vector<std::string>& commands,
+                                               const test_support::Sandbox& scratch) {
   scratch.make_dir("home");
   scratch.make_dir("out");
-  scratch.write_file("dosbox.conf", kConfiguration);
+  scratch.write_file("dosbox.conf", configuration);
 
   std::vector<std::string> args = {"-conf", scratch.path("dosbox.conf")};
   auto command = [&args](const std::string& text) {
     args.push_back("-c");
     args.push_back(text);
   };
-  for (const auto& drive : drives)
-    command(std::string("mount ") + drive.first + " " + drive.second);
   command(std::string("mount ") + kOutputDrive + " " + scratch.path("out"));
+  std::string batch;
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    command(commands[i] + " > " + kOutputDrive + ":\\" + output_name(i));
+    batch += commands[i] + " > " + kOutputDrive + ":\\" + output_name(i) + "\r\n";
   }
+  scratch.write_file("out/RUN.BAT", batch);
+  command(std::string("call ") + kOutputDrive + ":\\RUN.BAT");
   command("exit");
   args.push_back("-exit");
 

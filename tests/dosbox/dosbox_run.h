@@ -26,6 +26,18 @@ std::vector<std::string> run_dosbox(const std::string& dosbox,
                                     const std::vector<std::string>& commands,
                                     const test_support::Sandbox& scratch);
 
+// A whole DOSBox configuration for a headless run, with `autoexec` (lines
+// ending in "\n") as its [autoexec] section.
+std::string dosbox_configuration(const std::string& autoexec);
+
+// Like run_dosbox, but with the drives that the mount lines of configuration
+// `configuration` (from dosbox_configuration()) make; "~" in them is the
+// folder home in `scratch`.
+std::vector<std::string> run_dosbox_configured(const std::string& dosbox,
+                                               const std::string& configuration,
+                                               const std::vector<std::string>& commands,
+                                               const test_support::Sandbox& scratch);
+
 // The files of a DIR listing by DOS name ("AREA01.VTR", "NOEXT"), with their
 // sizes; folders are left out.
 std::map<std::string, std::uint64_t> dir_files(const std::string& listing);

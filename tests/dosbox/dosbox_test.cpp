@@ -125,6 +125,223 @@ TEST_F(DosBoxTest, ReadsAFullInstallation) {
   EXPECT_EQ(out[6], "c:\\vtr");
 }
 
+// A tree's paths with the size of each file, short enough to read when two
+// differ.
+std::map<std::string, std::size_t> names_and_sizes(const std::map<std::string, std::string>& tree) {
+  std::map<std::string, std::size_t> sizes;
+  for (const auto& entry : tree) sizes[entry.first] = entry.second.size();
+  return sizes;
+}
+
+// The names DOS makes: for each install directory as typed, DOSBox's MKDIR
+// and COPY of every file into it (the paths the installer composes) leave
+// the same tree as the installer does, name for name, beside the host
+// folders that were there before.
+struct TypedDirectory {
+  const char* typed;
+  std::vector<std::string> existing;  // host folders under the drive first
+};
+
+TEST_F(DosBoxTest, InstallMakesTheNamesDosBoxMakes) {
+  const TypedDirectory cases[] = {
+      {"c:\\VantrelLocator", {}},
+      {"c:\\verylongname.extension", {}},
+      {"c:\\12345678.1234", {}},
+      {"c:\\trail.", {}},
+      {"c:\\vtr ", {}},
+      {"c:\\Mixed", {}},
+      {"c:\\lo ng.t x t", {}},
+      {"c:\\a.b.c", {}},
+      {"c:\\x[1]", {}},
+      {"c:\\vtr", {"vtr"}},
+      {"c:\\LongFolderName", {"LongFolderName"}},
+      {"c:\\longfo~1", {"LongFolderName"}},
+      {"c:\\Sub\\Deep.Folder", {"sub"}},
+  };
+  for (const TypedDirectory& c : cases) {
+    SCOPED_TRACE(c.typed);
+    test_support::Sandbox by_dosbox;
+    test_support::Sandbox by_install;
+    by_dosbox.make_dir("c");
+    by_install.make_dir("c");
+    for (const std::string& folder : c.existing) {
+      by_dosbox.make_dir("c/" + folder);
+      by_install.make_dir("c/" + folder);
+    }
+    for (const auto& file : disk_files()) {
+      by_dosbox.write_file("disk/" + file.first, file.second);
+      by_install.write_file("disk/" + file.first, file.second);
+    }
+
+    std::vector<std::string> commands = {std::string("mkdir ") + c.typed};
+    for (const auto& file : disk_files()) {
+      if (file.first.find(".drv") != std::string::npos || file.first.find("zam") == 0 ||
+          file.first.find("fs.") == 0)
+        continue;  // the simulators' files, which this installation does not copy
+      commands.push_back("copy a:\\" + file.first + " \"" + c.typed + "\\" + file.first + "\"");
+    }
+    test_support::Sandbox scratch;
+    run_dosbox(dosbox_, {{'A', by_dosbox.path("disk")}, {'C', by_dosbox.path("c")}}, commands,
+               scratch);
+
+    test_support::RunOptions options;
+    options.cwd = by_install.path("disk");
+    options.env = {{"DOSDRIVES", "c=" + by_install.path("c")}};
+    options.input = std::string(c.typed) + "\nn\nn\n";
+    test_support::run_program(INSTALL_PROGRAM, {}, options);
+
+    EXPECT_EQ(names_and_sizes(by_install.tree("c")), names_and_sizes(by_dosbox.tree("c")));
+  }
+}
+
+// Every path the installer writes for the simulators names, in DOS, what
+// the installer put there: DOSBox's TYPE finds each driver the
+// configuration files name, and the files in the folder vtr.pth names.
+TEST_F(DosBoxTest, FindsEveryPathTheInstallerWrote) {
+  for (const char* typed : {"c:\\VantrelLocator", "c:\\vtr ", "c:\\Locator.Data", "c:\\trail."}) {
+    SCOPED_TRACE(typed);
+    test_support::Sandbox sandbox;
+    for (const auto& file : disk_files()) sandbox.write_file("disk/" + file.first, file.second);
+    sandbox.write_file("c/zam/config.zam", "sound=sb\r\n");
+    sandbox.write_file("c/fs/fs3.exe", "MZ");
+    sandbox.write_file("c/fs/config.fs3", "[config]\r\n");
+
+    test_support::RunOptions options;
+    options.cwd = sandbox.path("disk");
+    options.env = {{"DOSDRIVES", "c=" + sandbox.path("c")}};
+    options.input = std::string(typed) + "\ny\nc:\\zam\ny\nc:\\fs\n";
+    test_support::RunResult install = test_support::run_program(INSTALL_PROGRAM, {}, options);
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+
+    auto last_line = [&](const std::string& relative, const std::string& prefix) {
+      std::string text = sandbox.read_file(relative);
+      std::string::size_type end = text.rfind("\r\n");
+      std::string::size_type start = text.rfind("\r\n", end - 1);
+      std::string line = text.substr(start + 2, end - start - 2);
+      EXPECT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+      return line.substr(prefix.size());
+    };
+    std::string zam_driver = last_line("c/zam/config.zam", "driver=");
+    std::string fs_driver = last_line("c/fs/config.fs3", "");
+    std::string zam_pointer = sandbox.read_file("c/zam/VTR.PTH");
+    std::string fs_pointer = sandbox.read_file("c/fs/VTR.PTH");
+    EXPECT_EQ(zam_driver, std::string(typed) + "\\vtr.drv");
+    EXPECT_EQ(zam_pointer, typed);
+
+    test_support::Sandbox scratch;
+    std::vector<std::string> out = run_dosbox(
+        dosbox_, {{'C', sandbox.path("c")}},
+        // In quotes: DOS's shell would split a path at a space, DOS itself not.
+        {"type \"" + zam_driver + "\"", "type \"" + fs_driver + "\"",
+         "type \"" + zam_pointer + "\\zam.vtr\"", "type \"" + fs_pointer + "\\area01.vtr\""},
+        scratch);
+    ASSERT_EQ(out.size(), 4u);
+    // TYPE stops at a Ctrl-Z, as DOS does.
+    auto typed_text = [](const std::string& bytes) { return bytes.substr(0, bytes.find('\x1a')); };
+    EXPECT_EQ(out[0], typed_text(disk_files()["vtr.drv"]));
+    EXPECT_EQ(out[1], typed_text(disk_files()["fsvtr.drv"]));
+    EXPECT_EQ(out[2], typed_text(disk_files()["zam.vtr"]));
+    EXPECT_EQ(out[3], typed_text(disk_files()["area01.vtr"]));
+  }
+}
+
+// Where folder `name` was made below `root`, relative to it, or "" if it
+// was made nowhere.
+std::string where_made(const test_support::Sandbox& sandbox, const std::string& name) {
+  for (const auto& entry : sandbox.tree()) {
+    const std::string& path = entry.first;
+    std::string tail = name + "/";
+    if (path.size() >= tail.size() &&
+        path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+        (path.size() == tail.size() || path[path.size() - tail.size() - 1] == '/'))
+      return path.substr(0, path.size() - tail.size());
+  }
+  return "";
+}
+
+// The drives: one configuration, read by DOSBox and (as the user's own
+// DOSBox configuration, DOSDRIVES unset) by the installer. DOSBox makes a
+// folder on each letter, the installer makes its install directory there,
+// and both land in the same host folder, or neither is made.
+TEST_F(DosBoxTest, InstallTakesTheDrivesOfTheUsersDosBoxConfiguration) {
+  test_support::Sandbox sandbox;
+  for (const char* folder :
+       {"home/dos", "with space", "cd", "floppy", "g", "h1", "h2", "i", "j", "k", "start"})
+    sandbox.make_dir(folder);
+  const std::string root = sandbox.root();
+  const std::string autoexec =
+      "mount c ~/dos\n"
+      "@mount D \"" +
+      root +
+      "/with space\"\n"
+      "MOUNT e " +
+      root +
+      "/cd -t cdrom\n"
+      "mount f " +
+      root +
+      "/floppy -t floppy -label games\n"
+      "mount g " +
+      root +
+      "/missing\n"
+      "mount g " +
+      root +
+      "/g\n"
+      "mount h " +
+      root +
+      "/h1\n"
+      "mount h " +
+      root +
+      "/h2\n"
+      "mount i " +
+      root +
+      "/i\n"
+      "mount -u i\n"
+      "# mount j " +
+      root +
+      "/j\n"
+      "mount k: " +
+      root +
+      "/k\n"
+      "imgmount l " +
+      root + "/game.iso -t iso\n";
+  const std::string configuration = dosbox_configuration(autoexec);
+  sandbox.write_file("home/.dosbox/dosbox-0.74-3.conf", configuration);
+
+  const std::string letters = "cdefghijkl";
+  std::vector<std::string> commands;
+  for (char letter : letters)
+    commands.push_back(std::string("mkdir ") + letter + ":\\DBOX" + letter);
+  // The sandbox is DOSBox's scratch folder too, so that its home folder,
+  // where "~" leads, is the installer's.
+  run_dosbox_configured(dosbox_, configuration, commands, sandbox);
+
+  for (char letter : letters) {
+    SCOPED_TRACE(std::string(1, letter) + ":");
+    test_support::RunOptions options;
+    options.cwd = sandbox.path("start");
+    options.env = {{"DOSDRIVES", std::nullopt},
+                   {"XDG_CONFIG_HOME", std::nullopt},
+                   {"HOME", sandbox.path("home")}};
+    options.input = std::string(1, letter) + ":\\INST" + letter + "\nn\nn\n";
+    test_support::RunResult install = test_support::run_program(INSTALL_PROGRAM, {}, options);
+    std::string dosbox_folder =
+        where_made(sandbox, std::string("DBOX") + static_cast<char>(letter - 32));
+    std::string install_folder =
+        where_made(sandbox, std::string("INST") + static_cast<char>(letter - 32));
+    EXPECT_EQ(install_folder, dosbox_folder) << install.out << install.err;
+    if (letter == 'l') {
+      EXPECT_NE(install.err.find("'imgmount l " + root + "/game.iso -t iso' of " +
+                                 sandbox.path("home/.dosbox/dosbox-0.74-3.conf")),
+                std::string::npos)
+          << install.err;
+    }
+  }
+  // What the table is meant to cover: each kind of line made its mark.
+  EXPECT_EQ(where_made(sandbox, "DBOXC"), "home/dos/");
+  EXPECT_EQ(where_made(sandbox, "DBOXH"), "h1/");
+  EXPECT_EQ(where_made(sandbox, "DBOXE"), "");
+}
+
 #endif  // INSTALL_PROGRAM
 
 }  // namespace

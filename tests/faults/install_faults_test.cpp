@@ -47,7 +47,7 @@ std::string config_of_size(std::size_t size) { return std::string(size - 2, 'x')
 // ZAM's folder: config.zam and, when given, vtr.pth.
 Tree zam_tree(const std::string& config, const char* pointer = nullptr) {
   Tree files{{"config.zam", config}};
-  if (pointer != nullptr) files["vtr.pth"] = pointer;
+  if (pointer != nullptr) files["VTR.PTH"] = pointer;
   return files;
 }
 
@@ -58,7 +58,7 @@ Tree fs_tree(const std::string& config, bool legacy_files, const char* pointer =
   if (legacy_files) {
     for (const char* name : kLegacyFiles) files[name] = name;
   }
-  if (pointer != nullptr) files["vtr.pth"] = pointer;
+  if (pointer != nullptr) files["VTR.PTH"] = pointer;
   return files;
 }
 
@@ -104,7 +104,7 @@ class FaultTest : public InstallTest {
 
   // Every file the install disk holds, as laid out.
   Tree disk_files() const {
-    Tree files = installed_files();
+    Tree files = InstallTest::disk_files();
     files["vtr.drv"] = "ZAM driver";
     files["zam.vtr"] = "ZAM database";
     files["fsvtr.drv"] = "FS driver";
@@ -186,9 +186,10 @@ TEST_F(FaultTest, AFullDiskWhileCopyingARegionalFileStopsTheRun) {
   EXPECT_EQ(result.status, 1);
   Tree installed = installed_files();
   for (int row = 1; row <= 4; ++row) {
-    EXPECT_EQ(sandbox_.read_file("c/vtr/" + regional_name(row)), installed[regional_name(row)]);
+    std::string name = dos_name(regional_name(row));
+    EXPECT_EQ(sandbox_.read_file("c/vtr/" + name), installed[name]);
   }
-  EXPECT_FALSE(sandbox_.exists("c/vtr/area06.vtr"));
+  EXPECT_FALSE(sandbox_.exists("c/vtr/AREA06.VTR"));
   EXPECT_EQ(sandbox_.tree(disk_), disk_before);
   EXPECT_EQ(tree("c/zam"), zam_tree(kZamConfig));
   EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfig, true));
@@ -311,7 +312,7 @@ TEST_F(FaultTest, ConfigurationsThatAreLinksAreEditedWhereTheyLead) {
     EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(sandbox_.path(link))))
         << link << " is no longer a link";
   }
-  EXPECT_EQ(sandbox_.read_file("c/zam/vtr.pth"), "c:\\vtr");
+  EXPECT_EQ(sandbox_.read_file("c/zam/VTR.PTH"), "c:\\vtr");
   EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
 }
 
@@ -377,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         // No fs3.exe in the root: config.fs4 is made there, with vtr.pth.
         InputEnd{"AtTheFsDirectory", "\ny\nc:\\zam\ny\n", kZamCopies + kFsCopies, 0, kZamAfter,
-                 kFsBefore, Tree{{"config.fs4", kFsDriverLine}, {"vtr.pth", "c:\\vtr"}}}),
+                 kFsBefore, Tree{{"CONFIG.FS4", kFsDriverLine}, {"VTR.PTH", "c:\\vtr"}}}),
     case_name<InputEnd>);
 
 // The standard output closed, or full: the dialogue is lost, but the run
@@ -399,7 +400,7 @@ TEST_F(FaultTest, AClosedOrFullStandardOutputChangesNoFile) {
     auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(tree("c/vtr"), disk_files());
+    EXPECT_EQ(tree("c/vtr"), under_dos_names(disk_files()));
     EXPECT_EQ(tree("c/zam"), kZamAfter);
     EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
     EXPECT_EQ(sandbox_.tree(disk_), disk_files());

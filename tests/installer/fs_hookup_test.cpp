@@ -76,17 +76,17 @@ class FsHookupTest : public InstallTest {
     if (!removed) {
       for (const char* name : kLegacyFiles) tree[name] = name;
     }
-    if (pointer != nullptr) tree["vtr.pth"] = pointer;
+    if (pointer != nullptr) tree["VTR.PTH"] = pointer;
     return tree;
   }
 
   // The install directory's tree after a base installation and the
   // simulator's two files.
   std::map<std::string, std::string> install_tree() const {
-    std::map<std::string, std::string> tree{{"vtr/", ""}};
-    for (const auto& file : installed_files()) tree["vtr/" + file.first] = file.second;
-    tree["vtr/fsvtr.drv"] = std::string(kFsDriver, sizeof kFsDriver - 1);
-    tree["vtr/fs.vtr"] = kFsDatabase;
+    std::map<std::string, std::string> tree{{"VTR/", ""}};
+    for (const auto& file : installed_files()) tree["VTR/" + file.first] = file.second;
+    tree["VTR/FSVTR.DRV"] = std::string(kFsDriver, sizeof kFsDriver - 1);
+    tree["VTR/FS.VTR"] = kFsDatabase;
     return tree;
   }
 
@@ -117,7 +117,7 @@ TEST_F(FsHookupTest, AnythingButYesEndsTheRunWithNothingCopied) {
     EXPECT_EQ(result.out, base_transcript() + kFsQuestion);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(sandbox_.tree("c/fs"), fs3_tree("locator.drv\r\n", false));
-    EXPECT_FALSE(sandbox_.exists("c/vtr/fsvtr.drv"));
+    EXPECT_FALSE(sandbox_.exists("c/VTR/FSVTR.DRV"));
   }
 }
 
@@ -212,7 +212,7 @@ TEST_F(FsHookupTest, WithoutFs3ExeTheConfigurationIsConfigFs4) {
   EXPECT_EQ(sandbox_.tree("c/fs"), (std::map<std::string, std::string>{
                                        {"config.fs3", "locator.drv\r\n"},
                                        {"config.fs4", std::string("scenery=on\r\n") + kDriverLine},
-                                       {"vtr.pth", "c:\\vtr"}}));
+                                       {"VTR.PTH", "c:\\vtr"}}));
 }
 
 TEST_F(FsHookupTest, NamesMatchInAnyCaseAndKeepTheirCase) {
@@ -228,14 +228,14 @@ TEST_F(FsHookupTest, NamesMatchInAnyCaseAndKeepTheirCase) {
                                        {"FS3.EXE", "FS3"},
                                        {"CONFIG.FS3", "scenery=on\r\nd:\\nav\\fsvtr.drv\r\n"},
                                        {"AREA10.FLD", "old"},
-                                       {"vtr.pth", "d:\\nav"}}));
+                                       {"VTR.PTH", "d:\\nav"}}));
 }
 
 TEST_F(FsHookupTest, AMissingConfigurationIsCreatedWithTheDriverLineAlone) {
   struct Case {
     bool fs3;
     const char* config;
-  } cases[] = {{true, "config.fs3"}, {false, "config.fs4"}};
+  } cases[] = {{true, "CONFIG.FS3"}, {false, "CONFIG.FS4"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
     sandbox_.make_dir("c/fs");
@@ -243,11 +243,11 @@ TEST_F(FsHookupTest, AMissingConfigurationIsCreatedWithTheDriverLineAlone) {
     auto result = run(kFsOnly);
     EXPECT_EQ(result.out, fs_copies_transcript());
     EXPECT_EQ(result.status, 0);
-    std::map<std::string, std::string> expected{{c.config, kDriverLine}, {"vtr.pth", "c:\\vtr"}};
+    std::map<std::string, std::string> expected{{c.config, kDriverLine}, {"VTR.PTH", "c:\\vtr"}};
     if (c.fs3) expected["fs3.exe"] = "FS3";
     EXPECT_EQ(sandbox_.tree("c/fs"), expected);
     unlink(sandbox_.path(std::string("c/fs/") + c.config).c_str());
-    unlink(sandbox_.path("c/fs/vtr.pth").c_str());
+    unlink(sandbox_.path("c/fs/VTR.PTH").c_str());
     unlink(sandbox_.path("c/fs/fs3.exe").c_str());
   }
 }
@@ -278,11 +278,11 @@ TEST_F(FsHookupTest, AFullRunWithBothSimulatorsLeavesExactlyTheExpectedTrees) {
                             kFsDirQuestion + "Installing: fsvtr.drv\nInstalling: fs.vtr\n");
   EXPECT_EQ(result.status, 0);
   auto expected = install_tree();
-  expected["vtr/vtr.drv"] = "ZAM driver";
-  expected["vtr/zam.vtr"] = "ZAM database";
+  expected["VTR/VTR.DRV"] = "ZAM driver";
+  expected["VTR/ZAM.VTR"] = "ZAM database";
   expected["zam/"] = "";
   expected["zam/config.zam"] = "sound=on\r\ndriver=c:\\vtr\\vtr.drv\r\n";
-  expected["zam/vtr.pth"] = "c:\\vtr";
+  expected["zam/VTR.PTH"] = "c:\\vtr";
   EXPECT_EQ(sandbox_.tree("c"),
             with_fs(expected, fs3_tree(std::string("scenery=on\r\nsound=off\r\n") + kDriverLine,
                                        true, "c:\\vtr")));
@@ -312,7 +312,7 @@ TEST_F(FsHookupTest, AFolderTooLongForTheLegacyFilesIsRefusedBeforeAnythingIsDon
   EXPECT_EQ(result.out, base_transcript() + kFsQuestion + kFsDirQuestion + "The path " + dir +
                             "\\default.fld is longer than 79 characters\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_FALSE(sandbox_.exists("c/vtr/fsvtr.drv"));
+  EXPECT_FALSE(sandbox_.exists("c/VTR/FSVTR.DRV"));
   EXPECT_EQ(sandbox_.tree("c/fs"), before);
 }
 

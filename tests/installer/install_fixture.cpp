@@ -25,13 +25,30 @@ void InstallTest::SetUp() {
 }
 
 void InstallTest::write_disk(bool with_generator) {
-  for (const auto& file : installed_files()) {
+  for (const auto& file : disk_files()) {
     if (file.first == "fixbuild.exe" && !with_generator) continue;
     sandbox_.write_file(disk_ + "/" + file.first, file.second);
   }
 }
 
 std::map<std::string, std::string> InstallTest::installed_files() const {
+  return under_dos_names(disk_files());
+}
+
+std::map<std::string, std::string> under_dos_names(const std::map<std::string, std::string>& files) {
+  std::map<std::string, std::string> renamed;
+  for (const auto& file : files) renamed[dos_name(file.first)] = file.second;
+  return renamed;
+}
+
+std::string dos_name(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
+std::map<std::string, std::string> InstallTest::disk_files() const {
   std::map<std::string, std::string> files;
   for (int row = 1; row <= 14; ++row) {
     files[regional_name(row)] = "region " + std::to_string(row) + "\r\n";

@@ -26,6 +26,12 @@ inline const std::string kFsQuestion = "\nDo you have Microsoft Flight Simulator
 // The fourteen regional file names, area01.vtr first.
 std::string regional_name(int row);
 
+// A name of ours in capitals, as DOS makes it for a new file or folder.
+std::string dos_name(std::string name);
+
+// `files` under the names DOS gives their copies.
+std::map<std::string, std::string> under_dos_names(const std::map<std::string, std::string>& files);
+
 // The "Installing: " lines of the regional files, rows 1 to `last`.
 std::string installing_regional(int last = 14);
 
@@ -48,6 +54,10 @@ class InstallTest : public ::testing::Test {
   void write_disk(bool with_generator = true);
 
   // The files of a complete base installation, by name, as the disk holds them.
+  std::map<std::string, std::string> disk_files() const;
+
+  // The same files under the names the installer gives its copies: DOS
+  // makes every new name in capitals.
   std::map<std::string, std::string> installed_files() const;
 
   // Runs the installer in disk/ with `input` on its standard input.

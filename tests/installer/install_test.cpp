@@ -34,7 +34,7 @@ TEST_F(BaseInstallTest, EnterAtTheFirstQuestionInstallsToCVtr) {
   EXPECT_EQ(result.out, base_transcript() + kFsQuestion);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c"), in_folder("vtr", installed_files()));
+  EXPECT_EQ(sandbox_.tree("c"), in_folder("VTR", installed_files()));
   EXPECT_EQ(sandbox_.tree(disk_), disk_before);
 }
 
@@ -45,7 +45,10 @@ TEST_F(BaseInstallTest, AnExistingInstallDirectoryIsReusedAndEveryFileCopiedAgai
   auto result = run("\n");
   EXPECT_EQ(result.out, base_transcript() + kFsQuestion);
   EXPECT_EQ(result.status, 0);
+  // The folder and the older copy keep their names; new copies get DOS names.
   auto expected = in_folder("vtr", installed_files());
+  expected.erase("vtr/AREA01.VTR");
+  expected["vtr/area01.vtr"] = installed_files()["AREA01.VTR"];
   expected["vtr/MINE.VTR"] = "the user's own database";
   EXPECT_EQ(sandbox_.tree("c"), expected);
 }
@@ -68,7 +71,7 @@ class TypedDirectoryTest : public InstallTest,
                            public ::testing::WithParamInterface<TypedDirectory> {};
 
 // The directory is held as typed; the layer finds an existing folder whatever
-// its case, makes a new one with the case typed, and a trailing backslash
+// its case, makes a new one under its DOS name, and a trailing backslash
 // only doubles the separator in the composed paths.
 TEST_P(TypedDirectoryTest, InstallsIntoTheFolderTyped) {
   const TypedDirectory& c = GetParam();
@@ -85,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, TypedDirectoryTest,
                                            TypedDirectory{"CapitalsOverAnExistingFolder", "C:\\VTR",
                                                           "c/Vtr", "c", "Vtr"},
                                            TypedDirectory{"TrailingBackslash", "c:\\vtr\\", "", "c",
-                                                          "vtr"},
+                                                          "VTR"},
                                            TypedDirectory{"TwoLevelsOnDriveD", "D:\\GAMES\\Nav",
-                                                          "d/games", "d", "games/Nav"}),
+                                                          "d/games", "d", "games/NAV"}),
                          case_name<TypedDirectory>);
 
 TEST_F(BaseInstallTest, AMissingParentDirectoryStopsTheRunBeforeAnyCopy) {
@@ -114,8 +117,8 @@ TEST_F(BaseInstallTest, AMissingRegionalFileStopsTheRunAndKeepsTheCopiesBeforeIt
   EXPECT_EQ(result.status, 1);
   std::map<std::string, std::string> copied;
   for (int row = 1; row <= 5; ++row)
-    copied[regional_name(row)] = installed_files()[regional_name(row)];
-  EXPECT_EQ(sandbox_.tree("c"), in_folder("vtr", copied));
+    copied[dos_name(regional_name(row))] = installed_files()[dos_name(regional_name(row))];
+  EXPECT_EQ(sandbox_.tree("c"), in_folder("VTR", copied));
 }
 
 TEST_F(BaseInstallTest, TheGeneratorOnNeitherDiskIsAskedForOnceThenReported) {
@@ -125,8 +128,8 @@ TEST_F(BaseInstallTest, TheGeneratorOnNeitherDiskIsAskedForOnceThenReported) {
                             "Installing: fixbuild.exe\nUnable to open fixbuild.exe\n");
   EXPECT_EQ(result.status, 1);
   auto expected = installed_files();
-  expected.erase("fixbuild.exe");
-  EXPECT_EQ(sandbox_.tree("c"), in_folder("vtr", expected));
+  expected.erase("FIXBUILD.EXE");
+  EXPECT_EQ(sandbox_.tree("c"), in_folder("VTR", expected));
 }
 
 // The end of the input lasts: every later answer is empty, so the default
@@ -150,7 +153,7 @@ TEST_P(EndOfInputTest, AnswersEveryLaterQuestionEmpty) {
   auto result = run(c.input);
   EXPECT_EQ(result.out, kOpening + installing_regional() + c.after_copies);
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(sandbox_.read_file("c/vtr/area14.vtr"), installed_files()["area14.vtr"]);
+  EXPECT_EQ(sandbox_.read_file("c/VTR/AREA14.VTR"), installed_files()["AREA14.VTR"]);
   EXPECT_FALSE(sandbox_.exists("d/nav"));
 }
 
@@ -183,7 +186,7 @@ TEST_F(BaseInstallTest, EveryFileIsCopiedByteForByte) {
       bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
     return bytes;
   };
-  std::map<std::string, std::string> disk = installed_files();
+  std::map<std::string, std::string> disk = disk_files();
   disk["area01.vtr"] = "";
   const char dos_bytes[] = "line\r\nbare\rcr\0nul\x1a\r\n\x1a";
   disk["area02.vtr"] = std::string(dos_bytes, sizeof dos_bytes - 1);
@@ -196,7 +199,8 @@ TEST_F(BaseInstallTest, EveryFileIsCopiedByteForByte) {
   auto result = run("\n");
   EXPECT_EQ(result.out, base_transcript() + kFsQuestion);
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(sandbox_.tree("c") == in_folder("vtr", disk)) << "the copies differ from the disk";
+  EXPECT_TRUE(sandbox_.tree("c") == in_folder("VTR", under_dos_names(disk)))
+      << "the copies differ from the disk";
 }
 
 TEST_F(BaseInstallTest, AnUpperCaseDiskIsInstalledUnderTheNamesItWasAskedFor) {
@@ -208,7 +212,7 @@ TEST_F(BaseInstallTest, AnUpperCaseDiskIsInstalledUnderTheNamesItWasAskedFor) {
   auto result = run("\n");
   EXPECT_EQ(result.out, base_transcript() + kFsQuestion);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c"), in_folder("vtr", installed_files()));
+  EXPECT_EQ(sandbox_.tree("c"), in_folder("VTR", installed_files()));
 }
 
 // Installing into the disk's own folder, however it is typed, must leave the
@@ -244,8 +248,8 @@ TEST_F(BaseInstallTest, AFullDiskStopsTheRunWithTheDestinationNamed) {
     EXPECT_EQ(result.out,
               kOpening + installing_regional(2) + "Unable to write c:\\vtr\\area02.vtr\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(sandbox_.read_file("c/vtr/area01.vtr"), installed_files()["area01.vtr"]);
-    EXPECT_FALSE(sandbox_.exists("c/vtr/area03.vtr"));
+    EXPECT_EQ(sandbox_.read_file("c/vtr/AREA01.VTR"), installed_files()["AREA01.VTR"]);
+    EXPECT_FALSE(sandbox_.exists("c/vtr/AREA03.VTR"));
   }
 }
 
@@ -272,9 +276,9 @@ TEST_F(BaseInstallTest, TooLongAnswersAndDirectoriesAreRefusedBeforeAnythingIsMa
     EXPECT_EQ(result.out, c.transcript);
     EXPECT_EQ(result.status, 1);
   }
-  EXPECT_EQ(sandbox_.tree("c"), in_folder("vtr", [&] {
+  EXPECT_EQ(sandbox_.tree("c"), in_folder("VTR", [&] {
               auto files = installed_files();
-              files.erase("fixbuild.exe");
+              files.erase("FIXBUILD.EXE");
               return files;
             }()));
 
@@ -283,7 +287,7 @@ TEST_F(BaseInstallTest, TooLongAnswersAndDirectoriesAreRefusedBeforeAnythingIsMa
   auto result = run(longest_dir + "\n");
   EXPECT_EQ(result.out, base_transcript() + kFsQuestion);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c/" + longest_dir.substr(3)).size(), 15u);
+  EXPECT_EQ(sandbox_.tree("c/DDDDDDDD").size(), 15u);
 }
 
 }  // namespace

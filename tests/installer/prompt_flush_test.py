@@ -93,7 +93,7 @@ def main():
         status = term.wait()
         if status != 0:
             sys.exit("exit status %d; the terminal showed:\n%r" % (status, term.seen))
-        with open(os.path.join(root, "c", "vtr", "fixbuild.exe"), "rb") as f:
+        with open(os.path.join(root, "c", "VTR", "FIXBUILD.EXE"), "rb") as f:
             if f.read() != b"MZ disk 2":
                 sys.exit("fixbuild.exe was not copied from disk 2")
         with open(os.path.join(root, "c", "zam", "config.zam"), "rb") as f:

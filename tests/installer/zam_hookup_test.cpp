@@ -33,11 +33,11 @@ class ZamHookupTest : public InstallTest {
   // The install directory's tree after a base installation and, when
   // `with_zam`, ZAM's two files.
   std::map<std::string, std::string> install_tree(bool with_zam) const {
-    std::map<std::string, std::string> tree{{"vtr/", ""}};
-    for (const auto& file : installed_files()) tree["vtr/" + file.first] = file.second;
+    std::map<std::string, std::string> tree{{"VTR/", ""}};
+    for (const auto& file : installed_files()) tree["VTR/" + file.first] = file.second;
     if (with_zam) {
-      tree["vtr/vtr.drv"] = std::string(kDriver, sizeof kDriver - 1);
-      tree["vtr/zam.vtr"] = kDatabase;
+      tree["VTR/VTR.DRV"] = std::string(kDriver, sizeof kDriver - 1);
+      tree["VTR/ZAM.VTR"] = kDatabase;
     }
     return tree;
   }
@@ -79,7 +79,7 @@ TEST_P(ZamConfigTest, TheDriverLineStartsALineOfItsOwnAtThePhysicalEnd) {
     auto expected = install_tree(true);
     expected["zam/"] = "";
     expected["zam/config.zam"] = c.after;
-    expected["zam/vtr.pth"] = "c:\\vtr";
+    expected["zam/VTR.PTH"] = "c:\\vtr";
     EXPECT_EQ(sandbox_.tree("c"), expected);
     sandbox_.write_file("c/zam/config.zam", c.before);
   }
@@ -107,9 +107,9 @@ TEST_F(ZamHookupTest, TheInstallDirectoryGoesIntoTheDriverLineAndThePathPointer)
   EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.read_file("c/ZAM/config.zam"), "sound=on\r\ndriver=d:\\nav\\vtr.drv\r\n");
-  EXPECT_EQ(sandbox_.read_file("c/ZAM/vtr.pth"), "d:\\nav");
-  EXPECT_EQ(sandbox_.read_file("d/nav/vtr.drv"), std::string(kDriver, sizeof kDriver - 1));
-  EXPECT_EQ(sandbox_.read_file("d/nav/zam.vtr"), kDatabase);
+  EXPECT_EQ(sandbox_.read_file("c/ZAM/VTR.PTH"), "d:\\nav");
+  EXPECT_EQ(sandbox_.read_file("d/NAV/VTR.DRV"), std::string(kDriver, sizeof kDriver - 1));
+  EXPECT_EQ(sandbox_.read_file("d/NAV/ZAM.VTR"), kDatabase);
 }
 
 TEST_F(ZamHookupTest, EveryRunThatSaysYesAppendsOneMoreDriverLine) {
@@ -129,7 +129,7 @@ TEST_F(ZamHookupTest, AnUpperCaseConfigIsEditedInPlace) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.tree("c/ZAM"),
             (std::map<std::string, std::string>{{"CONFIG.ZAM", std::string("sound=on\r\n") + kLine},
-                                                {"vtr.pth", "c:\\vtr"}}));
+                                                {"VTR.PTH", "c:\\vtr"}}));
 }
 
 TEST_F(ZamHookupTest, AMissingConfigStopsTheRunAfterTheCopiesAndBeforeTheNextQuestion) {

@@ -1,0 +1,107 @@
+#include "dos/drive_messages.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "dos/console.h"
+#include "dos/machine.h"
+
+namespace dos {
+namespace {
+
+Host& host() { return current_machine().host(); }
+
+std::string letter_of(int drive) { return std::string(1, static_cast<char>('A' + drive)); }
+
+std::string lower_letter_of(int drive) { return std::string(1, static_cast<char>('a' + drive)); }
+
+// An example DOSDRIVES setting that maps C: and, when it is another letter,
+// `drive` too.
+std::string example_setting(int drive) {
+  const ExampleFolders& example = host().example_folders();
+  std::string value = std::string("c=") + example.dos;
+  if (drive != 2) value += ";" + lower_letter_of(drive) + "=" + example.other;
+  return host().shell_setting("DOSDRIVES", value);
+}
+
+// Where the map came from, as the messages name it.
+std::string source_of(const DriveMap& map) {
+  switch (map.source) {
+    case MapSource::kDosDrives:
+      return "DOSDRIVES";
+    case MapSource::kDosBoxConfig:
+      return map.config_file;
+    case MapSource::kDefault:
+      break;
+  }
+  if (!map.config_file.empty() && map.config_problem.empty())
+    return "the default drive map (C: is the folder dos in your home folder; " + map.config_file +
+           " mounts no drive)";
+  return "the default drive map (C: is the folder dos in your home folder)";
+}
+
+}  // namespace
+
+void report_map_problems(const DriveMap& map) {
+  const ExampleFolders& example = host().example_folders();
+  for (const std::string& entry : map.bad_entries) {
+    console_error(
+        "dos: cannot read DOSDRIVES entry '" + entry +
+        "'; write entries as letter=folder separated by ';', for example " +
+        host().shell_setting("DOSDRIVES", std::string("c=") + example.dos + ";d=" + example.cd) +
+        "\n");
+  }
+  for (const std::string& entry : map.repeated_entries) {
+    console_error("dos: DOSDRIVES entry '" + entry +
+                  "' maps a drive that an earlier entry maps; the earlier entry counts, as the "
+                  "first mount of a drive does in DOSBox\n");
+  }
+  if (!map.config_problem.empty()) {
+    console_error("dos: cannot take the drives from " + map.config_file + ": " +
+                  map.config_problem +
+                  "; using the default drive map (C: is the folder dos in "
+                  "your home folder)\n");
+  }
+}
+
+void report_drive(const DriveMap& map, int drive, const std::string& root) {
+  int slot = drive < 0 ? 26 : drive;
+  bool* reported = current_machine().drive_reported;
+  if (reported[slot]) return;
+  reported[slot] = true;
+  if (drive < 0) {
+    console_error(
+        "dos: the folder this program was started in is gone or is not in a mapped "
+        "drive (" +
+        (root.empty() ? std::string("no current folder") : root) +
+        "); start it from a folder that exists\n");
+    return;
+  }
+  std::string letter = letter_of(drive);
+  if (!map.unfollowed[drive].empty()) {
+    console_error("dos: drive " + letter + ": is mapped by the line '" + map.unfollowed[drive] +
+                  "' of " + map.config_file +
+                  ", which this program cannot follow (a disk image or a relative folder); "
+                  "mount a folder by its full path there, or set " +
+                  example_setting(drive) + "\n");
+  } else if (root.empty()) {
+    std::string how = map.source == MapSource::kDosBoxConfig
+                          ? "mount it in " + map.config_file + " (mount " + lower_letter_of(drive) +
+                                " " + host().example_folders().other +
+                                ") or set DOSDRIVES, for example " + example_setting(drive)
+                          : "map it with DOSDRIVES, for example " + example_setting(drive);
+    console_error("dos: drive " + letter + ": is not mapped to a host folder in " + source_of(map) +
+                  "; " + how + "\n");
+  } else {
+    console_error("dos: drive " + letter + ": is mapped to " + root + " in " + source_of(map) +
+                  ", which is not a folder; create it or change " +
+                  (map.source == MapSource::kDosBoxConfig ? map.config_file : "DOSDRIVES") + "\n");
+  }
+}
+
+void forget_reported_drives() {
+  bool* reported = current_machine().drive_reported;
+  std::fill(reported, reported + 27, false);
+}
+
+}  // namespace dos

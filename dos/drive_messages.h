@@ -1,0 +1,27 @@
+// The lines on the standard error stream that explain the drive map: a
+// setting or configuration that could not be used, and a drive that cannot
+// be reached. Each says where the map came from, so that the user knows
+// what to change.
+#ifndef VANTREL_DOS_DRIVE_MESSAGES_H_
+#define VANTREL_DOS_DRIVE_MESSAGES_H_
+
+#include <string>
+
+#include "dos/drive_map.h"
+
+namespace dos {
+
+// Reports what could not be used in making `map` (bad or repeated DOSDRIVES
+// entries, a configuration that could not be read).
+void report_map_problems(const DriveMap& map);
+
+// Reports, once a run for each drive, that `drive` of `map` (-1: the drive
+// of the start folder, `root`) cannot be reached.
+void report_drive(const DriveMap& map, int drive, const std::string& root);
+
+// Forgets which drives were reported (a new map is in use).
+void forget_reported_drives();
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_DRIVE_MESSAGES_H_

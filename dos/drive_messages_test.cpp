@@ -1,0 +1,108 @@
+#include "dos/drive_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dos/dos_path.h"
+#include "tests/support/sandbox.h"
+
+namespace dos {
+namespace {
+
+// Runs `dos_path` through the layer with `map` and the start folder
+// `start`, and returns what it said on the standard error stream.
+std::string message_for(const DriveMap& map, const std::string& start, const char* dos_path) {
+  set_environment(make_environment(map, start));
+  ::testing::internal::CaptureStderr();
+  HostPath found;
+  EXPECT_FALSE(resolve_path(dos_path, PathUse::kExisting, &found));
+  return ::testing::internal::GetCapturedStderr();
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(DriveMessagesTest, AnUnmappedDriveShowsAnExampleThatMapsEachLetterOnce) {
+  test_support::Sandbox sandbox;
+  sandbox.make_dir("d");
+  std::string entries = "d=" + sandbox.path("d");
+  DriveMap map = parse_drive_map(entries.c_str(), "", "");
+  std::string c = message_for(map, sandbox.path("d"), "c:\\x");
+  EXPECT_NE(c.find("drive C: is not mapped to a host folder in DOSDRIVES"), std::string::npos) << c;
+  EXPECT_EQ(count(c, "c="), 1u) << c;
+  std::string e = message_for(map, sandbox.path("d"), "e:\\x");
+  EXPECT_EQ(count(e, "c="), 1u) << e;
+  EXPECT_EQ(count(e, "e="), 1u) << e;
+#ifdef _WIN32
+  // cmd.exe would keep quotes in the value.
+  EXPECT_NE(e.find("set DOSDRIVES=c="), std::string::npos) << e;
+  EXPECT_EQ(e.find('\''), std::string::npos) << e;
+#else
+  EXPECT_NE(e.find("DOSDRIVES='c="), std::string::npos) << e;
+#endif
+}
+
+TEST(DriveMessagesTest, AStartFolderThatIsGoneIsNamedAsSuchNotAsADrive) {
+  test_support::Sandbox sandbox;
+  DriveMap map = parse_drive_map("", "", "");
+  std::string gone = message_for(map, sandbox.path("removed"), "x.txt");
+  EXPECT_EQ(gone.find("@:"), std::string::npos) << gone;
+  EXPECT_NE(gone.find("started in"), std::string::npos) << gone;
+  EXPECT_NE(gone.find(sandbox.path("removed")), std::string::npos) << gone;
+}
+
+TEST(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
+  test_support::Sandbox sandbox;
+  sandbox.write_file("c/x", "");
+  DriveMap from_config;
+  from_config.source = MapSource::kDosBoxConfig;
+  from_config.config_file = sandbox.path("dosbox.conf");
+  from_config.folders[2] = sandbox.path("c");
+  from_config.folders[3] = sandbox.path("gone");
+  from_config.unfollowed[4] = "imgmount e game.iso -t iso";
+  std::string d = message_for(from_config, sandbox.path("c"), "d:\\x");
+  EXPECT_NE(d.find("drive D: is mapped to " + sandbox.path("gone") + " in " +
+                   sandbox.path("dosbox.conf")),
+            std::string::npos)
+      << d;
+  std::string e = message_for(from_config, sandbox.path("c"), "e:\\x");
+  EXPECT_NE(e.find("'imgmount e game.iso -t iso' of " + sandbox.path("dosbox.conf")),
+            std::string::npos)
+      << e;
+  std::string f = message_for(from_config, sandbox.path("c"), "f:\\x");
+  EXPECT_NE(f.find("drive F: is not mapped to a host folder in " + sandbox.path("dosbox.conf")),
+            std::string::npos)
+      << f;
+  std::string g = message_for(parse_drive_map(nullptr, "", ""), sandbox.path("c"), "g:\\x");
+  EXPECT_NE(g.find("in the default drive map"), std::string::npos) << g;
+  DriveMap unmounted = parse_drive_map(nullptr, "", "");
+  unmounted.config_file = sandbox.path("dosbox.conf");
+  std::string h = message_for(unmounted, sandbox.path("c"), "h:\\x");
+  EXPECT_NE(h.find(sandbox.path("dosbox.conf") + " mounts no drive)"), std::string::npos) << h;
+}
+
+TEST(DriveMessagesTest, ProblemsWithTheSettingOrTheConfigurationTakeOneLineEach) {
+  DriveMap map = parse_drive_map("c=/a;d=/b;C=/c;x", "", "");
+  EXPECT_EQ(map.folders[2], "/a");
+  map.config_file = "/home/ann/.dosbox/dosbox-0.74-3.conf";
+  map.config_problem = "it is not a DOSBox configuration";
+  ::testing::internal::CaptureStderr();
+  report_map_problems(map);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(err, "\n"), 3u) << err;
+  EXPECT_NE(err.find("DOSDRIVES entry 'C=/c' maps a drive that an earlier entry maps"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("cannot read DOSDRIVES entry 'x'"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot take the drives from /home/ann/.dosbox/dosbox-0.74-3.conf: it "
+                     "is not a DOSBox configuration; using the default drive map"),
+            std::string::npos)
+      << err;
+}
+
+}  // namespace
+}  // namespace dos
