@@ -158,11 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         FullDisk{"ZamDriverLine", "c/zam", config_of_size(4090), kFsConfig,
                  kZamCopies + "Unable to write c:\\zam\\config.zam\n",
                  zam_tree(config_of_size(4090)), fs_tree(kFsConfig, true)},
-        // The driver line fits the page of config.zam; vtr.pth gets no page
-        // and stays empty.
+        // The driver line fits the page of config.zam; vtr.pth gets no page,
+        // and no half-made one is left.
         FullDisk{"ZamPathPointer", "c/zam", kZamConfig, kFsConfig,
                  kZamCopies + "Unable to write c:\\zam\\vtr.pth\n",
-                 zam_tree(kZamConfig + kZamDriverLine, ""), fs_tree(kFsConfig, true)},
+                 zam_tree(kZamConfig + kZamDriverLine), fs_tree(kFsConfig, true)},
         FullDisk{"FsDriverLine", "c/fs", kZamConfig, config_of_size(4090),
                  kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
                  zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         FullDisk{"FsPathPointer", "c/fs", kZamConfig, kNoLocator,
                  kZamCopies + kFsCopies + "Unable to write c:\\fs\\vtr.pth\n",
                  zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
-                 fs_tree(kNoLocator + kFsDriverLine, true, "")}),
+                 fs_tree(kNoLocator + kFsDriverLine, true)}),
     case_name<FullDisk>);
 
 TEST_F(FaultTest, AFullDiskWhileCopyingARegionalFileStopsTheRun) {

@@ -337,7 +337,8 @@ TEST_F(FixbuildTest, DiskThatFillsUpMidwayIsNeverSuccess) {
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, kBanner);
   EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
-  EXPECT_LT(sandbox_.read_file("c/VTR/MINE.VTR").size(), 2956u + 1000u * 39u + 10000u);
+  // The part that was written went to a file beside it, removed again.
+  EXPECT_EQ(sandbox_.tree("c/VTR"), (std::map<std::string, std::string>{{"MINE.IN", list_of(names)}}));
 }
 
 }  // namespace
