@@ -128,10 +128,8 @@ int open_file(const std::string& path, OpenFlags flags) {
   do {
     fd = open(path.c_str(), host_flags | O_NONBLOCK, 0666);
   } while (fd == -1 && errno == EINTR);
-  if (fd != -1) {
-    int status = fcntl(fd, F_GETFL);
-    if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  }
+  // No other flag that F_SETFL changes is ever set here.
+  if (fd != -1) fcntl(fd, F_SETFL, 0);
   return fd;
 }
 
@@ -232,10 +230,14 @@ CopyResult copy_data(int from, int to) {
 }
 
 unsigned new_file_mode() {
-  // The umask can only be read by setting it; the programs have one thread.
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666u & ~static_cast<unsigned>(mask);
+  // The umask can only be read by setting it; the programs have one thread
+  // and never change it, so it is read once.
+  static const unsigned mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+  }();
+  return mode;
 }
 
 bool sync_file(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
@@ -287,11 +289,6 @@ LockTry try_lock(const std::string& path, bool create, std::intptr_t* handle) {
       held.st_ino != named.st_ino) {
     close(fd);
     return LockTry::kBusy;
-  }
-  if (create) {
-    // Who holds it, for a person who finds the file.
-    std::string holder = std::to_string(getpid()) + "\n";
-    if (ftruncate(fd, 0) == 0) write_file(fd, holder.data(), holder.size());
   }
   *handle = fd;
   return LockTry::kTaken;
