@@ -101,6 +101,9 @@ class ProbeTest : public InstallTest {
       dup2(out, 1);
       dup2(out, 2);
       setenv("DOSDRIVES", ("c=" + sandbox_.path("c")).c_str(), 1);
+      // The leak checker of a sanitizer build refuses to run under a tracer.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
       std::string inject = "inject=fsync:delay_enter=" + std::to_string(seconds * 1000000);
       execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
              inject.c_str(), INSTALL_PROGRAM, static_cast<char*>(nullptr));
