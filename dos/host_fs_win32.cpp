@@ -116,13 +116,19 @@ HANDLE open_for_info(const std::string& path) {
 // The file's identity is its volume serial number and file index, the
 // host's counterpart of a device and inode number.
 bool fill_info(HANDLE handle, FileInfo* info) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    // A device or a pipe: it has no file information to ask for.
+    *info = FileInfo{};
+    info->mode = 0666u;
+    return true;
+  }
   BY_HANDLE_FILE_INFORMATION data;
   if (!GetFileInformationByHandle(handle, &data)) {
     set_errno_from_last_error();
     return false;
   }
   info->is_dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  info->is_regular = !info->is_dir && GetFileType(handle) == FILE_TYPE_DISK;
+  info->is_regular = !info->is_dir;
   info->links = data.nNumberOfLinks;
   info->device = data.dwVolumeSerialNumber;
   info->inode = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
