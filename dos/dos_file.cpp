@@ -101,8 +101,8 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   }
 
   int fd = -1;
-  bool beside = mode == OpenMode::kReplace ||
-                (mode == OpenMode::kWrite && (!have_info || info.is_regular));
+  bool beside =
+      mode == OpenMode::kReplace || (mode == OpenMode::kWrite && (!have_info || info.is_regular));
   if (beside && mode == OpenMode::kWrite && have_info && !host::can_write(target.path)) {
     // The rename would replace a file that the user may not write.
     set_last_error(errno);

@@ -30,7 +30,7 @@ namespace dos {
 // is open, and refuses a file that is not a plain one (a FIFO, a device),
 // except kWrite, which writes to such a file as it is.
 enum class OpenMode {
-  kRead,       // existing file, reading
+  kRead,  // existing file, reading
   // Create or truncate, writing. A plain file gets its new content as
   // kReplace gives it, without waiting for the disk at close(); where the
   // folder takes no new file, the file itself is truncated and written.

@@ -1,14 +1,8 @@
-#include "dos/host_fs.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#endif
 
 #include <cerrno>
 #include <climits>
@@ -16,6 +10,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include "dos/host_fs.h"
+
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace dos::host {
 

@@ -13,8 +13,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 // Implementation details: host paths are UTF-8 inside the layer, as on the

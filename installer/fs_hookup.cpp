@@ -67,7 +67,8 @@ bool register_driver(const std::string& path, const std::string& install_dir) {
 
   std::string file;
   static char block[kReadBlockSize];
-  for (std::size_t got; file.size() <= kMaxConfigSize && (got = config.read(block, sizeof block)) > 0;)
+  for (std::size_t got;
+       file.size() <= kMaxConfigSize && (got = config.read(block, sizeof block)) > 0;)
     file.append(block, got);
   // A file that cannot be read whole must not be written back in part.
   if (config.error() != 0 || file.size() > kMaxConfigSize) stop_unable_to_open(path);

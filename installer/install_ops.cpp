@@ -28,7 +28,8 @@ void stop_run(std::string_view message) {
 }
 
 void stop_unable_to_open(const std::string& path) {
-  if (dos::last_error() == EBUSY) stop_run("Unable to open " + path + ": another run is changing it\n");
+  if (dos::last_error() == EBUSY)
+    stop_run("Unable to open " + path + ": another run is changing it\n");
   stop_run("Unable to open " + path + "\n");
 }
 

@@ -214,8 +214,8 @@ TEST_F(ProbeTest, ARewriteKeepsOwnerGroupAndMode) {
 TEST_F(ProbeTest, ARewriteOfAHardLinkedConfigurationReachesEveryName) {
   sandbox_.write_file("c/shared/fs.cfg", kFsConfig);
   ASSERT_EQ(unlink(sandbox_.path("c/fs/config.fs3").c_str()), 0);
-  ASSERT_EQ(link(sandbox_.path("c/shared/fs.cfg").c_str(), sandbox_.path("c/fs/config.fs3").c_str()),
-            0);
+  ASSERT_EQ(
+      link(sandbox_.path("c/shared/fs.cfg").c_str(), sandbox_.path("c/fs/config.fs3").c_str()), 0);
   auto result = run(kFullRun);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
@@ -261,18 +261,18 @@ TEST_P(NotAFileTest, IsRefusedOrPassedWithoutWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NotAFileTest,
-    ::testing::Values(
-        NotAFile{"ZamConfigIsAFifo", "c/zam/config.zam", "fifo",
-                 kZamCopies + "Unable to open c:\\zam\\config.zam\n", 1},
-        NotAFile{"FsConfigIsAFifo", "c/fs/config.fs3", "fifo",
-                 kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
-        NotAFile{"FsConfigIsDevZero", "c/fs/config.fs3", "zero",
-                 kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
-        NotAFile{"FsConfigIsTooLarge", "c/fs/config.fs3", "large",
-                 kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
-        // A FIFO is no simulator program: the probe finds no fs3.exe, so
-        // config.fs4 is made.
-        NotAFile{"ProbedProgramIsAFifo", "c/fs/fs3.exe", "fifo", kZamCopies + kFsCopies, 0}),
+    ::testing::Values(NotAFile{"ZamConfigIsAFifo", "c/zam/config.zam", "fifo",
+                               kZamCopies + "Unable to open c:\\zam\\config.zam\n", 1},
+                      NotAFile{"FsConfigIsAFifo", "c/fs/config.fs3", "fifo",
+                               kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
+                      NotAFile{"FsConfigIsDevZero", "c/fs/config.fs3", "zero",
+                               kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
+                      NotAFile{"FsConfigIsTooLarge", "c/fs/config.fs3", "large",
+                               kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
+                      // A FIFO is no simulator program: the probe finds no fs3.exe, so
+                      // config.fs4 is made.
+                      NotAFile{"ProbedProgramIsAFifo", "c/fs/fs3.exe", "fifo",
+                               kZamCopies + kFsCopies, 0}),
     case_name<NotAFile>);
 
 // An answer that never ends: refused at its 80th character, and the rest of
@@ -283,10 +283,11 @@ TEST_F(ProbeTest, AnEndlessAnswerIsRefusedWithoutReadingItAll) {
   test_support::RunOptions options;
   options.cwd = sandbox_.path(disk_);
   options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
-  auto result = test_support::run_program(
-      "/bin/sh", {"-c", "{ \"$0\"; status=$?; wc -c; exit $status; } < \"$1\"", INSTALL_PROGRAM,
-                  sandbox_.path("answers")},
-      options);
+  auto result =
+      test_support::run_program("/bin/sh",
+                                {"-c", "{ \"$0\"; status=$?; wc -c; exit $status; } < \"$1\"",
+                                 INSTALL_PROGRAM, sandbox_.path("answers")},
+                                options);
   EXPECT_EQ(result.status, 1);
   const std::string message = kOpening + "That answer is longer than 79 characters\n";
   ASSERT_EQ(result.out.compare(0, message.size(), message), 0) << result.out;

@@ -338,7 +338,8 @@ TEST_F(FixbuildTest, DiskThatFillsUpMidwayIsNeverSuccess) {
   EXPECT_EQ(result.out, kBanner);
   EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
   // The part that was written went to a file beside it, removed again.
-  EXPECT_EQ(sandbox_.tree("c/VTR"), (std::map<std::string, std::string>{{"MINE.IN", list_of(names)}}));
+  EXPECT_EQ(sandbox_.tree("c/VTR"),
+            (std::map<std::string, std::string>{{"MINE.IN", list_of(names)}}));
 }
 
 }  // namespace
