@@ -21,7 +21,9 @@
 //   copied from a floppy holds CONFIG.FS3. A created file gets the case it
 //   was given; writing to an existing file always uses the existing entry.
 // - Streams follow the DOS runtime's text and binary modes (dos_file.h),
-//   including the Ctrl-Z rules, and never lose a write error.
+//   including the Ctrl-Z rules, and never lose a write error. A file is
+//   changed under a lock (file_lock.h) and written beside itself, so that
+//   a failed run, a second run or an interrupt loses nothing of it.
 // - The console keeps the dialogue's bytes and flushes every prompt before it
 //   waits for an answer (console.h).
 // - Error texts read as the DOS runtime printed them, on every host
@@ -32,6 +34,7 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/file_lock.h"
 #include "dos/file_system.h"
 
 #endif  // VANTREL_DOS_DOS_H_
