@@ -3,6 +3,8 @@
 # sanitize.
 
 PRESET ?= dev
+# Sub-makes (CMake's own among them) print no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -40,7 +42,7 @@ demo: build
 
 bench:
 	@sh tools/ensure-packages.sh $(PREREQS) $(BENCH_PREREQS)
-	@$(MAKE) --no-print-directory PRESET=release build
+	@$(MAKE) PRESET=release build
 	@sh bench/run.sh build/release
 
 # Builds the fuzzers (preset fuzz) and runs each for FUZZ_SECONDS; CI runs

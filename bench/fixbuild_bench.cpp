@@ -86,13 +86,9 @@ BENCHMARK(BM_ReadFixList);
 void BM_SortFixNames(benchmark::State& state) {
   Fixes fixes;
   fixes.read();
-  vtr::FixTable unsorted = *fixes.table;
   for (auto _ : state) {
-    state.PauseTiming();
-    *fixes.table = unsorted;
-    state.ResumeTiming();
-    vtr::sort_fix_names(fixes.table.get());
-    benchmark::DoNotOptimize(fixes.table->sort_key);
+    std::vector<int> order = vtr::sort_fix_names(*fixes.table);
+    benchmark::DoNotOptimize(order.data());
   }
 }
 BENCHMARK(BM_SortFixNames);

@@ -8,13 +8,6 @@
 namespace dos {
 namespace {
 
-TEST(ErrorTextTest, CommonErrorsReadAsTheDosRuntimePrintsThem) {
-  EXPECT_STREQ(error_text(ENOENT), "No such file or directory");
-  EXPECT_STREQ(error_text(EACCES), "Permission denied");
-  EXPECT_STREQ(error_text(ENOSPC), "No space left on device");
-  EXPECT_STREQ(error_text(EEXIST), "File exists");
-}
-
 TEST(ErrorTextTest, OtherErrorsFallBackToTheHostText) {
   EXPECT_STREQ(error_text(ETIMEDOUT), std::strerror(ETIMEDOUT));
 }

@@ -17,8 +17,10 @@
 // sees (the C runtime demands a seek there; we do it ourselves), so an update
 // stream may read its last character and then append. Large binary reads and
 // writes bypass the buffer, which keeps copies of big files fast. Reading
-// text, the buffer's end of text (its first Ctrl-Z) is found once per fill,
-// so read_line copies whole lines without looking at every byte.
+// text, the buffer's end of text (its first Ctrl-Z) is found once per fill.
+// read_char alone knows the text rules (CR LF, the Ctrl-Z); read_line copies
+// the plain characters between them a run at a time and leaves every CR, LF
+// and end to read_char.
 
 namespace dos {
 namespace {
@@ -54,10 +56,14 @@ void DosFile::reset() {
   locked_path_.clear();
   temp_path_.clear();
   target_path_.clear();
-  state_ = State::kIdle;
-  pos_ = len_ = text_len_ = 0;
+  forget_buffer();
   at_end_ = text_ended_ = false;
   error_ = 0;
+}
+
+void DosFile::forget_buffer() {
+  state_ = State::kIdle;
+  pos_ = len_ = text_len_ = 0;
 }
 
 void DosFile::record_error(int code) {
@@ -144,11 +150,17 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   } else {
     host::OpenFlags flags = host::OpenFlags::kRead;
     switch (mode) {
-      case OpenMode::kRead: flags = host::OpenFlags::kRead; break;
-      case OpenMode::kWrite: flags = host::OpenFlags::kWriteTruncate; break;
-      case OpenMode::kUpdate: flags = host::OpenFlags::kReadWrite; break;
-      case OpenMode::kUpdateNew: flags = host::OpenFlags::kReadWriteTruncate; break;
-      case OpenMode::kReplace: break;
+      case OpenMode::kRead:
+        flags = host::OpenFlags::kRead;
+        break;
+      case OpenMode::kWrite:
+        flags = host::OpenFlags::kWriteTruncate;
+        break;
+      case OpenMode::kUpdate:
+        flags = host::OpenFlags::kReadWrite;
+        break;
+      case OpenMode::kReplace:
+        break;
     }
     fd = host::open_file(target.path, flags);
     if (fd == -1) {
@@ -242,7 +254,7 @@ bool DosFile::start_reading() {
   }
   if (state_ == State::kWriting) {
     flush();
-    len_ = pos_ = text_len_ = 0;
+    forget_buffer();
   }
   state_ = State::kReading;
   return true;
@@ -258,7 +270,7 @@ bool DosFile::start_writing() {
     if (unread > 0 && host::seek_file(fd_, -static_cast<std::int64_t>(unread), SEEK_CUR) < 0) {
       record_error(errno);
     }
-    pos_ = len_ = text_len_ = 0;
+    forget_buffer();
   }
   state_ = State::kWriting;
   return error_ == 0;
@@ -283,7 +295,8 @@ bool DosFile::fill() {
   text_len_ = len_;
   if (text_) {
     if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, len_)) {
-      text_len_ = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - buffer_.get());
+      text_len_ =
+          static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - buffer_.get());
     }
   }
   return true;
@@ -311,78 +324,29 @@ int DosFile::read_char() {
   return c;
 }
 
-char* DosFile::read_line(char* buffer, int size) {
-  std::size_t length = 0;
-  return read_line(buffer, size, &length);
+std::size_t DosFile::plain_run(std::size_t limit) const {
+  if (state_ != State::kReading || pos_ >= text_len_) return 0;
+  const unsigned char* run = buffer_.get() + pos_;
+  std::size_t count = std::min(text_len_ - pos_, limit);
+  if (const void* lf = std::memchr(run, '\n', count))
+    count = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - run);
+  if (const void* cr = std::memchr(run, '\r', count))
+    count = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - run);
+  return count;
 }
 
 char* DosFile::read_line(char* buffer, int size, std::size_t* length) {
   *length = 0;
   if (size <= 0) return nullptr;
-  if (state_ == State::kReading && pos_ < len_ && pos_ < text_len_) {
-    // The common case: a whole line waits in the buffer. One search finds
-    // its newline; any CR before it but the one right before it is followed
-    // by another character there, so it is a lone CR, kept as it is.
-    const unsigned char* run = buffer_.get() + pos_;
-    std::size_t window = std::min(std::min(len_, text_len_) - pos_, static_cast<std::size_t>(size) - 1);
-    if (const void* newline = std::memchr(run, '\n', window)) {
-      std::size_t line = static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - run);
-      std::size_t copy = line;
-      if (text_ && copy > 0 && run[copy - 1] == '\r') --copy;
-      std::memcpy(buffer, run, copy);
-      buffer[copy] = '\n';
-      buffer[copy + 1] = '\0';
-      pos_ += line + 1;
-      *length = copy + 1;
-      return buffer;
-    }
-  }
-  return read_line_slowly(buffer, size, length);
-}
-
-const char* DosFile::read_line_view_slowly(char* buffer, int size, std::size_t* length) {
-  // At the buffer's end the next line may still lie whole in the next fill.
-  if (text_ && size > 1 && (state_ == State::kReading || start_reading()) && pos_ == len_ &&
-      fill()) {
-    return read_line_view(buffer, size, length);
-  }
-  return read_line(buffer, size, length);
-}
-
-char* DosFile::read_line_slowly(char* buffer, int size, std::size_t* length) {
   int error_before = error_;
   std::size_t count = 0;
   std::size_t limit = static_cast<std::size_t>(size) - 1;
   while (count < limit) {
-    // Plain runs of the line are copied at once; a lone CR, a Ctrl-Z and
-    // the buffer's end take the slow way.
-    if (state_ == State::kReading && pos_ < len_ && pos_ < text_len_) {
-      const unsigned char* run = buffer_.get() + pos_;
-      std::size_t available = std::min(len_, text_len_) - pos_;
-      std::size_t window = std::min(available, limit - count);
-      const void* newline = std::memchr(run, '\n', window);
-      std::size_t copy =
-          newline ? static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - run)
-                  : window;
-      std::size_t line_end = newline ? 1 : 0;  // the bytes that become the newline
-      if (text_) {
-        if (line_end > 0 && copy > 0 && run[copy - 1] == '\r') {
-          --copy;
-          line_end = 2;
-        }
-        if (const void* cr = std::memchr(run, '\r', copy)) {
-          copy = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - run);
-          line_end = 0;
-        }
-      }
-      std::memcpy(buffer + count, run, copy);
-      pos_ += copy + line_end;
-      count += copy;
-      if (line_end > 0) {
-        buffer[count++] = '\n';
-        break;
-      }
-      if (copy > 0) continue;
+    if (std::size_t run = plain_run(limit - count)) {
+      std::memcpy(buffer + count, buffer_.get() + pos_, run);
+      pos_ += run;
+      count += run;
+      continue;
     }
     int c = read_char();
     if (c == kEnd) break;
@@ -396,17 +360,12 @@ char* DosFile::read_line_slowly(char* buffer, int size, std::size_t* length) {
 }
 
 std::size_t DosFile::read(void* data, std::size_t size) {
-  unsigned char* out = static_cast<unsigned char*>(data);
   if (text_) {
-    std::size_t count = 0;
-    while (count < size) {
-      int c = read_char();
-      if (c == kEnd) break;
-      out[count++] = static_cast<unsigned char>(c);
-    }
-    return count;
+    record_error(EINVAL);
+    return 0;
   }
   if (state_ != State::kReading && !start_reading()) return 0;
+  unsigned char* out = static_cast<unsigned char*>(data);
   std::size_t count = 0;
   while (count < size) {
     if (pos_ < len_) {
@@ -465,38 +424,28 @@ bool DosFile::write(const void* data, std::size_t size) {
   return error_ == 0;
 }
 
-bool DosFile::seek(std::uint64_t offset) {
+bool DosFile::reposition(std::int64_t offset, int whence) {
   if (!is_open()) return false;
   flush();
-  state_ = State::kIdle;
-  pos_ = len_ = text_len_ = 0;
+  forget_buffer();
+  // A Ctrl-Z ends the text only until the next seek.
   at_end_ = text_ended_ = false;
-  if (host::seek_file(fd_, static_cast<std::int64_t>(offset), SEEK_SET) < 0) {
+  if (host::seek_file(fd_, offset, whence) < 0) {
     record_error(errno);
     return false;
   }
   return error_ == 0;
 }
 
-bool DosFile::seek_end() {
-  if (!is_open()) return false;
-  flush();
-  state_ = State::kIdle;
-  pos_ = len_ = text_len_ = 0;
-  at_end_ = text_ended_ = false;
-  if (host::seek_file(fd_, 0, SEEK_END) < 0) {
-    record_error(errno);
-    return false;
-  }
-  return error_ == 0;
+bool DosFile::seek(std::uint64_t offset) {
+  return reposition(static_cast<std::int64_t>(offset), SEEK_SET);
 }
+
+bool DosFile::seek_end() { return reposition(0, SEEK_END); }
 
 bool DosFile::seek_before_end() {
   if (!is_open()) return false;
   flush();
-  state_ = State::kIdle;
-  pos_ = len_ = text_len_ = 0;
-  at_end_ = text_ended_ = false;
   host::FileInfo info;
   if (!host::file_info(fd_, &info)) {
     record_error(errno);
@@ -507,11 +456,7 @@ bool DosFile::seek_before_end() {
     set_last_error(EINVAL);
     return false;
   }
-  if (host::seek_file(fd_, -1, SEEK_END) < 0) {
-    record_error(errno);
-    return false;
-  }
-  return error_ == 0;
+  return reposition(-1, SEEK_END);
 }
 
 bool DosFile::close() {
@@ -535,7 +480,8 @@ bool DosFile::close() {
   } else if (!host::close_file(fd)) {
     record_error(errno);
   }
-  drop_buffer();
+  buffer_.reset();
+  forget_buffer();
   unlock();
   bool ok = error_ == 0;
   if (!ok) set_last_error(error_);
@@ -582,7 +528,8 @@ void DosFile::discard() {
     host::remove_file(temp_path_);
     forget_at_exit(temp_ticket_);
   }
-  drop_buffer();
+  buffer_.reset();
+  forget_buffer();
   unlock();
 }
 
@@ -590,14 +537,6 @@ void DosFile::unlock() {
   if (locked_path_.empty()) return;
   unlock_host_file(locked_path_);
   locked_path_.clear();
-}
-
-void DosFile::drop_buffer() {
-  // Nothing buffered is left to read or write, so that no read can reach
-  // the freed buffer.
-  buffer_.reset();
-  state_ = State::kIdle;
-  pos_ = len_ = text_len_ = 0;
 }
 
 }  // namespace dos

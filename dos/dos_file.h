@@ -16,14 +16,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace dos {
 
-// How a file is opened (the fopen modes "r", "w", "r+", "w+", and a safe
+// How a file is opened (the fopen modes "r", "w", "r+", and a safe
 // replacement of a file's whole content).
 //
 // Every mode but kRead holds the file's lock (file_lock.h) while the stream
@@ -35,8 +34,7 @@ enum class OpenMode {
   // kReplace gives it, without waiting for the disk at close(); where the
   // folder takes no new file, the file itself is truncated and written.
   kWrite,
-  kUpdate,     // existing file, reading and writing
-  kUpdateNew,  // create or truncate, reading and writing
+  kUpdate,  // existing file, reading and writing
   // Writing a new content for a file that may exist: it goes to a temporary
   // file beside it, which close() puts in place of the old file (keeping the
   // existing entry's name, owner, group and permissions) once it is on the
@@ -86,45 +84,15 @@ class DosFile {
   // Reads a line as fgets() does: at most size - 1 characters, up to and
   // including a newline, then a terminator. Returns `buffer`, or nullptr when
   // nothing could be read (the end of the data or text, or a read error).
-  char* read_line(char* buffer, int size);
-
-  // read_line that also gives the number of characters read into *length
-  // (0 when it returns nullptr); a NUL byte of the data counts like any other.
+  // *length is the number of characters read (0 with nullptr); a NUL byte of
+  // the data counts like any other.
   char* read_line(char* buffer, int size, std::size_t* length);
-
-  // read_line that spares the copy where it can: gives the same line, length
-  // and end, NUL-terminated, either in the stream's own buffer or in
-  // `buffer`. The line lasts until the next call on the stream.
-  const char* read_line_view(char* buffer, int size, std::size_t* length) {
-    // Inline, as getc() always was: it runs once for every line of a list.
-    // A line that ends in CR LF is decoded where it lies: the CR becomes the
-    // newline and the LF the terminator. Those bytes are read already, so
-    // nothing reads them again before the next fill. Any other CR in the
-    // line is followed by another character, so it is a lone CR and stays.
-    if (text_ && pos_ < text_len_ && size > 1) {
-      unsigned char* run = buffer_.get() + pos_;
-      std::size_t window = text_len_ - pos_;
-      if (window > static_cast<std::size_t>(size) - 1) window = static_cast<std::size_t>(size) - 1;
-      if (const void* newline = std::memchr(run, '\n', window)) {
-        std::size_t line =
-            static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - run);
-        if (line > 0 && run[line - 1] == '\r') {
-          run[line - 1] = '\n';
-          run[line] = '\0';
-          pos_ += line + 1;
-          *length = line;
-          return reinterpret_cast<const char*>(run);
-        }
-      }
-    }
-    return read_line_view_slowly(buffer, size, length);
-  }
 
   // Reads one character; kEnd at the end of the data or text, or on error.
   int read_char();
 
-  // Reads up to `size` characters; returns the count (short at the end or on
-  // error).
+  // Reads up to `size` bytes of a binary stream; returns the count (short at
+  // the end or on error). Text is read by line or by character.
   std::size_t read(void* data, std::size_t size);
 
   // Writes `size` characters; false once any write has failed.
@@ -143,9 +111,6 @@ class DosFile {
   // read; false (and no move) for an empty file.
   bool seek_before_end();
 
-  // Whether a read has met the end of the data or of the text.
-  bool at_end() const { return at_end_ || text_ended_; }
-
   // The first read or write error of this stream, 0 if none.
   int error() const { return error_; }
 
@@ -162,12 +127,12 @@ class DosFile {
   enum class State { kIdle, kReading, kWriting };
 
   bool fill();
-  // read_line_view for all that its common case does not cover.
-  const char* read_line_view_slowly(char* buffer, int size, std::size_t* length);
-  // read_line for all that its common case does not cover.
-  char* read_line_slowly(char* buffer, int size, std::size_t* length);
+  // How many of the next buffered characters, at most `limit`, read as
+  // themselves: up to the next CR, LF or end of the buffered text.
+  std::size_t plain_run(std::size_t limit) const;
   bool flush();
-  void drop_buffer();
+  void forget_buffer();
+  bool reposition(std::int64_t offset, int whence);
   bool start_reading();
   bool start_writing();
   void record_error(int code);
@@ -193,11 +158,10 @@ class DosFile {
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t pos_ = 0;  // next byte to read, reading
   std::size_t len_ = 0;  // bytes read into the buffer, or bytes waiting to be written
-  // Reading: the buffered bytes before the first Ctrl-Z. Always 0 when no
-  // buffered text waits to be read, so that pos_ < text_len_ says alone that
-  // some does.
+  // Reading: the buffered bytes before the first Ctrl-Z (all of them in
+  // binary mode).
   std::size_t text_len_ = 0;
-  bool at_end_ = false;
+  bool at_end_ = false;  // the host file has no more bytes
   bool text_ended_ = false;
   int error_ = 0;
 };

@@ -19,15 +19,21 @@ namespace {
 
 using FileTest = DrivesTest;
 
-// Every line read_line() returns for `bytes` in text mode with `size`.
+// Every line read_line() returns for `bytes` in `mode` with `size`, whole by
+// its length (NUL bytes included).
 std::vector<std::string> text_lines(const test_support::Sandbox& sandbox, const std::string& bytes,
-                                    int size) {
+                                    int size, DataMode mode = DataMode::kText) {
   sandbox.write_file("c/DISK/in.txt", bytes);
   DosFile file;
-  EXPECT_TRUE(file.open("in.txt", OpenMode::kRead, DataMode::kText));
+  EXPECT_TRUE(file.open("in.txt", OpenMode::kRead, mode));
   std::vector<std::string> lines;
   std::vector<char> buffer(static_cast<std::size_t>(size));
-  while (file.read_line(buffer.data(), size) != nullptr) lines.emplace_back(buffer.data());
+  std::size_t length = 0;
+  while (const char* line = file.read_line(buffer.data(), size, &length)) {
+    EXPECT_EQ(line[length], '\0');
+    lines.emplace_back(line, length);
+  }
+  EXPECT_EQ(length, 0u);
   EXPECT_EQ(file.error(), 0);
   return lines;
 }
@@ -57,7 +63,7 @@ TEST_F(FileTest, TextModeReadsDosLines) {
        {"ab"}},
       {"Ctrl-Z last is not read", "ab\r\n\x1a", {"ab\n"}},
       {"CR before Ctrl-Z stays", "a\r\x1a", {"a\r"}},
-      {"NUL is an ordinary byte", std::string("a\0b\r\n", 5), {"a"}},
+      {"NUL is an ordinary byte", std::string("a\0b\r\n", 5), {std::string("a\0b\n", 4)}},
       {"78 characters", repeat('x', 78) + "\r\n", {repeat('x', 78) + "\n"}},
       {"79 characters", repeat('x', 79) + "\r\n", {repeat('x', 79), "\n"}},
       {"80 characters", repeat('x', 80) + "\r\n", {repeat('x', 79), "x\n"}},
@@ -67,15 +73,21 @@ TEST_F(FileTest, TextModeReadsDosLines) {
   for (const ReadCase& c : cases) {
     EXPECT_EQ(text_lines(sandbox_, c.bytes, 80), c.lines) << c.name;
   }
+  // The smallest limits: one character a line, or none at all.
+  EXPECT_EQ(text_lines(sandbox_, "ab\r\n", 2), (std::vector<std::string>{"a", "b", "\n"}));
+  EXPECT_EQ(text_lines(sandbox_, "ab\r\n", 1), std::vector<std::string>{});
 }
 
 TEST_F(FileTest, TextModeReadsAcrossTheBufferEdge) {
-  // A CR LF pair split by the 64 KiB buffer's end is still one newline.
-  std::string bytes = repeat('x', 64 * 1024 - 1) + "\r\nlast\r\n";
-  std::vector<std::string> lines = text_lines(sandbox_, bytes, 70000);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], repeat('x', 64 * 1024 - 1) + "\n");
-  EXPECT_EQ(lines[1], "last\n");
+  // A CR LF pair split by the 64 KiB buffer's end is still one newline, and
+  // so is one that ends the buffer.
+  for (std::size_t before : {64 * 1024 - 1, 64 * 1024 - 2}) {
+    std::string bytes = repeat('x', before) + "\r\nlast\r\n";
+    std::vector<std::string> lines = text_lines(sandbox_, bytes, 70000);
+    ASSERT_EQ(lines.size(), 2u) << before;
+    EXPECT_EQ(lines[0], repeat('x', before) + "\n");
+    EXPECT_EQ(lines[1], "last\n");
+  }
 }
 
 TEST_F(FileTest, ShortLinesReadTheSameWhereverTheBufferEnds) {
@@ -87,7 +99,9 @@ TEST_F(FileTest, ShortLinesReadTheSameWhereverTheBufferEnds) {
     bytes += repeat(static_cast<char>('a' + i % 26), static_cast<std::size_t>(i % 91));
     bytes += ends[i % 4];
   }
-  bytes += "last\x1a" "not read\r\n";
+  bytes +=
+      "last\x1a"
+      "not read\r\n";
   std::vector<std::string> expected;
   std::string line;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -104,102 +118,6 @@ TEST_F(FileTest, ShortLinesReadTheSameWhereverTheBufferEnds) {
   EXPECT_EQ(text_lines(sandbox_, bytes, 80), expected);
 }
 
-// Every line read_line() or read_line_view() returns for `bytes` in `mode`
-// with `size`, whole by its length (NUL bytes included), then the stream's
-// error.
-std::vector<std::string> counted_lines(const test_support::Sandbox& sandbox,
-                                       const std::string& bytes, int size, DataMode mode,
-                                       bool view) {
-  sandbox.write_file("c/DISK/in.txt", bytes);
-  DosFile file;
-  EXPECT_TRUE(file.open("in.txt", OpenMode::kRead, mode));
-  std::vector<std::string> lines;
-  std::vector<char> buffer(static_cast<std::size_t>(size));
-  std::size_t length = 0;
-  for (;;) {
-    const char* line = view ? file.read_line_view(buffer.data(), size, &length)
-                            : file.read_line(buffer.data(), size, &length);
-    if (line == nullptr) break;
-    EXPECT_EQ(line[length], '\0');
-    lines.emplace_back(line, length);
-  }
-  EXPECT_EQ(length, 0u);
-  lines.push_back("error " + std::to_string(file.error()));
-  return lines;
-}
-
-TEST_F(FileTest, LineViewsAreTheLinesReadLineGives) {
-  std::string mixed;
-  const char* ends[] = {"\r\n", "\n", "\r\r\n", "\rx\r\n", "\r"};
-  for (int i = 0; mixed.size() < 2 * 64 * 1024 + 100; ++i) {
-    mixed += repeat(static_cast<char>('a' + i % 26), static_cast<std::size_t>(i % 83));
-    if (i % 7 == 0) mixed += std::string("\0", 1);
-    mixed += ends[i % 5];
-  }
-  const std::vector<std::string> inputs = {
-      "a\r\nb\r\n",
-      "a\nb",
-      "a\rb\r\n",
-      "a\r",
-      "a\r\r\n",
-      "\r\n\r\n",
-      "\x1a" "abc\r\n",
-      "ab\r\x1a\ncd\r\n",
-      "ab\r\n\x1a",
-      std::string("a\0b\r\n\0\r\n", 8),
-      repeat('x', 77) + "\r\n" + repeat('x', 78) + "\r\n" + repeat('x', 79) + "\r\n",
-      repeat('x', 64 * 1024 - 1) + "\r\nlast\r\n",
-      repeat('x', 64 * 1024 - 2) + "\r\nlast\r\n",
-      "",
-      mixed + "last\x1a" "not read\r\n",
-  };
-  for (DataMode mode : {DataMode::kText, DataMode::kBinary}) {
-    for (const std::string& bytes : inputs) {
-      for (int size : {80, 2, 1}) {
-        EXPECT_EQ(counted_lines(sandbox_, bytes, size, mode, true),
-                  counted_lines(sandbox_, bytes, size, mode, false))
-            << testing::PrintToString(bytes.substr(0, 40)) << " size " << size;
-      }
-    }
-  }
-}
-
-TEST_F(FileTest, LineViewOfACrLfLineSparesTheCopy) {
-  sandbox_.write_file("c/DISK/in.txt", "one\r\ntwo\nthree\r\n");
-  DosFile file;
-  ASSERT_TRUE(file.open("in.txt", OpenMode::kRead, DataMode::kText));
-  char buffer[80];
-  std::size_t length = 0;
-  const char* line = file.read_line_view(buffer, sizeof buffer, &length);
-  ASSERT_NE(line, nullptr);
-  EXPECT_NE(line, buffer) << "decoded in the stream's buffer";
-  EXPECT_EQ(std::string(line, length), "one\n");
-  // A bare LF leaves no room for the terminator there: the line is copied.
-  EXPECT_EQ(file.read_line_view(buffer, sizeof buffer, &length), buffer);
-  EXPECT_STREQ(buffer, "two\n");
-  EXPECT_EQ(file.read_char(), 't');
-  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "hree\n");
-  EXPECT_EQ(file.read_line_view(buffer, sizeof buffer, &length), nullptr);
-  EXPECT_TRUE(file.close());
-}
-
-TEST_F(FileTest, LineViewThenWritingAppendsBehindTheLine) {
-  // The view decodes bytes in the buffer; the file keeps them as they were.
-  sandbox_.write_file("c/DISK/up.txt", "one\r\ntwo\r\n");
-  DosFile file;
-  ASSERT_TRUE(file.open("up.txt", OpenMode::kUpdate, DataMode::kText));
-  char buffer[80];
-  std::size_t length = 0;
-  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "one\n");
-  EXPECT_TRUE(file.write_text("2\n"));
-  ASSERT_TRUE(file.seek(0));
-  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "one\n");
-  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "2\n");
-  EXPECT_STREQ(file.read_line_view(buffer, sizeof buffer, &length), "\n");
-  EXPECT_TRUE(file.close());
-  EXPECT_EQ(sandbox_.read_file("c/DISK/up.txt"), "one\r\n2\r\n\r\n");
-}
-
 TEST_F(FileTest, ReadingAfterCloseFindsNothing) {
   // The closed stream's buffer is gone, though lines were waiting in it.
   sandbox_.write_file("c/DISK/in.txt", "one\r\ntwo\r\nthree\r\n");
@@ -207,14 +125,13 @@ TEST_F(FileTest, ReadingAfterCloseFindsNothing) {
   ASSERT_TRUE(file.open("in.txt", OpenMode::kRead, DataMode::kText));
   char buffer[80];
   std::size_t length = 0;
-  ASSERT_NE(file.read_line_view(buffer, sizeof buffer, &length), nullptr);
+  ASSERT_NE(file.read_line(buffer, sizeof buffer, &length), nullptr);
   EXPECT_TRUE(file.close());
-  EXPECT_EQ(file.read_line_view(buffer, sizeof buffer, &length), nullptr);
-  EXPECT_EQ(file.read_line(buffer, sizeof buffer), nullptr);
+  EXPECT_EQ(file.read_line(buffer, sizeof buffer, &length), nullptr);
   EXPECT_EQ(file.read_char(), DosFile::kEnd);
 }
 
-TEST_F(FileTest, LineViewEndsOnAReadError) {
+TEST_F(FileTest, ReadLineEndsOnAReadError) {
   // Reading the start of this process's own memory file fails with EIO.
 #ifdef _WIN32
   GTEST_SKIP() << "a real read error needs Linux's /proc/self/mem";
@@ -225,21 +142,14 @@ TEST_F(FileTest, LineViewEndsOnAReadError) {
   ASSERT_TRUE(file.open("mem", OpenMode::kRead, DataMode::kText));
   char buffer[80];
   std::size_t length = 7;
-  EXPECT_EQ(file.read_line_view(buffer, sizeof buffer, &length), nullptr);
+  EXPECT_EQ(file.read_line(buffer, sizeof buffer, &length), nullptr);
   EXPECT_EQ(length, 0u);
   EXPECT_NE(file.error(), 0);
 }
 
 TEST_F(FileTest, BinaryModeReadsLinesUpToTheirLineFeed) {
-  sandbox_.write_file("c/DISK/in.bin", std::string("a\r\nb\x1a\rc", 8));
-  DosFile file;
-  ASSERT_TRUE(file.open("in.bin", OpenMode::kRead, DataMode::kBinary));
-  char line[80];
-  ASSERT_NE(file.read_line(line, sizeof line), nullptr);
-  EXPECT_STREQ(line, "a\r\n");
-  ASSERT_NE(file.read_line(line, sizeof line), nullptr);
-  EXPECT_STREQ(line, "b\x1a\rc");
-  EXPECT_EQ(file.read_line(line, sizeof line), nullptr);
+  EXPECT_EQ(text_lines(sandbox_, std::string("a\r\nb\x1a\rc\r", 8), 80, DataMode::kBinary),
+            (std::vector<std::string>{"a\r\n", "b\x1a\rc\r"}));
 }
 
 TEST_F(FileTest, BinaryWritesOfAnySizeKeepEveryByte) {
@@ -264,7 +174,7 @@ TEST_F(FileTest, BinaryModeReadsBytesUnchanged) {
   char buffer[16];
   EXPECT_EQ(file.read(buffer, sizeof buffer), 6u);
   EXPECT_EQ(std::string(buffer, 6), bytes);
-  EXPECT_TRUE(file.at_end());
+  EXPECT_EQ(file.read(buffer, sizeof buffer), 0u);
   EXPECT_TRUE(file.close());
 }
 
@@ -344,12 +254,14 @@ TEST_F(FileTest, SeekBeforeEndOfAnEmptyFileFails) {
 }
 
 TEST_F(FileTest, ReadingAfterWritingSeesTheWrittenText) {
+  sandbox_.write_file("c/new.txt", "");
   DosFile file;
-  ASSERT_TRUE(file.open("c:\\new.txt", OpenMode::kUpdateNew, DataMode::kText));
+  ASSERT_TRUE(file.open("c:\\new.txt", OpenMode::kUpdate, DataMode::kText));
   EXPECT_TRUE(file.write_text("one\ntwo\n"));
   ASSERT_TRUE(file.seek(0));
   char line[80];
-  ASSERT_NE(file.read_line(line, sizeof line), nullptr);
+  std::size_t length = 0;
+  ASSERT_NE(file.read_line(line, sizeof line, &length), nullptr);
   EXPECT_STREQ(line, "one\n");
   EXPECT_TRUE(file.write_text("2\n"));
   EXPECT_TRUE(file.close());
@@ -368,8 +280,7 @@ TEST_F(FileTest, SeekBackPatchesABinaryFile) {
 
 TEST_F(FileTest, WritingUsesTheExistingEntryWhateverItsCase) {
   sandbox_.write_file("c/ZAM/CONFIG.ZAM", "old\r\n");
-  for (OpenMode mode :
-       {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kUpdateNew, OpenMode::kReplace}) {
+  for (OpenMode mode : {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kReplace}) {
     DosFile file;
     ASSERT_TRUE(file.open("c:\\zam\\config.zam", mode, DataMode::kText));
     EXPECT_TRUE(file.write_text("new\n"));
@@ -529,7 +440,6 @@ TEST_F(FileTest, ReadCharStopsAtCtrlZUntilASeek) {
   EXPECT_EQ(file.read_char(), 'a');
   EXPECT_EQ(file.read_char(), DosFile::kEnd);
   EXPECT_EQ(file.read_char(), DosFile::kEnd);
-  EXPECT_TRUE(file.at_end());
   ASSERT_TRUE(file.seek_before_end());
   EXPECT_EQ(file.read_char(), 'b');
   EXPECT_EQ(file.read_char(), DosFile::kEnd);

@@ -25,6 +25,7 @@
 #include "installer/fs_hookup.h"
 #include "installer/run_state.h"
 #include "installer/zam_hookup.h"
+#include "tests/support/legacy_files.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ const std::string kFsDriverLine = "c:\\vtr\\fsvtr.drv\r\n";
 constexpr int kTableLineSize = 80;
 constexpr std::size_t kTableEntries = 20;
 
-const char* const kLegacyFiles[] = {
-    "locator.drv", "default.fld", "area01.fld", "area02.fld", "area03.fld",
-    "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
-    "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
-};
+using test_support::kLegacyFiles;
 
 // Opening for update drops a Ctrl-Z that is the file's last byte.
 std::string without_final_ctrl_z(std::string bytes) {

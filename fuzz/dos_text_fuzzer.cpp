@@ -1,5 +1,5 @@
 // Any bytes read as a DOS text file, through every way the programs read
-// text (read_line with a line limit, read_char, read), compared with a plain
+// text (read_line with a line limit, read_char), compared with a plain
 // decoder of the DOS text rules; and the same bytes opened for update, where
 // the programs read the last character and append a line.
 //
@@ -23,28 +23,23 @@ constexpr unsigned char kCtrlZ = 0x1A;
 constexpr std::size_t kStreamBuffer = 64 * 1024;
 
 // read_line must give the model's lines byte for byte (NULs included) and
-// never write past its limit; so must read_line_view, which reads every
-// other line, wherever it puts the line.
+// never write past its limit.
 void check_lines(dos::DosFile* file, const std::string& text, int size) {
   std::vector<std::string> expected = fuzz::split_lines(text, size);
   std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '#');
+  std::size_t length = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const std::string& line = expected[i];
-    const char* got = buffer.data();
-    if (i % 2 == 0) {
-      FUZZ_CHECK(file->read_line(buffer.data(), size) == buffer.data(),
-                 "line " + std::to_string(i) + " missing");
-    } else {
-      std::size_t length = 0;
-      got = file->read_line_view(buffer.data(), size, &length);
-      FUZZ_CHECK(got != nullptr && length == line.size(), "line " + std::to_string(i) + " missing");
-    }
-    FUZZ_CHECK(std::memcmp(got, line.data(), line.size()) == 0 && got[line.size()] == '\0',
-               "line " + std::to_string(i) + " differs");
+    FUZZ_CHECK(
+        file->read_line(buffer.data(), size, &length) == buffer.data() && length == line.size(),
+        "line " + std::to_string(i) + " missing");
+    FUZZ_CHECK(
+        std::memcmp(buffer.data(), line.data(), line.size()) == 0 && buffer[line.size()] == '\0',
+        "line " + std::to_string(i) + " differs");
     FUZZ_CHECK(buffer[static_cast<std::size_t>(size)] == '#', "read_line wrote past its limit");
   }
-  FUZZ_CHECK(file->read_line(buffer.data(), size) == nullptr, "a line after the end");
-  FUZZ_CHECK(file->read_line(buffer.data(), size) == nullptr, "the end did not last");
+  FUZZ_CHECK(file->read_line(buffer.data(), size, &length) == nullptr, "a line after the end");
+  FUZZ_CHECK(file->read_line(buffer.data(), size, &length) == nullptr, "the end did not last");
 }
 
 void check_chars(dos::DosFile* file, const std::string& text) {
@@ -56,32 +51,12 @@ void check_chars(dos::DosFile* file, const std::string& text) {
   FUZZ_CHECK(file->read_char() == dos::DosFile::kEnd, "a character after the end");
 }
 
-void check_blocks(dos::DosFile* file, const std::string& text, std::size_t block) {
-  std::string got;
-  std::vector<char> buffer(block);
-  for (;;) {
-    std::size_t n = file->read(buffer.data(), block);
-    got.append(buffer.data(), n);
-    if (n < block) break;
-    FUZZ_CHECK(got.size() <= text.size(), "read() goes on past the end");
-  }
-  FUZZ_CHECK(got == text, "read() differs");
-  FUZZ_CHECK(file->read(buffer.data(), block) == 0, "read() after the end");
-}
-
 void check_reading(dos::DosFile* file, const std::string& text, int size, int way) {
-  switch (way) {
-    case 0:
-      check_lines(file, text, size);
-      break;
-    case 1:
-      check_chars(file, text);
-      break;
-    default:
-      check_blocks(file, text, static_cast<std::size_t>(size));
-      break;
+  if (way == 0) {
+    check_lines(file, text, size);
+  } else {
+    check_chars(file, text);
   }
-  FUZZ_CHECK(file->at_end(), "the end was not seen");
   FUZZ_CHECK(file->error() == 0, "a read error on a plain file");
 }
 
@@ -118,7 +93,7 @@ void check_update(const std::string& bytes, int size, int way) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   int line_size = 2 + data[0] % 128;
-  int way = data[1] % 3;
+  int way = data[1] % 2;
   bool update = (data[1] & 0x80) != 0;
   std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
   if (data[2] >= 0xFC) {

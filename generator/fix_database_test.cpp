@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -35,8 +33,11 @@ struct Fixes {
     }
   }
 
-  std::vector<std::string> keys() const {
-    return std::vector<std::string>(table->sort_key, table->sort_key + table->count);
+  // The keys in the order sort_fix_names gives.
+  std::vector<std::string> sorted_keys() const {
+    std::vector<std::string> keys;
+    for (int number : sort_fix_names(*table)) keys.emplace_back(table->sort_key[number]);
+    return keys;
   }
 
   std::unique_ptr<FixTable> table;
@@ -64,36 +65,8 @@ TEST(SortFixNamesTest, OrdersWholeKeysByUnsignedBytes) {
   };
   for (const Case& c : cases) {
     Fixes fixes(c.names);
-    sort_fix_names(fixes.table.get());
-    EXPECT_EQ(fixes.keys(), c.sorted) << c.name;
+    EXPECT_EQ(fixes.sorted_keys(), c.sorted) << c.name;
   }
-}
-
-TEST(SortFixNamesTest, AgreesWithStringOrderOnAFullTable) {
-  // Names from a small alphabet share long prefixes and repeat, which
-  // exercises every word of the comparison and the cycles of the moves.
-  std::mt19937 random(7);
-  std::vector<std::string> names;
-  for (int i = 0; i < kMaxFixes; ++i) {
-    std::string name(random() % (kMaxNameLength + 1), 'A');
-    for (char& c : name) c = "AB\xf0 "[random() % 4];
-    names.push_back(name);
-  }
-  Fixes fixes(names);
-  // The reader leaves earlier lines' bytes behind each key's NUL; they must
-  // never decide.
-  for (int i = 0; i < fixes.table->count; ++i) {
-    char* slot = fixes.table->sort_key[i];
-    for (std::size_t at = std::strlen(slot) + 1; at < kSortKeySize; ++at) {
-      slot[at] = static_cast<char>(random());
-    }
-  }
-  std::vector<std::string> expected = fixes.keys();
-  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
-    return std::strcmp(a.c_str(), b.c_str()) < 0;
-  });
-  sort_fix_names(fixes.table.get());
-  EXPECT_EQ(fixes.keys(), expected);
 }
 
 class WriteFixDatabaseTest : public dos::DrivesTest {

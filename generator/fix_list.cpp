@@ -4,9 +4,8 @@
 
 // Implementation details: the reading rules are those of the DOS program
 // this one replaces, kept byte for byte because users' lists were written
-// against them. Lines come from the stream's fgets-like read_line_view with
-// an 80-byte limit, so a long line is read as several lines (each one read
-// where it lies in the stream's buffer when it can); only a name line
+// against them. Lines come from the stream's fgets-like read_line with an
+// 80-byte limit, so a long line is read as several lines; only a name line
 // that begins with 30 spaces is blank; the numbers of a U line start at its
 // sixth character, each at its first decimal digit. What changed is the end
 // of a list that does not fit the tables: the old program ran past them, we
@@ -20,43 +19,17 @@ constexpr int kBlankWidth = 30;
 // The numbers of a U line begin at its sixth character.
 constexpr std::size_t kWordsColumn = 5;
 
-// What kListBytes gives as the value of a byte that is no hexadecimal digit:
-// a separator, or the terminator.
-constexpr unsigned char kSeparator = 16;
-constexpr unsigned char kTerminator = 17;
-
-// How the U line's bytes read, one table lookup a byte. ASCII only: bytes
-// 0x80 to 0xFF separate numbers like any other character, whatever the
+// The value of a hexadecimal digit, or -1 for any other byte. ASCII only:
+// bytes 0x80 to 0xFF separate numbers like any other character, whatever the
 // host's locale.
-struct ListBytes {
-  unsigned char hex_value[256];  // 0 to 15, kSeparator or kTerminator
-  bool ends_skip[256];           // a decimal digit, or the terminator
-  // The value of each byte as the first, second, third and fourth digit of
-  // a four-digit number, or kNoDigit: the four or'ed together are the number,
-  // or above 0xFFFF when one of them is no digit.
-  std::uint32_t digit_at[4][256];
-};
-
-constexpr std::uint32_t kNoDigit = 0x10000;
-
-constexpr ListBytes make_list_bytes() {
-  ListBytes bytes{};
-  for (int c = 0; c < 256; ++c) {
-    int value = c == '\0' ? kTerminator : kSeparator;
-    if (c >= '0' && c <= '9') value = c - '0';
-    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    bytes.hex_value[c] = static_cast<unsigned char>(value);
-    bytes.ends_skip[c] = c == '\0' || (c >= '0' && c <= '9');
-    for (int place = 0; place < 4; ++place) {
-      bytes.digit_at[place][c] =
-          value < kSeparator ? static_cast<std::uint32_t>(value) << (12 - 4 * place) : kNoDigit;
-    }
-  }
-  return bytes;
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
-constexpr ListBytes kListBytes = make_list_bytes();
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The lines of the list, each as read_line gives it, with the line of the
 // file each one starts on (a piece of a long line starts on that line too).
@@ -64,13 +37,12 @@ class ListLines {
  public:
   explicit ListLines(dos::DosFile& input) : input_(input) {}
 
-  // Reads the next line, in place in the stream's buffer or into `buffer`
-  // (kListLineSize bytes); it lasts until the next read. Returns it, or
+  // Reads the next line into `buffer` (kListLineSize bytes). Returns it, or
   // nullptr at the end of the text or on a read error; *line_number is the
   // file line it starts on, *count its characters before the terminator
   // (NUL bytes of the file among them).
   const char* read(char* buffer, int* line_number, std::size_t* count) {
-    const char* line = input_.read_line_view(buffer, kListLineSize, count);
+    const char* line = input_.read_line(buffer, kListLineSize, count);
     if (line == nullptr) return nullptr;
     *line_number = next_line_;
     if (line[*count - 1] == '\n') ++next_line_;
@@ -86,7 +58,7 @@ class ListLines {
 // from 00000, and the terminator.
 class KeySuffix {
  public:
-  static constexpr std::size_t kSize = 7;
+  static constexpr std::size_t kSize = kSortKeySuffixSize + 1;  // with the terminator
 
   const char* text() const { return text_; }
 
@@ -95,9 +67,7 @@ class KeySuffix {
   }
 
  private:
-  // One machine word, the last byte unused: it is copied and counted up
-  // as one.
-  char text_[kSize + 1] = {' ', '0', '0', '0', '0', '0', '\0', '\0'};
+  char text_[kSize] = {' ', '0', '0', '0', '0', '0', '\0'};
 };
 
 bool is_blank(const char* name_line) {
@@ -120,57 +90,24 @@ std::size_t trimmed_length(const char* name, std::size_t length) {
 
 // The name, a space and the fix number in five digits ("%s %05d").
 void write_sort_key(char* slot, const char* name, std::size_t length, const KeySuffix& suffix) {
-  // memmove, which compilers leave to the library: for a copy of at most 33
-  // bytes they inline memcpy as a loop that takes twice the instructions.
-  std::memmove(slot, name, length);
+  std::memcpy(slot, name, length);
   std::memcpy(slot + length, suffix.text(), KeySuffix::kSize);
-}
-
-// Takes a number of `kDigits` digits and the separator behind it from *p, if
-// that is what stands there: a lookup a digit gives the number, and one test
-// tells whether all of them were digits.
-template <int kDigits>
-bool take_short_number(const unsigned char** p, std::uint16_t* word) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < kDigits; ++i) value |= kListBytes.digit_at[4 - kDigits + i][(*p)[i]];
-  if (value >= kNoDigit || kListBytes.hex_value[(*p)[kDigits]] != kSeparator) return false;
-  *word = static_cast<std::uint16_t>(value);
-  *p += kDigits + 1;
-  return true;
-}
-
-// parse_hex_word for a line in which a number that begins before
-// `quick_end` has at least four more characters behind its first one (the
-// terminator at the latest). There a number of at most four digits and a
-// separator, as users write their numbers, is taken in one step, and the
-// cursor moves behind the separator, which cannot begin the next number
-// anyway.
-inline std::uint16_t parse_hex_word_before(const char** cursor, const char* quick_end) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
-  // A number begins with a decimal digit: letters before it are skipped, so
-  // a number written only in letters is no number at all.
-  while (!kListBytes.ends_skip[*p]) ++p;
-  std::uint16_t word = 0;
-  if (p < reinterpret_cast<const unsigned char*>(quick_end) &&
-      (take_short_number<4>(&p, &word) || take_short_number<3>(&p, &word) ||
-       take_short_number<2>(&p, &word) || take_short_number<1>(&p, &word))) {
-    *cursor = reinterpret_cast<const char*>(p);
-    return word;
-  }
-  // Kept in more than 16 bits and cut at the end: only the last four digits
-  // of a longer number remain, as they did in the 16-bit original.
-  unsigned value = 0;
-  for (unsigned digit = kListBytes.hex_value[*p]; digit < kSeparator;
-       digit = kListBytes.hex_value[*++p]) {
-    value = value << 4 | digit;
-  }
-  *cursor = reinterpret_cast<const char*>(p);
-  return static_cast<std::uint16_t>(value & 0xFFFF);
 }
 
 }  // namespace
 
-std::uint16_t parse_hex_word(const char** cursor) { return parse_hex_word_before(cursor, *cursor); }
+std::uint16_t parse_hex_word(const char** cursor) {
+  const char* p = *cursor;
+  // A number begins with a decimal digit: letters before it are skipped, so
+  // a number written only in letters is no number at all.
+  while (*p != '\0' && !is_decimal_digit(*p)) ++p;
+  // Only the last four digits of a longer number remain, as they did in the
+  // 16-bit original.
+  unsigned value = 0;
+  for (int digit; (digit = hex_digit_value(*p)) >= 0; ++p) value = (value << 4 | digit) & 0xFFFF;
+  *cursor = p;
+  return static_cast<std::uint16_t>(value);
+}
 
 ListResult read_fix_list(dos::DosFile& input, FixTable* table, DataArea* data) {
   ListLines lines(input);
@@ -188,8 +125,7 @@ ListResult read_fix_list(dos::DosFile& input, FixTable* table, DataArea* data) {
     // A U line shorter than six characters has no numbers: its words are 0.
     const char* cursor = u_line;
     while (cursor < u_line + kWordsColumn && *cursor != '\0') ++cursor;
-    const char* quick_end = u_line + (u_line_count > 4 ? u_line_count - 4 : 0);
-    for (std::uint16_t& word : words) word = parse_hex_word_before(&cursor, quick_end);
+    for (std::uint16_t& word : words) word = parse_hex_word(&cursor);
 
     int name_line_number = 0;
     std::size_t name_count = 0;

@@ -12,19 +12,21 @@
 #include <cstdint>
 
 #include "dos/dos_file.h"
-#include "generator/fix_database_layout.h"
+#include "format/fix_database_layout.h"
 
 namespace vtr {
 
-// A sort key slot: a 33-character name, a space, five digits and a NUL.
-constexpr std::size_t kSortKeySize = kMaxNameLength + 7;
+// What a sort key holds behind the name: a space and the fix number in five
+// digits.
+constexpr std::size_t kSortKeySuffixSize = 6;
+// A sort key slot: a 33-character name, the suffix and a NUL.
+constexpr std::size_t kSortKeySize = kMaxNameLength + kSortKeySuffixSize + 1;
 // Lines of the list are read with this limit, terminator included: a longer
 // line comes back in pieces, each read as a line of its own.
 constexpr int kListLineSize = 80;
 
 // The fix table. Row i belongs to fix number i, its place in input order
-// among the accepted fixes; the sort reorders only the key slots, and the
-// fix number at the end of each key leads back to its row.
+// among the accepted fixes; the sort orders the fix numbers by their keys.
 struct FixTable {
   int count = 0;
   // The bytes the name entries will take in the database: the total of
@@ -34,9 +36,7 @@ struct FixTable {
   // The offset of the fix's record in the data area when read; the writer
   // makes it a file offset.
   std::uint32_t record_offset[kMaxFixes];
-  // NUL-terminated. The keys are unique, so two keys always differ at or
-  // before the first NUL, and whole slots compare as the keys do whatever
-  // follows it.
+  // NUL-terminated; unique, since each ends in its own fix number.
   char sort_key[kMaxFixes][kSortKeySize];
 };
 

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -174,43 +172,6 @@ TEST_F(FixListTest, ReadErrorIsNotTheEndOfTheList) {
   ASSERT_TRUE(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText));
   EXPECT_EQ(read_open(input).end, ListEnd::kReadError);
   EXPECT_NE(input.error(), 0);
-}
-
-TEST_F(FixListTest, WordsOfAnyULineAreThoseParseHexWordReads) {
-  // U lines of random digits, letters, separators, high bytes and NULs, of
-  // every length up to and past a line's 79 characters, against
-  // parse_hex_word on the same text: the reader takes the common numbers
-  // its own way.
-  std::vector<std::string> u_lines;
-  // Numbers that end right at the end of the longest line.
-  for (const char* last : {"1234", "123", "12345", "9"}) {
-    u_lines.push_back("U    1 2 3 4" + std::string(67 - std::strlen(last), ' ') + last);
-  }
-  std::mt19937 random(11);
-  const std::string alphabet = std::string("0123456789abcdefABCDEFgxyz -+\t\r\x80\xff") + '\0';
-  for (int round = 0; round < 300; ++round) {
-    std::string u_line = "U";
-    std::size_t length = 1 + random() % 85;
-    while (u_line.size() < length) {
-      bool digits = random() % 2 == 0;
-      std::size_t run = 1 + random() % 6;
-      for (std::size_t i = 0; i < run; ++i) {
-        u_line += digits ? "0123456789ABCDEF"[random() % 16] : alphabet[random() % alphabet.size()];
-      }
-    }
-    u_line.resize(length);
-    u_lines.push_back(u_line);
-  }
-  for (const std::string& u_line : u_lines) {
-    Reading reading = read(u_line + "\r\nNAME\r\n");
-    if (u_line.size() > 79) continue;  // its rest is the name, tested elsewhere
-
-    std::vector<int> expected;
-    std::string text = u_line.substr(0, u_line.find('\0')) + "\n";
-    const char* cursor = text.c_str() + std::min<std::size_t>(5, text.size());
-    for (int i = 0; i < kRecordWords; ++i) expected.push_back(parse_hex_word(&cursor));
-    EXPECT_EQ(reading.words, expected) << testing::PrintToString(u_line);
-  }
 }
 
 TEST(ParseHexWordTest, TakesOneNumberAndMovesPastIt) {

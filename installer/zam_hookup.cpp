@@ -1,18 +1,20 @@
 #include "installer/zam_hookup.h"
 
 #include <cstdint>
+#include <string>
 
 #include "dos/console.h"
 #include "dos/dos_file.h"
 #include "dos/file_lock.h"
 #include "dos/file_system.h"
 #include "installer/install_ops.h"
+#include "installer/zam_config.h"
 
 // Implementation details: config.zam is opened for update in text mode, as
 // the DOS program did: a Ctrl-Z that is its last byte goes at the open, while
 // one before the last byte stays and the driver line follows it at the
-// physical end. Only the last character is read, to see whether the last
-// line needs its line end before the driver line goes on.
+// physical end. Only the last character is read: it is all the edit
+// (zam_config.h) needs to know of the file.
 
 namespace installer {
 
@@ -33,12 +35,12 @@ void hook_up_zam(RunState& state) {
   if (!lock.take(state.work)) stop_unable_to_open(state.work);
   dos::DosFile config;
   if (!open_config(&config, state.work, dos::DataMode::kText)) stop_unable_to_open(state.work);
-  bool ends_with_line_end = config.seek_before_end() && config.read_char() == '\n';
+  int last = config.seek_before_end() ? config.read_char() : dos::DosFile::kEnd;
+  std::string file_end = last == dos::DosFile::kEnd ? "" : std::string(1, static_cast<char>(last));
   config.seek_end();
   std::uint64_t kept_size = 0;
   bool size_known = dos::file_size(state.work, &kept_size);
-  if (!ends_with_line_end) config.write_text("\n");
-  config.write_text("driver=" + state.install_dir + "\\vtr.drv\n");
+  config.write_text(zam_config_addition(file_end, state.install_dir));
   if (!config.close()) {
     // A full disk can take the first part of the line: cut it off again, so
     // that ZAM never reads half a driver line, and give back the Ctrl-Z the

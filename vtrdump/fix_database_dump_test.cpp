@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "vtrdump/test_database.h"
+#include "tests/support/fix_database_bytes.h"
 
 namespace vtrdump {
 namespace {
+
+using test_support::cell_offset;
+using test_support::make_database;
+using test_support::put_dword;
 
 std::string listing(const std::string& bytes) {
   return format_fix_database(read_fix_database(bytes));

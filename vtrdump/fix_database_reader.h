@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/fix_database_layout.h"
+#include "format/fix_database_layout.h"
 
 namespace vtrdump {
 

@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fix_database_bytes.h"
 #include "vtrdump/fix_database_dump.h"
-#include "vtrdump/test_database.h"
 
 namespace vtrdump {
 namespace {
+
+using test_support::cell_offset;
+using test_support::make_database;
+using test_support::put_dword;
+using test_support::put_word;
+using test_support::TestFix;
 
 using namespace std::string_literals;
 

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "generator/fix_database_layout.h"
+#include "format/fix_database_layout.h"
+#include "tests/support/fix_database_bytes.h"
 #include "vtrdump/fix_database_dump.h"
-#include "vtrdump/test_database.h"
 
 namespace vtrdump {
 namespace {
+
+using test_support::cell_offset;
+using test_support::make_database;
 
 std::string read_doc() {
   std::ifstream in(VANTREL_LAYOUT_DOC, std::ios::binary);

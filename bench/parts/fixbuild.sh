@@ -3,7 +3,8 @@
 # against `cp MINE.IN MINE.VTR` in the same folder: instructions of both whole
 # processes (callgrind, repeatable on a busy machine) and wall time
 # (hyperfine), then the Google Benchmark figures of the work itself.
-# The goals: no more instructions than the copy, wall time within 1.2 times.
+# The goal: less wall time than the copy. The instructions are reported for
+# comparison; no user sees them.
 set -eu
 build=${BUILD_DIR:?}
 fixbuild=$build/generator/fixbuild
@@ -26,7 +27,7 @@ if command -v valgrind >/dev/null 2>&1; then
   echo "instructions (valgrind --tool=callgrind):"
   echo "  fixbuild             $fixbuild_ir"
   echo "  cp MINE.IN MINE.VTR  $cp_ir"
-  awk -v a="$fixbuild_ir" -v b="$cp_ir" 'BEGIN { printf "  ratio                %.2f (goal: at most 1.00)\n", a / b }'
+  awk -v a="$fixbuild_ir" -v b="$cp_ir" 'BEGIN { printf "  ratio                %.2f\n", a / b }'
 else
   echo "instructions: valgrind is not installed, skipped"
 fi
@@ -38,7 +39,7 @@ if command -v hyperfine >/dev/null 2>&1; then
 import json, sys
 runs = json.load(open(sys.argv[1]))["results"]
 fixbuild, cp = runs[0]["mean"], runs[1]["mean"]
-print("wall time ratio fixbuild / cp: %.2f (goal: at most 1.20)" % (fixbuild / cp))
+print("wall time ratio fixbuild / cp: %.2f (goal: below 1.00)" % (fixbuild / cp))
 PY
 else
   echo "wall time: hyperfine is not installed, skipped"

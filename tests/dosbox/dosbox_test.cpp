@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/dosbox/dosbox_run.h"
+#include "tests/support/legacy_files.h"
 #include "tests/support/sandbox.h"
 
 namespace dosbox_test {
@@ -70,12 +71,7 @@ std::map<std::string, std::string> disk_files() {
   return files;
 }
 
-// The fifteen files the older locator left in the simulator's folder.
-const char* const kLegacyFiles[] = {
-    "locator.drv", "default.fld", "area01.fld", "area02.fld", "area03.fld",
-    "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
-    "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
-};
+using test_support::kLegacyFiles;
 
 std::string upper(std::string name) {
   for (char& c : name) {

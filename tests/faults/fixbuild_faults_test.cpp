@@ -1,7 +1,8 @@
-// fixbuild under real faults: its two files of the wrong kind or out of the
-// user's reach, a list reached through a link, the standard output closed or
-// full. Each case asserts the exact report and status, and that MINE.IN and
-// any earlier MINE.VTR are left as they were.
+// fixbuild's failures, all in one place: a list it cannot read or that does
+// not fit the tables, its two files of the wrong kind or out of the user's
+// reach, a full disk, a list reached through a link, the standard output
+// closed or full. Each case asserts the exact report and status, and that
+// MINE.IN and any earlier MINE.VTR are left as they were.
 //
 // CI runs as root, where permission bits stop nobody: the cases that need a
 // file or folder the user may not read or write run fixbuild as nobody and
@@ -10,29 +11,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
-#include "tests/faults/small_disk.h"
+#include "format/fix_database_layout.h"
 #include "tests/generator/vtrdump_check.h"
+#include "tests/support/fix_database_bytes.h"
+#include "tests/support/fixbuild_run.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
 using Tree = std::map<std::string, std::string>;
 
-const std::string kBanner =
-    "\nTesmara (R) User-Defined Fix VTR Database Generator"
-    "\nCopyright (C) the Vantrel authors. All rights reserved.\n";
+const std::string& kBanner = test_support::kFixbuildBanner;
 const std::string kList = "U    0001 0002 0003 0004 0005\r\nALPHA\r\nU    6 7 8 9 A\r\nBRAVO\r\n";
 
-// fixbuild run in C:\VTR of `sandbox`.
 test_support::RunResult run_fixbuild(const test_support::Sandbox& sandbox,
                                      test_support::RunOptions options = {}) {
-  options.cwd = sandbox.path("c/VTR");
-  options.env = {{"DOSDRIVES", "c=" + sandbox.path("c")}};
-  return test_support::run_program(FIXBUILD_PROGRAM, {}, options);
+  return test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox, options);
 }
 
 // The database a normal run makes of kList.
@@ -127,7 +128,7 @@ TEST(FixbuildRunFaultTest, AFullDiskKeepsTheEarlierDatabase) {
   const std::string earlier = database_of_list();
   test_support::Sandbox sandbox;
   sandbox.make_dir("c/VTR");
-  faults_test::SmallDisk disk;
+  test_support::SmallDisk disk;
   std::string why;
   if (!disk.mount(sandbox.path("c/VTR"), 64, &why)) GTEST_SKIP() << why;
   sandbox.write_file("c/VTR/MINE.IN", kList);
@@ -193,6 +194,104 @@ TEST(FixbuildRunFaultTest, AClosedOrFullStandardOutputChangesNothingElse) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(sandbox.tree("c/VTR"), (Tree{{"MINE.IN", kList}, {"MINE.VTR", expected}}));
   }
+}
+
+// What a run must leave in C:\VTR: MINE.VTR's bytes, or nothing.
+std::string database_state(const test_support::Sandbox& sandbox) {
+  return sandbox.exists("c/VTR/MINE.VTR") ? sandbox.read_file("c/VTR/MINE.VTR") : "(none)";
+}
+
+TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> too_many(vtr::kMaxFixes + 1, "X");
+  struct Case {
+    const char* label;
+    std::string list;               // "" for no MINE.IN
+    const char* existing_database;  // nullptr for none
+    bool read_only_database;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"no list, no database", "", nullptr, false,
+       "Unable to open input file MINE.IN\n: No such file or directory\n"},
+      {"no list, a read-only database", "", "old", true,
+       "Unable to open input file MINE.IN\n: No such file or directory\n"},
+      {"a read-only database", test_support::fix_list_text({"ALPHA"}), "old", true,
+       "Unable to open output file MINE.VTR\n: Permission denied\n"},
+      {"the 1,001st fix", test_support::fix_list_text(too_many), "old", false,
+       "Too many fixes in MINE.IN at line 2001: at most 1000 fit\n"},
+      {"a name of 34 characters", test_support::fix_list_text({"A", std::string(34, 'N')}), "old",
+       false, "Fix name too long in MINE.IN at line 4: at most 33 characters fit\n"},
+      {"a read error", "(read error)", "old", false,
+       "Unable to read input file MINE.IN\n: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+#ifdef _WIN32
+    // Windows has no other user to run as, and no /proc/self/mem.
+    if (c.read_only_database || c.list == "(read error)") continue;
+#endif
+    test_support::Sandbox sandbox;
+    sandbox.make_dir("c/VTR");
+    if (c.list == "(read error)") {
+      // Reading the start of a process's own memory file fails with EIO: a
+      // real read error on a list that opened fine.
+      fs::create_symlink("/proc/self/mem", sandbox.path("c/VTR/MINE.IN"));
+    } else if (!c.list.empty()) {
+      sandbox.write_file("c/VTR/MINE.IN", c.list);
+    }
+    if (c.existing_database) sandbox.write_file("c/VTR/MINE.VTR", c.existing_database);
+    // Read-only stops only a user who is not root, and CI runs as root: these
+    // runs are made as nobody, in a sandbox opened to everyone.
+    sandbox.open_to_everyone();
+    if (c.read_only_database) {
+      fs::permissions(sandbox.path("c/VTR/MINE.VTR"),
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    std::string before = database_state(sandbox);
+    test_support::RunOptions options;
+    options.as_nobody = c.read_only_database;
+    auto result = run_fixbuild(sandbox, options);
+    EXPECT_EQ(result.status, 1) << c.label;
+    EXPECT_EQ(result.out, kBanner) << c.label;
+    EXPECT_EQ(result.err, c.err) << c.label;
+    EXPECT_EQ(database_state(sandbox), before) << c.label;
+  }
+}
+
+TEST(FixbuildRunFaultTest, FullDiskIsNeverSuccess) {
+  // /dev/full in the place of MINE.VTR: every write fails with ENOSPC.
+  test_support::Sandbox sandbox;
+  sandbox.write_file("c/VTR/MINE.IN", kList);
+  std::string full = test_support::full_device();
+  if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
+  if (!test_support::make_symlink(full, sandbox.path("c/VTR/MINE.VTR")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
+  auto result = run_fixbuild(sandbox);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
+}
+
+TEST(FixbuildRunFaultTest, DiskThatFillsUpMidwayIsNeverSuccess) {
+  // A real file system that runs out of room partway through the database:
+  // a 100 KiB tmpfs holding a 66 KB list leaves too little for its 52 KB
+  // database.
+  test_support::Sandbox sandbox;
+  sandbox.make_dir("c/VTR");
+  test_support::SmallDisk disk;
+  std::string why;
+  if (!disk.mount(sandbox.path("c/VTR"), 100, &why)) GTEST_SKIP() << why;
+
+  std::vector<std::string> names;
+  for (int i = 0; i < vtr::kMaxFixes; ++i)
+    names.push_back(std::to_string(i) + std::string(28, 'N'));
+  sandbox.write_file("c/VTR/MINE.IN", test_support::fix_list_text(names));
+  auto result = run_fixbuild(sandbox);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
+  // What was written went to a file beside MINE.VTR, removed again.
+  EXPECT_EQ(sandbox.tree("c/VTR"), (Tree{{"MINE.IN", test_support::fix_list_text(names)}}));
 }
 
 }  // namespace

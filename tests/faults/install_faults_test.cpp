@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/small_disk.h"
 #include "tests/installer/install_fixture.h"
+#include "tests/support/legacy_files.h"
+#include "tests/support/small_disk.h"
 
 namespace install_test {
 namespace {
 
-using faults_test::SmallDisk;
+using test_support::SmallDisk;
 using Tree = std::map<std::string, std::string>;
 
 // Answers for a full run: the default install directory, ZAM in c:\zam and
@@ -38,11 +39,7 @@ const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
 const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
 const std::string kFsConfigAfter = "[config]\r\nscenery=on\r\n" + kFsDriverLine;
 
-const char* const kLegacyFiles[] = {
-    "locator.drv", "default.fld", "area01.fld", "area02.fld", "area03.fld",
-    "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
-    "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
-};
+using test_support::kLegacyFiles;
 
 // A line-ended configuration of exactly `size` bytes.
 std::string config_of_size(std::size_t size) { return std::string(size - 2, 'x') + "\r\n"; }

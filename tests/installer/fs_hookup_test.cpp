@@ -3,19 +3,17 @@
 // removal of the older locator's files and the path pointer vtr.pth.
 #include <sys/stat.h>
 #ifndef _WIN32
-#include <sys/mount.h>
 #include <unistd.h>
 #endif
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/installer/install_fixture.h"
+#include "tests/support/legacy_files.h"
+#include "tests/support/small_disk.h"
 
 namespace install_test {
 namespace {
@@ -25,13 +23,7 @@ const char kFsDriver[] = "FS driver\0\r\n\x1a";
 const char kFsDatabase[] = "FS database\r\n";
 const char kDriverLine[] = "c:\\vtr\\fsvtr.drv\r\n";
 
-// The older locator's files, which go with its line, and area10.fld, which
-// is not among them.
-const char* const kLegacyFiles[] = {
-    "locator.drv", "default.fld", "area01.fld", "area02.fld", "area03.fld",
-    "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
-    "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
-};
+using test_support::kLegacyFiles;
 
 // Answers: the default install directory, no ZAM, the simulator in c:\fs.
 const char kFsOnly[] = "\nn\ny\nc:\\fs\n";
@@ -369,38 +361,14 @@ class FsFullDiskTest : public FsHookupTest {
  protected:
   void SetUp() override {
     FsHookupTest::SetUp();
-    if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to mount a small tmpfs";
     sandbox_.make_dir("c/fs");
-    mount_point_ = sandbox_.path("c/fs");
-#ifndef _WIN32
-    ASSERT_EQ(mount("vantrel-test", mount_point_.c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0)
-        << std::strerror(errno);
-    mounted_ = true;
-#endif
+    std::string why;
+    if (!disk_.mount(sandbox_.path("c/fs"), 256, &why)) GTEST_SKIP() << why;
   }
 
-  void TearDown() override {
-#ifndef _WIN32
-    if (mounted_) {
-      EXPECT_EQ(umount(mount_point_.c_str()), 0) << std::strerror(errno);
-    }
-#endif
-  }
+  void fill_disk() { disk_.fill(); }
 
-  // Fills the disk with the file filler.
-  void fill_disk() {
-    std::FILE* filler = std::fopen((mount_point_ + "/filler").c_str(), "wb");
-    ASSERT_NE(filler, nullptr);
-    std::setvbuf(filler, nullptr, _IONBF, 0);
-    char block[512] = {};
-    while (std::fwrite(block, 1, sizeof block, filler) == sizeof block) {
-    }
-    std::fputc(0, filler);
-    std::fclose(filler);
-  }
-
-  std::string mount_point_;
-  bool mounted_ = false;
+  test_support::SmallDisk disk_;
 };
 
 TEST_F(FsFullDiskTest, ARewriteThatDoesNotFitLeavesTheOldFileAndNoTemporaryFile) {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fix_database_bytes.h"
 #include "tests/support/sandbox.h"
-#include "vtrdump/test_database.h"
 
 namespace {
 
+using test_support::make_database;
+using test_support::put_dword;
 using test_support::RunResult;
-using vtrdump::make_database;
-using vtrdump::put_dword;
 
 class VtrdumpTest : public ::testing::Test {
  protected:

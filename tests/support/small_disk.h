@@ -1,12 +1,12 @@
 // A really full disk for the tests: a small tmpfs mounted on a sandbox
 // folder, filled to its last byte on request. Mounting needs root; the
 // tests skip, visibly, without it.
-#ifndef VANTREL_TESTS_FAULTS_SMALL_DISK_H_
-#define VANTREL_TESTS_FAULTS_SMALL_DISK_H_
+#ifndef VANTREL_TESTS_SUPPORT_SMALL_DISK_H_
+#define VANTREL_TESTS_SUPPORT_SMALL_DISK_H_
 
 #include <string>
 
-namespace faults_test {
+namespace test_support {
 
 class SmallDisk {
  public:
@@ -28,6 +28,6 @@ class SmallDisk {
   std::string folder_;
 };
 
-}  // namespace faults_test
+}  // namespace test_support
 
-#endif  // VANTREL_TESTS_FAULTS_SMALL_DISK_H_
+#endif  // VANTREL_TESTS_SUPPORT_SMALL_DISK_H_

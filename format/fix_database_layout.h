@@ -6,8 +6,8 @@
 // file, unsigned 32-bit. The file is a header (leading field, marker, data
 // area offset D, two-letter index), the name entries in sorted order, then the
 // fix records in input order: D + 10 x N bytes in all.
-#ifndef VANTREL_GENERATOR_FIX_DATABASE_LAYOUT_H_
-#define VANTREL_GENERATOR_FIX_DATABASE_LAYOUT_H_
+#ifndef VANTREL_FORMAT_FIX_DATABASE_LAYOUT_H_
+#define VANTREL_FORMAT_FIX_DATABASE_LAYOUT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -57,4 +57,4 @@ static_assert(index_cell('A', 'L') == 39, "cell (A, L) is number 39");
 
 }  // namespace vtr
 
-#endif  // VANTREL_GENERATOR_FIX_DATABASE_LAYOUT_H_
+#endif  // VANTREL_FORMAT_FIX_DATABASE_LAYOUT_H_

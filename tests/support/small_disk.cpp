@@ -1,4 +1,4 @@
-#include "tests/faults/small_disk.h"
+#include "tests/support/small_disk.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -12,7 +12,7 @@
 
 #include "tests/support/sandbox.h"
 
-namespace faults_test {
+namespace test_support {
 
 #ifdef _WIN32
 
@@ -34,7 +34,7 @@ SmallDisk::~SmallDisk() {
 }
 
 bool SmallDisk::mount(const std::string& folder, int kib, std::string* why) {
-  if (!test_support::running_as_root()) {
+  if (!running_as_root()) {
     *why = "mounting a small tmpfs needs root";
     return false;
   }
@@ -62,4 +62,4 @@ void SmallDisk::fill() const {
 
 #endif
 
-}  // namespace faults_test
+}  // namespace test_support

@@ -1,0 +1,23 @@
+// Running the real fixbuild in a sandbox, and the banner it writes at every
+// start, for the end-to-end and fault tests of the generator.
+#ifndef VANTREL_TESTS_SUPPORT_FIXBUILD_RUN_H_
+#define VANTREL_TESTS_SUPPORT_FIXBUILD_RUN_H_
+
+#include <string>
+
+#include "tests/support/sandbox.h"
+
+namespace test_support {
+
+// What fixbuild writes to the standard output before anything else.
+inline const std::string kFixbuildBanner =
+    "\nTesmara (R) User-Defined Fix VTR Database Generator"
+    "\nCopyright (C) the Vantrel authors. All rights reserved.\n";
+
+// Runs the fixbuild at `program` in C:\VTR of `sandbox`, where drive C: is
+// the sandbox's folder c; `options` gives the rest of the run.
+RunResult run_fixbuild(const std::string& program, const Sandbox& sandbox, RunOptions options = {});
+
+}  // namespace test_support
+
+#endif  // VANTREL_TESTS_SUPPORT_FIXBUILD_RUN_H_
