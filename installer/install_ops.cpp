@@ -72,12 +72,14 @@ bool probe_file(const std::string& path) {
 }
 
 bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data) {
+  // Measured before the open, which may already drop a final Ctrl-Z: a file
+  // that is refused keeps every byte.
+  std::uint64_t size = 0;
+  if (dos::file_size(path, &size) && size > kMaxConfigSize) stop_unable_to_open(path);
   if (!file->open(path, dos::OpenMode::kUpdate, data)) {
     if (dos::last_error() == ENOENT) return false;
     stop_unable_to_open(path);
   }
-  std::uint64_t size = 0;
-  if (!file->size(&size) || size > kMaxConfigSize) stop_unable_to_open(path);
   return true;
 }
 

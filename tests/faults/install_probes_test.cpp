@@ -250,13 +250,18 @@ TEST_P(NotAFileTest, IsRefusedOrPassedWithoutWaiting) {
   } else if (std::string(c.kind) == "zero") {
     if (!test_support::make_symlink("/dev/zero", path)) GTEST_SKIP() << "no symbolic links here";
   } else {
-    sandbox_.write_file(c.path, std::string((1 << 20) + 1, '\n'));
+    // One byte over the bound, the last a Ctrl-Z that opening for update
+    // would drop.
+    sandbox_.write_file(c.path, std::string(1 << 20, '\n') + "\x1a");
   }
   auto result = run(kFullRun);
   EXPECT_EQ(result.out, base_transcript() + c.transcript);
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
   EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{});
+  if (std::string(c.kind) == "large") {
+    EXPECT_EQ(sandbox_.read_file(c.path), std::string(1 << 20, '\n') + "\x1a");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,6 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                                kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
                       NotAFile{"FsConfigIsDevZero", "c/fs/config.fs3", "zero",
                                kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
+                      NotAFile{"ZamConfigIsTooLarge", "c/zam/config.zam", "large",
+                               kZamCopies + "Unable to open c:\\zam\\config.zam\n", 1},
                       NotAFile{"FsConfigIsTooLarge", "c/fs/config.fs3", "large",
                                kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
                       // A FIFO is no simulator program: the probe finds no fs3.exe, so
