@@ -385,9 +385,11 @@ bool set_owner(int, const FileInfo&) { return true; }
 // The write itself reports a full disk; nothing to reserve beforehand.
 bool reserve_space(int, std::uint64_t) { return true; }
 
-// The block-cloning call of ReFS gives the copy the source's attributes and
-// times, which an installed file must not keep (a read-only attribute from a
-// CD); the copy stays the caller's loop.
+// The host's own copy call (CopyFileEx, which clones blocks on ReFS) carries
+// the source's attributes and last write time over, which an installed file
+// must not keep (a read-only attribute from a CD). The control that clones
+// extents into an open file needs ReFS or a Dev Drive, which no host the
+// tests run on has; untested, it stays out, and the copy is the caller's loop.
 CopyResult copy_data(int, int) { return CopyResult::kNotOffered; }
 
 bool sync_file(int fd) { return _commit(fd) == 0; }
