@@ -20,8 +20,11 @@ FUZZ_SECONDS ?= 300
 # The Windows build: MinGW-w64 cross compilers, Wine to run the tests, and
 # GoogleTest's sources to build it for Windows.
 WINDOWS_PREREQS := cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
+# `make package`: the Debian package (dpkg-shlibdeps works out its
+# dependencies) and the Windows zip (groff renders its manuals as text).
+PACKAGE_PREREQS := cmake make g++ g++-mingw-w64-x86-64-posix dpkg-dev groff-base gzip
 
-.PHONY: all prereqs configure build test demo bench fuzz clean test-windows
+.PHONY: all prereqs configure build test demo bench fuzz clean test-windows package
 
 all: build
 
@@ -58,6 +61,19 @@ test-windows:
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
 	@sh tools/wine-ctest.sh build/windows --preset windows -j $(JOBS)
+
+# Builds the Debian package and the Windows zip into build/packages/, which
+# it empties first, each from a release build of its own (presets package
+# and package-windows); tools/check-packages.sh checks them.
+package:
+	@sh tools/ensure-packages.sh $(PACKAGE_PREREQS)
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package -j $(JOBS)
+	@cmake --preset package-windows >/dev/null
+	@cmake --build --preset package-windows -j $(JOBS)
+	@rm -rf build/packages
+	@cpack --preset deb
+	@cpack --preset zip
 
 clean:
 	rm -rf build

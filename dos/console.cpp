@@ -21,6 +21,17 @@ bool g_input_ended = false;
 
 void flush_at_exit() { console_flush(); }
 
+// Appends `text` to `out` with the host console's line end in place of each
+// newline; every other byte, a CR or a Ctrl-Z among them, as it is.
+void append_console_text(std::string* out, std::string_view text) {
+  const char* line_end = host::console_line_end();
+  for (std::string_view::size_type newline; (newline = text.find('\n')) != text.npos;) {
+    out->append(text.substr(0, newline)).append(line_end);
+    text.remove_prefix(newline + 1);
+  }
+  out->append(text);
+}
+
 void start_console() {
   if (g_flush_registered) return;
   g_flush_registered = true;
@@ -53,7 +64,7 @@ int peek_input_byte() {
 
 void console_write(std::string_view text) {
   start_console();
-  g_output.append(text);
+  append_console_text(&g_output, text);
   if (g_output.size() >= 4096) console_flush();
 }
 
@@ -66,7 +77,9 @@ void console_flush() {
 void console_error(std::string_view text) {
   start_console();
   console_flush();
-  host::write_file(kStderr, text.data(), text.size());
+  std::string report;
+  append_console_text(&report, text);
+  host::write_file(kStderr, report.data(), report.size());
 }
 
 bool console_read_line(std::string* line, std::size_t limit) {

@@ -12,7 +12,9 @@
 
 namespace dos {
 
-// Writes `text` to the standard output, byte for byte (no CR is added).
+// Writes `text` to the standard output, each newline as the line end of the
+// host's console programs (CR LF on Windows, LF elsewhere) and every other
+// byte as it is.
 void console_write(std::string_view text);
 
 // Writes what is buffered for the standard output. Called before every read
@@ -20,8 +22,8 @@ void console_write(std::string_view text);
 // or full output) are dropped, so the program never stops or hangs on them.
 void console_flush();
 
-// Writes `text` to the standard error stream at once, after flushing the
-// standard output so that the two stay in order.
+// Writes `text` to the standard error stream at once, with the same line
+// ends, after flushing the standard output so that the two stay in order.
 void console_error(std::string_view text);
 
 // Reads one line of the standard input by the DOS text rules (a CR LF or a

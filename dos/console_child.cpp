@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         "three\n\n");
   } else if (dialogue == "order") {
     dos::console_write("out first\n");
-    dos::console_error("then err\n");
+    dos::console_error("then err\non two lines\n");
   } else if (dialogue == "prompt") {
     dos::console_write("(The default is c:\\vtr)? ");
     std::string answer;

@@ -47,17 +47,31 @@ TEST(ConsoleTest, ReadsAnswersByTheDosTextRules) {
   }
 }
 
-TEST(ConsoleTest, OutputKeepsItsBytes) {
-  // No host may add a CR to a line end or stop at a Ctrl-Z on the way out.
-  test_support::RunResult result = run_dialogue("bytes");
-  EXPECT_EQ(result.out, "one\ntwo\r\n\x1a" "three\n\n");
+#ifdef _WIN32
+// Windows console programs end their lines with CR LF.
+#define LINE_END "\r\n"
+#else
+#define LINE_END "\n"
+#endif
+
+TEST(ConsoleTest, OutputEndsItsLinesAsTheHostsConsoleProgramsDo) {
+  // Each newline becomes the host's line end, a CR before it included, and
+  // nothing else changes: a Ctrl-Z does not stop the output.
+  test_support::RunOptions options;
+  options.console_bytes = true;
+  test_support::RunResult result =
+      test_support::run_program(VANTREL_CONSOLE_CHILD, {"bytes"}, options);
+  EXPECT_EQ(result.out, "one" LINE_END "two\r" LINE_END "\x1athree" LINE_END LINE_END);
   EXPECT_EQ(result.status, 0);
+  result = test_support::run_program(VANTREL_CONSOLE_CHILD, {"order"}, options);
+  EXPECT_EQ(result.out, "out first" LINE_END);
+  EXPECT_EQ(result.err, "then err" LINE_END "on two lines" LINE_END);
 }
 
 TEST(ConsoleTest, ErrorStreamStaysInOrderWithTheOutput) {
   test_support::RunResult result = run_dialogue("order");
   EXPECT_EQ(result.out, "out first\n");
-  EXPECT_EQ(result.err, "then err\n");
+  EXPECT_EQ(result.err, "then err\non two lines\n");
 }
 
 TEST(ConsoleTest, AClosedOutputStreamIsNoFailure) {
@@ -67,7 +81,7 @@ TEST(ConsoleTest, AClosedOutputStreamIsNoFailure) {
   options.close_stdout = true;
   test_support::RunResult result =
       test_support::run_program(VANTREL_CONSOLE_CHILD, {"order"}, options);
-  EXPECT_EQ(result.err, "then err\n");
+  EXPECT_EQ(result.err, "then err\non two lines\n");
   EXPECT_EQ(result.status, 0);
 }
 

@@ -166,6 +166,10 @@ void on_interrupt(void (*handler)(int signal));
 // Ends the process as `signal` would have ended it without a handler.
 [[noreturn]] void end_by_signal(int signal);
 
+// The line end of the host's console programs, which the console puts in
+// place of every newline it prints: "\r\n" on Windows, "\n" elsewhere.
+const char* console_line_end();
+
 }  // namespace dos::host
 
 #endif  // VANTREL_DOS_HOST_FS_H_

@@ -329,4 +329,6 @@ void end_by_signal(int signal_number) {
   _exit(128 + signal_number);
 }
 
+const char* console_line_end() { return "\n"; }
+
 }  // namespace dos::host

@@ -158,9 +158,9 @@ void guard_standard_streams() {
         _close(null_fd);
       }
     }
-    // The console carries the dialogue's exact bytes: the runtime's text mode
-    // would add a CR before every line end on the way out and swallow CRs
-    // and a Ctrl-Z on the way in, which the console code handles itself.
+    // The console code does the line ends itself, on the way out (CR LF, see
+    // console_line_end) as on the way in (the DOS rules): the runtime's text
+    // mode would swallow CRs and a Ctrl-Z of the answers.
     _setmode(fd, _O_BINARY);
   }
 }
@@ -475,5 +475,9 @@ void end_by_signal(int signal_number) {
   std::raise(signal_number);
   std::_Exit(128 + signal_number);
 }
+
+// Windows console programs end their lines with CR LF, as the DOS programs
+// did on their screen.
+const char* console_line_end() { return "\r\n"; }
 
 }  // namespace dos::host

@@ -1,10 +1,12 @@
 // fixbuild: turns the user fix list MINE.IN in the current folder into the
-// user fix database MINE.VTR beside it. No arguments, no settings; a banner,
-// and otherwise silence unless something fails.
+// user fix database MINE.VTR beside it. No arguments but --help and
+// --version, no settings; a banner, and otherwise silence unless something
+// fails.
 #include <memory>
 #include <new>
 #include <string>
 
+#include "dos/command_line.h"
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
@@ -16,6 +18,20 @@ namespace {
 constexpr char kBanner[] =
     "\nTesmara (R) User-Defined Fix VTR Database Generator"
     "\nCopyright (C) the Vantrel authors. All rights reserved.\n";
+constexpr dos::ProgramTexts kProgram = {
+    "fixbuild",
+    "Reads the user fix list MINE.IN in the current folder and writes the user\n"
+    "fix database MINE.VTR beside it. It takes no arguments: run it in the\n"
+    "folder that holds MINE.IN. It prints its banner, and more only when\n"
+    "something fails; vtrdump shows what MINE.VTR holds.\n"
+    "\n"
+    "Exit status: 0 MINE.VTR written; 1 MINE.IN missing or unreadable, a list\n"
+    "that does not fit (more than 1000 fixes, or a name longer than 33\n"
+    "characters) or MINE.VTR not writable; 255 MINE.VTR not written whole;\n"
+    "2 a bad command line. The manual fixbuild(1), fixbuild.txt on Windows,\n"
+    "tells how MINE.IN is read.\n",
+    VANTREL_VERSION,
+};
 constexpr char kInputName[] = "MINE.IN";
 constexpr char kOutputName[] = "MINE.VTR";
 
@@ -43,7 +59,9 @@ vtr::FixTable g_table;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (int status = 0; dos::command_line_ends_run(argc, argv, kProgram, &status)) return status;
+
   dos::console_write(kBanner);
 
   std::unique_ptr<unsigned char[]> data_bytes(new (std::nothrow)

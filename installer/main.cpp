@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "dos/command_line.h"
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/file_system.h"
@@ -12,6 +13,22 @@
 #include "installer/zam_hookup.h"
 
 namespace {
+
+constexpr dos::ProgramTexts kProgram = {
+    "install",
+    "Installs the Vantrel add-on from its install disk: run it in the folder\n"
+    "that holds the disk's files. It asks for the install directory (c:\\vtr by\n"
+    "default), copies the fourteen regional databases and fixbuild.exe into it,\n"
+    "then asks whether you have ZAM and Microsoft Flight Simulator and hooks\n"
+    "the add-on into each one you have. Answers are read from the standard\n"
+    "input; the DOS drives you name are host folders (see DRIVES in the manual).\n"
+    "\n"
+    "Exit status: 0 installed; 1 a file or folder could not be opened, made or\n"
+    "written (the message names it; the work done before it stays); 2 a bad\n"
+    "command line. The manual vantrel-install(1), install.txt on Windows,\n"
+    "tells more.\n",
+    VANTREL_VERSION,
+};
 
 // The regional databases, in the order they are installed.
 const char* const kRegionalFiles[] = {
@@ -30,7 +47,9 @@ void make_install_dir(const std::string& install_dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (int status = 0; dos::command_line_ends_run(argc, argv, kProgram, &status)) return status;
+
   using namespace installer;
   RunState state;
 

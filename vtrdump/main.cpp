@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/command_line.h"
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
@@ -28,6 +29,7 @@ constexpr std::size_t kMaxFileSize = 1u << 20;
 
 constexpr std::string_view kUsage =
     "Usage: vtrdump [--check] [FILE]\n"
+    "       vtrdump --help | --version\n"
     "Show the fixes of a user fix database: one line a fix in the file's order\n"
     "with its name, kind, record offset and five words in hexadecimal, then the\n"
     "number of fixes and the index cells that are set, as AL -> ALPHA.\n"
@@ -35,11 +37,13 @@ constexpr std::string_view kUsage =
     "  --check   print nothing and exit 0 if the database is well-formed;\n"
     "            otherwise name each problem and exit 1\n"
     "  --help    show this help and exit\n"
+    "  --version show the version and exit\n"
     "\n"
     "FILE is a DOS path such as c:\\vtr\\mine.vtr or a name in the current folder,\n"
     "matched without regard to case; the default is MINE.VTR. Problems go to the\n"
     "standard error stream. Exit status: 0 well-formed, 1 problems found or the\n"
-    "file unreadable, 2 a bad command line.\n";
+    "file unreadable, 2 a bad command line. The manual vtrdump(1), vtrdump.txt on\n"
+    "Windows, tells more.\n";
 
 int usage_error(const std::string& message) {
   dos::console_error("vtrdump: " + message + "\nTry 'vtrdump --help' for more information.\n");
@@ -87,6 +91,10 @@ int main(int argc, char** argv) {
       options_done = true;
     } else if (!options_done && (arg == "--help" || arg == "-h")) {
       dos::console_write(kUsage);
+      dos::console_flush();
+      return kStatusGood;
+    } else if (!options_done && arg == "--version") {
+      dos::console_write(dos::version_line("vtrdump", VANTREL_VERSION));
       dos::console_flush();
       return kStatusGood;
     } else if (!options_done && arg == "--check") {

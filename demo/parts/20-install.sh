@@ -1,7 +1,9 @@
 #!/bin/sh
 # The installer, run from the sample install disk into a drive C: inside the
-# demo sandbox: interactively when the standard input is a terminal,
-# otherwise with the default answers. Then shows what was installed.
+# demo sandbox: interactively when both the standard input and the standard
+# output are a terminal, otherwise with the default answers (`make demo |
+# tail` would show no question and wait for an answer nobody sees). Then
+# shows what was installed.
 set -eu
 root="$SANDBOX/install"
 disk="$root/disk1"
@@ -21,11 +23,11 @@ echo "=== install: from the sample disk into C: = $drive_c"
 cd "$disk"
 export DOSDRIVES="c=$drive_c"
 status=0
-if [ -t 0 ]; then
+if [ -t 0 ] && [ -t 1 ]; then
   printf '%s\n' '(Answer the questions; sample simulators are in c:\zam and c:\fs.)'
   "$BUILD_DIR/installer/install" || status=$?
 else
-  echo "(Standard input is not a terminal: every question gets the default answer.)"
+  echo "(Not run on a terminal: every question gets the default answer.)"
   printf '\n\n\n' | "$BUILD_DIR/installer/install" || status=$?
 fi
 echo

@@ -64,12 +64,17 @@ struct RunOptions {
   // (for example /dev/full).
   bool close_stdout = false;
   std::string stdout_path;
+  // Keep the two output streams' bytes as the program wrote them. By default
+  // a Windows program's CR LF line ends come back as newlines, and a line
+  // end without its CR fails the test, so that one expected text holds on
+  // every host.
+  bool console_bytes = false;
 };
 
 // What a finished program left.
 struct RunResult {
   int status = -1;       // exit status, or 128 + signal number
-  std::string out;       // standard output
+  std::string out;       // standard output (see RunOptions::console_bytes)
   std::string err;       // standard error
 };
 

@@ -19,7 +19,9 @@
 // Implementation details: host paths are UTF-8 here as in the layer, with
 // backslashes. A program runs with its standard streams on anonymous pipes;
 // one thread feeds its input and two drain its output and error streams, so
-// that none of the three can block the others.
+// that none of the three can block the others. Windows console programs end
+// their lines with CR LF; the tests expect newlines, as on every host, and
+// the runner holds each line end to its CR.
 
 namespace test_support {
 
@@ -113,6 +115,23 @@ void write_all(HANDLE pipe, const std::string& bytes) {
     written += put;
   }
   CloseHandle(pipe);
+}
+
+// The text a Windows console program printed as `bytes`: each CR LF a
+// newline. A newline without its CR is a fault of the program.
+std::string console_text(const std::string& bytes, const std::string& program, const char* stream) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+      ADD_FAILURE() << program << " ended a line of its " << stream << " without CR LF, at byte "
+                    << i << " of:\n"
+                    << bytes;
+      return bytes;
+    }
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return text;
 }
 
 // A pipe whose one end the child inherits.
@@ -244,6 +263,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   err_reader.join();
   CloseHandle(out_read);
   CloseHandle(err_read);
+  if (!options.console_bytes) {
+    result.out = console_text(result.out, program, "standard output");
+    result.err = console_text(result.err, program, "standard error stream");
+  }
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   result.status = static_cast<int>(code);
