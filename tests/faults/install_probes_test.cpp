@@ -131,6 +131,8 @@ class ProbeTest : public InstallTest {
 
 // Two installers at once on one simulator: the second waits for the first
 // to finish its rewrite, then adds its own line to what the first left.
+// The second's wait for the lock (two seconds at most) outlasts the first's
+// hold (one second at the fsync).
 TEST_F(ProbeTest, ASecondInstallerWaitsForTheFirstAndKeepsItsLine) {
   if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
   pid_t first = start_held_at_fsync("\nn\ny\nc:\\fs\n", 1);
@@ -138,7 +140,10 @@ TEST_F(ProbeTest, ASecondInstallerWaitsForTheFirstAndKeepsItsLine) {
   EXPECT_EQ(second.status, 0) << second.out;
   EXPECT_EQ(wait_for(first), 0);
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter + "c:\\nav\\fsvtr.drv\r\n");
-  EXPECT_EQ(sandbox_.read_file("c/fs/vtr.pth"), "c:\\nav");
+  // The two runs write their pointers in either order; it names one of
+  // their folders, whole.
+  std::string pointer = sandbox_.read_file("c/fs/vtr.pth");
+  EXPECT_TRUE(pointer == "c:\\vtr" || pointer == "c:\\nav") << pointer;
   EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
 }
 
