@@ -82,12 +82,12 @@ void console_error(std::string_view text) {
   host::write_file(kStderr, report.data(), report.size());
 }
 
-bool console_read_line(std::string* line) {
+bool console_read_line(std::string* line, std::size_t limit) {
   start_console();
   console_flush();
   line->clear();
   bool any = false;
-  for (;;) {
+  while (line->size() < limit) {
     int c = next_input_byte();
     if (c == -1) return any;
     if (c == 0x1A) {
@@ -104,6 +104,7 @@ bool console_read_line(std::string* line) {
     }
     *line += static_cast<char>(c);
   }
+  return true;
 }
 
 }  // namespace dos

@@ -1,6 +1,7 @@
 #include "dos/file_system.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
@@ -52,7 +53,7 @@ bool file_size(std::string_view dos_path, std::uint64_t* size) {
   return true;
 }
 
-bool truncate_file(std::string_view dos_path, std::uint64_t size) {
+bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string_view tail) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
   if (target.read_only) {
@@ -64,7 +65,11 @@ bool truncate_file(std::string_view dos_path, std::uint64_t size) {
     set_last_error(errno);
     return false;
   }
-  bool ok = host::truncate_file(fd, size);
+  // The tail goes back into room that the file had: cutting first would give
+  // that room to anyone else on a full disk.
+  bool ok = host::seek_file(fd, static_cast<std::int64_t>(size), SEEK_SET) >= 0 &&
+            host::write_file(fd, tail.data(), tail.size()) &&
+            host::truncate_file(fd, size + tail.size());
   if (!ok) set_last_error(errno);
   host::close_file(fd);
   return ok;

@@ -15,10 +15,14 @@ namespace dos::host {
 // What the layer needs to know of an existing file or folder.
 struct FileInfo {
   bool is_dir = false;
+  bool is_regular = false;  // a plain file: not a folder, FIFO, device or socket
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
+  std::uint64_t links = 1;  // the number of names the file has
   unsigned mode = 0;
+  unsigned owner = 0;  // user and group ids; 0 where the host has none
+  unsigned group = 0;
 };
 
 // How a host file is opened.
@@ -69,8 +73,12 @@ const ExampleFolders& example_folders();
 // The value of environment variable `name`; false when it is not set.
 bool get_env(const char* name, std::string* value);
 
-// Opens `path`; returns a descriptor, or -1.
+// Opens `path`; returns a descriptor, or -1. The open never waits: a FIFO
+// without a writer opens at once, and one without a reader fails.
 int open_file(const std::string& path, OpenFlags flags);
+
+// Whether this process may write to the existing file `path`.
+bool can_write(const std::string& path);
 
 // Creates a new file with a unique name in folder `dir`, whose name starts
 // with `stem`; returns its descriptor (read and write) or -1, and its path.
@@ -95,6 +103,23 @@ bool file_info(int fd, FileInfo* info);
 // Gives an open file the permission bits `mode`.
 bool set_mode(int fd, unsigned mode);
 
+// Gives an open file the owner and group of `info`; true where the host
+// keeps no owners.
+bool set_owner(int fd, const FileInfo& info);
+
+// Makes sure the file has room for `size` bytes, so that writing them cannot
+// fail for want of space; true where the host cannot tell in advance.
+bool reserve_space(int fd, std::uint64_t size);
+
+// How copy_data ended.
+enum class CopyResult { kDone, kNotOffered, kFailed };
+
+// Copies all of file `from` (from its start) into the empty file `to` with
+// the host's own means: a clone of the blocks where the file system shares
+// them, else the kernel's copy. kNotOffered, with nothing written, where the
+// host has neither for these files; kFailed with errno set otherwise.
+CopyResult copy_data(int from, int to);
+
 // The permission bits a file created now gets from its creator's settings
 // (0666 less the umask on POSIX hosts).
 unsigned new_file_mode();
@@ -113,6 +138,33 @@ bool remove_file(const std::string& path);
 
 // Renames `from` to `to`, replacing `to` if it exists.
 bool rename_replace(const std::string& from, const std::string& to);
+
+// Deletes a file from a signal handler: no allocation, errors ignored.
+void remove_file_now(const char* path);
+
+// How one try for a lock ended.
+enum class LockTry { kTaken, kBusy, kFailed };
+
+// Tries once to take the lock that the file `path` stands for, without
+// waiting. With `create`, `path` is a lock file of its own, made when it is
+// missing and removed by unlock(); without, it is an existing file locked
+// where it is. The host drops the lock when its holder ends, however it
+// ends, so a lock file left behind by a killed run does not count as held.
+// kFailed leaves errno set; *handle is what unlock() needs.
+LockTry try_lock(const std::string& path, bool create, std::intptr_t* handle);
+
+// Gives the lock back (removing its own lock file first).
+void unlock(const std::string& path, bool created, std::intptr_t handle);
+
+// Waits `milliseconds`.
+void sleep_ms(int milliseconds);
+
+// Calls `handler` on an interrupt or a termination request (SIGINT, SIGTERM
+// and SIGHUP, or what the host has of them).
+void on_interrupt(void (*handler)(int signal));
+
+// Ends the process as `signal` would have ended it without a handler.
+[[noreturn]] void end_by_signal(int signal);
 
 // The line end of the host's console programs, which the console puts in
 // place of every newline it prints: "\r\n" on Windows, "\n" elsewhere.
