@@ -13,7 +13,7 @@ PREREQS := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3
 # The fuzzers need clang and its libFuzzer and sanitizer runtimes.
 FUZZ_PREREQS := clang-14 libclang-rt-14-dev
 # The whole-process comparisons of `make bench`.
-BENCH_PREREQS := valgrind hyperfine
+BENCH_PREREQS := valgrind hyperfine xfsprogs
 # Seconds each fuzzer runs under `make fuzz`.
 FUZZ_SECONDS ?= 300
 

@@ -71,13 +71,13 @@ void console_error(std::string_view text) {
   machine.host().write_file(kStderr, report.data(), report.size());
 }
 
-bool console_read_line(std::string* line) {
+bool console_read_line(std::string* line, std::size_t limit) {
   Machine& machine = current_machine();
   start_console(machine);
   flush(machine);
   line->clear();
   bool any = false;
-  for (;;) {
+  while (line->size() < limit) {
     int c = next_input_byte(machine);
     if (c == -1) return any;
     if (c == 0x1A) {
@@ -94,6 +94,7 @@ bool console_read_line(std::string* line) {
     }
     *line += static_cast<char>(c);
   }
+  return true;
 }
 
 }  // namespace dos

@@ -6,6 +6,7 @@
 #ifndef VANTREL_DOS_CONSOLE_H_
 #define VANTREL_DOS_CONSOLE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,9 @@ void console_error(std::string_view text);
 // Reads one line of the standard input by the DOS text rules (a CR LF or a
 // LF ends the line and is not stored; a Ctrl-Z ends the input). Returns false
 // at the end of the input, which lasts: every later call returns false too.
-bool console_read_line(std::string* line);
+// Reading stops once `limit` characters are stored, so a line longer than
+// that is cut there and the rest of it is left unread.
+bool console_read_line(std::string* line, std::size_t limit = std::string::npos);
 
 }  // namespace dos
 

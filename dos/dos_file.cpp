@@ -7,6 +7,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
+#include "dos/file_lock.h"
 #include "dos/machine.h"
 
 // Implementation details: one buffer serves both directions. While reading,
@@ -28,6 +29,10 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // buffered: copying them through the buffer would gain nothing.
 constexpr std::size_t kDirectWriteSize = 4 * 1024;
 constexpr unsigned char kCtrlZ = 0x1A;
+// A copy between two files moves this much at a time.
+constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
+
+bool is_permission_error(int code) { return code == EACCES || code == EPERM || code == EROFS; }
 
 }  // namespace
 
@@ -45,10 +50,13 @@ DosFile::~DosFile() {
 void DosFile::reset() {
   fd_ = -1;
   text_ = readable_ = writable_ = replace_ = false;
+  sync_ = copy_back_ = dropped_ctrl_z_ = false;
+  temp_ticket_ = -1;
+  locked_path_.clear();
   temp_path_.clear();
   target_path_.clear();
   forget_buffer();
-  at_end_ = text_ended_ = dropped_ctrl_z_ = false;
+  at_end_ = text_ended_ = false;
   error_ = 0;
 }
 
@@ -82,31 +90,67 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
     return false;
   }
 
-  int fd = -1;
-  if (mode == OpenMode::kReplace) {
-    // A file reached through a link is replaced where it really lives: putting
-    // the new content in place of the link would leave the file the user set
-    // up unchanged and the link gone.
+  bool writing = mode != OpenMode::kRead;
+  if (writing) {
+    // A file reached through a link is changed where it really lives:
+    // putting the new content in place of the link would leave the file the
+    // user set up unchanged and the link gone. Its lock is the real file's.
     if (target.exists) {
       std::string real = host_->real_path(target.path);
       if (!real.empty()) target.path = real;
     }
+    // Only a plain file can be edited or replaced: a FIFO or a device has no
+    // text to keep and may never end. Writing a new file over one (kWrite)
+    // goes to it as it always did.
+    if (have_info && !info.is_regular && mode != OpenMode::kWrite) {
+      set_last_error(EINVAL);
+      return false;
+    }
+    if (!lock_host_file(target.path)) return false;
+    locked_path_ = target.path;
+  }
+
+  int fd = -1;
+  bool beside =
+      mode == OpenMode::kReplace || (mode == OpenMode::kWrite && (!have_info || info.is_regular));
+  if (beside && mode == OpenMode::kWrite && have_info && !host_->can_write(target.path)) {
+    // The rename would replace a file that the user may not write.
+    set_last_error(errno);
+    unlock();
+    return false;
+  }
+  if (beside) {
     // The temporary name starts with the target's, so that a leftover after a
     // power cut is easy to place.
     std::string folder = host_->parent_of(target.path);
     std::string base = target.path.substr(target.path.find_last_of("/\\") + 1);
     fd = host_->create_temp_file(folder, base + ".new-", &temp_path_);
     if (fd == -1) {
-      set_last_error(errno);
+      int error = errno;
       temp_path_.clear();
-      return false;
+      if (mode == OpenMode::kWrite && is_permission_error(error)) {
+        // A folder that takes no new file: the file is written in place.
+        beside = false;
+      } else {
+        set_last_error(error);
+        unlock();
+        return false;
+      }
     }
-    // A replaced file keeps its permissions; a new one (or one in place of a
-    // link that leads nowhere) gets those of any file made now, not the
-    // owner-only ones of a temporary file.
+  }
+  if (beside) {
+    temp_ticket_ = host_->remove_at_exit(temp_path_);
+    // A replaced file keeps its owner, group and permissions; a new one (or
+    // one in place of a link that leads nowhere) gets the permissions of any
+    // file made now, not the owner-only ones of a temporary file. Where the
+    // owner cannot be carried over, or the file has other names that must
+    // see the new content too, the content is copied into the file itself.
+    bool same_owner = !have_info || host_->set_owner(fd, info);
     host_->set_mode(fd, have_info ? info.mode : host_->new_file_mode());
+    copy_back_ = have_info && (!same_owner || info.links > 1);
     target_path_ = target.path;
     replace_ = true;
+    sync_ = mode == OpenMode::kReplace;
   } else {
     OpenFlags flags = OpenFlags::kRead;
     switch (mode) {
@@ -125,6 +169,7 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
     fd = host_->open_file(target.path, flags);
     if (fd == -1) {
       set_last_error(errno);
+      unlock();
       return false;
     }
   }
@@ -139,9 +184,8 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
     // could land behind a Ctrl-Z, where no DOS program would read it.
     int error = errno;
     host_->close_file(fd_);
-    buffer_.reset();
-    forget_buffer();
     fd_ = -1;
+    unlock();
     set_last_error(error);
     return false;
   }
@@ -150,8 +194,8 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
 
 bool DosFile::drop_final_ctrl_z() {
   // The DOS runtime drops a Ctrl-Z that ends a file opened for update in
-  // text mode, so that what is appended is not hidden behind it.
-  // The cut comes last, so that a file that is not opened stays whole.
+  // text mode, so that what is appended is not hidden behind it. The cut
+  // comes last, so that a file that is not opened stays whole.
   FileInfo opened;
   if (!host_->file_info(fd_, &opened)) return false;
   if (opened.size == 0) return true;
@@ -162,6 +206,51 @@ bool DosFile::drop_final_ctrl_z() {
   if (last != kCtrlZ) return true;
   if (!host_->truncate_file(fd_, opened.size - 1)) return false;
   dropped_ctrl_z_ = true;
+  return true;
+}
+
+bool DosFile::size(std::uint64_t* bytes) const {
+  FileInfo info;
+  if (!is_open() || !host_->file_info(fd_, &info)) return false;
+  *bytes = info.size;
+  return true;
+}
+
+bool DosFile::is_regular_file() const {
+  if (!is_open()) return false;
+  FileInfo info;
+  if (!host_->file_info(fd_, &info)) {
+    set_last_error(errno);
+    return false;
+  }
+  return info.is_regular;
+}
+
+bool DosFile::copy_from(DosFile& source) {
+  if (state_ != State::kWriting && !start_writing()) return false;
+  if (!flush()) return false;
+  if (!text_ && !source.text_ && source.state_ == State::kIdle) {
+    CopyResult result = host_->copy_data(source.fd_, fd_);
+    if (result == CopyResult::kDone) {
+      source.at_end_ = true;
+      host_->seek_file(fd_, 0, SEEK_END);
+      return true;
+    }
+    if (result == CopyResult::kFailed) {
+      record_error(errno);
+      return false;
+    }
+  }
+  std::unique_ptr<unsigned char[]> block(new unsigned char[kCopyBlockSize]);
+  for (;;) {
+    std::size_t got = source.read(block.get(), kCopyBlockSize);
+    if (got > 0 && !write(block.get(), got)) return false;
+    if (got < kCopyBlockSize) break;
+  }
+  if (source.error() != 0) {
+    record_error(source.error());
+    return false;
+  }
   return true;
 }
 
@@ -408,17 +497,53 @@ bool DosFile::close() {
   if (replace_) {
     // The new content must be on the disk before it takes the old file's
     // name, or a crash could leave an empty file under that name.
-    if (error_ == 0 && !host_->sync_file(fd)) record_error(errno);
+    if (error_ == 0 && sync_ && !host_->sync_file(fd)) record_error(errno);
+    if (error_ == 0 && copy_back_ && !copy_into_target(fd)) record_error(errno);
     if (!host_->close_file(fd)) record_error(errno);
-    if (error_ == 0 && !host_->rename_replace(temp_path_, target_path_)) record_error(errno);
-    if (error_ != 0) host_->remove_file(temp_path_);
+    if (error_ == 0 && !copy_back_ && !host_->rename_replace(temp_path_, target_path_))
+      record_error(errno);
+    if (error_ != 0 || copy_back_) host_->remove_file(temp_path_);
+    host_->forget_at_exit(temp_ticket_);
   } else if (!host_->close_file(fd)) {
     record_error(errno);
   }
   buffer_.reset();
   forget_buffer();
+  unlock();
   bool ok = error_ == 0;
   if (!ok) set_last_error(error_);
+  return ok;
+}
+
+bool DosFile::copy_into_target(int temp_fd) {
+  // The new content is whole in the temporary file before the file itself is
+  // touched, and the room for it is taken first, so a full disk leaves the
+  // old content as it was. A crash while the bytes go in can leave the file
+  // part old, part new; the temporary file beside it then holds the new text.
+  FileInfo temp;
+  if (!host_->file_info(temp_fd, &temp) || host_->seek_file(temp_fd, 0, SEEK_SET) < 0) return false;
+  int target = host_->open_file(target_path_, OpenFlags::kReadWrite);
+  if (target == -1) return false;
+  bool ok = host_->reserve_space(target, temp.size);
+  std::unique_ptr<unsigned char[]> block(new unsigned char[kCopyBlockSize]);
+  for (std::uint64_t left = temp.size; ok && left > 0;) {
+    long got = host_->read_file(temp_fd, block.get(), kCopyBlockSize);
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      ok = false;
+      break;
+    }
+    ok = host_->write_file(target, block.get(), static_cast<std::size_t>(got));
+    left -= static_cast<std::uint64_t>(got);
+  }
+  if (ok) ok = host_->truncate_file(target, temp.size);
+  if (ok && sync_) ok = host_->sync_file(target);
+  int error = errno;
+  if (!host_->close_file(target) && ok) {
+    error = errno;
+    ok = false;
+  }
+  errno = error;
   return ok;
 }
 
@@ -426,9 +551,19 @@ void DosFile::discard() {
   if (!is_open()) return;
   host_->close_file(fd_);
   fd_ = -1;
-  if (replace_) host_->remove_file(temp_path_);
+  if (replace_) {
+    host_->remove_file(temp_path_);
+    host_->forget_at_exit(temp_ticket_);
+  }
   buffer_.reset();
   forget_buffer();
+  unlock();
+}
+
+void DosFile::unlock() {
+  if (locked_path_.empty()) return;
+  unlock_host_file(locked_path_);
+  locked_path_.clear();
 }
 
 }  // namespace dos

@@ -26,14 +26,25 @@ class Host;
 
 // How a file is opened (the fopen modes "r", "w", "r+", and a safe
 // replacement of a file's whole content).
+//
+// Every mode but kRead holds the file's lock (file_lock.h) while the stream
+// is open, and refuses a file that is not a plain one (a FIFO, a device),
+// except kWrite, which writes to such a file as it is.
 enum class OpenMode {
-  kRead,    // existing file, reading
-  kWrite,   // create or truncate, writing
+  kRead,  // existing file, reading
+  // Create or truncate, writing. A plain file gets its new content as
+  // kReplace gives it, without waiting for the disk at close(); where the
+  // folder takes no new file, the file itself is truncated and written.
+  kWrite,
   kUpdate,  // existing file, reading and writing
   // Writing a new content for a file that may exist: it goes to a temporary
   // file beside it, which close() puts in place of the old file (keeping the
-  // existing entry's name). Until then, and if anything fails, the old file
-  // stays as it was and the temporary file is removed.
+  // existing entry's name, owner, group and permissions) once it is on the
+  // disk. Until then, and if anything fails, the old file stays as it was
+  // and the temporary file is removed, at the latest when the run ends. A
+  // file with more names than one, or whose owner this run cannot give to a
+  // new file, gets the content copied into it instead, so that it stays the
+  // same file.
   kReplace,
 };
 
@@ -57,6 +68,21 @@ class DosFile {
 
   // Whether the stream is open.
   bool is_open() const { return fd_ != -1; }
+
+  // Sets *bytes to the open file's size.
+  bool size(std::uint64_t* bytes) const;
+
+  // Whether the open file is a plain file (not a FIFO, a device, ...); false
+  // with the last error set when the host cannot tell.
+  bool is_regular_file() const;
+
+  // Whether opening the file for update in text mode dropped its final
+  // Ctrl-Z.
+  bool dropped_ctrl_z() const { return dropped_ctrl_z_; }
+
+  // Writes all that `source` has left to read. Between two binary streams
+  // just opened, the host copies (or shares) the blocks itself.
+  bool copy_from(DosFile& source);
 
   // Reads a line as fgets() does: at most size - 1 characters, up to and
   // including a newline, then a terminator. Returns `buffer`, or nullptr when
@@ -88,10 +114,6 @@ class DosFile {
   // read; false (and no move) for an empty file.
   bool seek_before_end();
 
-  // Whether opening for update in text mode dropped a Ctrl-Z that was the
-  // file's last byte.
-  bool dropped_ctrl_z() const { return dropped_ctrl_z_; }
-
   // The first read or write error of this stream, 0 if none.
   int error() const { return error_; }
 
@@ -122,6 +144,9 @@ class DosFile {
   bool start_writing();
   void record_error(int code);
   void reset();
+  // Writes the temporary file's content into the target file itself.
+  bool copy_into_target(int temp_fd);
+  void unlock();
 
   Host* host_ = nullptr;  // the current machine's host at the open
   int fd_ = -1;
@@ -129,8 +154,13 @@ class DosFile {
   bool readable_ = false;
   bool writable_ = false;
   bool replace_ = false;
+  bool sync_ = false;       // replace_: the new content reaches the disk before close() ends
+  bool copy_back_ = false;  // replace_: the content is copied into the target, not renamed
+  bool dropped_ctrl_z_ = false;
+  int temp_ticket_ = -1;
   std::string temp_path_;
   std::string target_path_;
+  std::string locked_path_;  // the host file whose lock the stream holds
 
   State state_ = State::kIdle;
   std::unique_ptr<unsigned char[]> buffer_;
@@ -141,7 +171,6 @@ class DosFile {
   std::size_t text_len_ = 0;
   bool at_end_ = false;  // the host file has no more bytes
   bool text_ended_ = false;
-  bool dropped_ctrl_z_ = false;
   int error_ = 0;
 };
 

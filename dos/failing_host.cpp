@@ -42,6 +42,10 @@ int FailingHost::open_file(const std::string& path, OpenFlags flags) {
   return fails("open_file", path) ? -1 : inner_.open_file(path, flags);
 }
 
+bool FailingHost::can_write(const std::string& path) {
+  return !fails("can_write", path) && inner_.can_write(path);
+}
+
 int FailingHost::create_temp_file(const std::string& dir, const std::string& stem,
                                   std::string* path) {
   return fails("create_temp_file", dir) ? -1 : inner_.create_temp_file(dir, stem, path);
@@ -74,6 +78,20 @@ bool FailingHost::set_mode(int fd, unsigned mode) {
   return !fails("set_mode", std::to_string(fd)) && inner_.set_mode(fd, mode);
 }
 
+bool FailingHost::set_owner(int fd, const FileInfo& info) {
+  return !fails("set_owner", std::to_string(fd)) && inner_.set_owner(fd, info);
+}
+
+bool FailingHost::reserve_space(int fd, std::uint64_t size) {
+  return !fails("reserve_space", std::to_string(fd)) && inner_.reserve_space(fd, size);
+}
+
+CopyResult FailingHost::copy_data(int from, int to) {
+  return fails("copy_data", std::to_string(from) + " -> " + std::to_string(to))
+             ? CopyResult::kFailed
+             : inner_.copy_data(from, to);
+}
+
 bool FailingHost::sync_file(int fd) {
   return !fails("sync_file", std::to_string(fd)) && inner_.sync_file(fd);
 }
@@ -95,6 +113,10 @@ bool FailingHost::remove_file(const std::string& path) {
 
 bool FailingHost::rename_replace(const std::string& from, const std::string& to) {
   return !fails("rename_replace", from + " -> " + to) && inner_.rename_replace(from, to);
+}
+
+LockTry FailingHost::try_lock(const std::string& path, bool create, std::intptr_t* handle) {
+  return fails("try_lock", path) ? LockTry::kFailed : inner_.try_lock(path, create, handle);
 }
 
 }  // namespace dos

@@ -58,7 +58,7 @@ bool file_size(std::string_view dos_path, std::uint64_t* size) {
   return true;
 }
 
-bool truncate_file(std::string_view dos_path, std::uint64_t size, std::string_view end) {
+bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string_view tail) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
   if (target.read_only) {
@@ -70,15 +70,13 @@ bool truncate_file(std::string_view dos_path, std::uint64_t size, std::string_vi
     set_last_error(errno);
     return false;
   }
-  std::uint64_t kept = size - end.size();
-  bool ok = host().truncate_file(fd, kept) &&
-            (end.empty() || (host().seek_file(fd, static_cast<std::int64_t>(kept), SEEK_SET) >= 0 &&
-                             host().write_file(fd, end.data(), end.size())));
+  // The tail goes back into room that the file had: cutting first would give
+  // that room to anyone else on a full disk.
+  bool ok = host().seek_file(fd, static_cast<std::int64_t>(size), SEEK_SET) >= 0 &&
+            host().write_file(fd, tail.data(), tail.size()) &&
+            host().truncate_file(fd, size + tail.size());
   if (!ok) set_last_error(errno);
-  if (!host().close_file(fd) && ok) {
-    set_last_error(errno);
-    ok = false;
-  }
+  host().close_file(fd);
   return ok;
 }
 

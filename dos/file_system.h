@@ -19,12 +19,11 @@ bool remove_file(std::string_view dos_path);
 // Sets *size to the size in bytes of the file `dos_path` names.
 bool file_size(std::string_view dos_path, std::uint64_t* size);
 
-// Cuts the file `dos_path` names back to its first `size` bytes, the last of
-// which are `end`: an append that failed halfway (a full disk) is taken off
-// again this way, so that no part of a line is left behind, and `end` puts
-// back what the append started on (a trailing Ctrl-Z it wrote over, or that
-// opening for update dropped).
-bool truncate_file(std::string_view dos_path, std::uint64_t size, std::string_view end = {});
+// Cuts the file `dos_path` names back to its first `size` bytes and puts
+// `tail` behind them: an append that failed halfway (a full disk) is taken
+// off again this way, and the bytes it wrote over (a final Ctrl-Z) are given
+// back, so that the file holds exactly what it held.
+bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string_view tail);
 
 // Whether both paths name one existing file (the same host file identity,
 // whatever the case or form of the paths).

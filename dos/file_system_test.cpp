@@ -38,17 +38,19 @@ TEST_F(FileSystemTest, RemoveFileDeletesTheExistingEntryWhateverItsCase) {
   EXPECT_EQ(last_error(), ENOENT);
 }
 
-TEST_F(FileSystemTest, FileSizeAndTruncateWorkOnTheExistingEntry) {
+TEST_F(FileSystemTest, FileSizeAndRestoreFileEndWorkOnTheExistingEntry) {
   sandbox_.write_file("c/ZAM/CONFIG.ZAM", "a\r\ndriv");
   std::uint64_t size = 0;
   EXPECT_TRUE(file_size("c:\\zam\\config.zam", &size));
   EXPECT_EQ(size, 7u);
-  EXPECT_TRUE(truncate_file("c:\\zam\\config.zam", 3));
+  EXPECT_TRUE(restore_file_end("c:\\zam\\config.zam", 3, ""));
   EXPECT_EQ(sandbox_.read_file("c/ZAM/CONFIG.ZAM"), "a\r\n");
+  EXPECT_TRUE(restore_file_end("c:\\zam\\config.zam", 2, "\n\x1a"));
+  EXPECT_EQ(sandbox_.read_file("c/ZAM/CONFIG.ZAM"), "a\r\n\x1a");
 
   EXPECT_FALSE(file_size("c:\\zam\\missing", &size));
   EXPECT_EQ(last_error(), ENOENT);
-  EXPECT_FALSE(truncate_file("c:\\zam\\missing", 0));
+  EXPECT_FALSE(restore_file_end("c:\\zam\\missing", 0, ""));
   EXPECT_EQ(last_error(), ENOENT);
   EXPECT_FALSE(sandbox_.exists("c/ZAM/missing"));
 }
@@ -73,7 +75,7 @@ TEST(ReadOnlyDriveTest, ACdRomDriveCanBeReadButNotWritten) {
   EXPECT_TRUE(file_size("d:\\fs.vtr", &size));
   EXPECT_FALSE(make_directory("d:\\vtr"));
   EXPECT_FALSE(remove_file("d:\\fs.vtr"));
-  EXPECT_FALSE(truncate_file("d:\\fs.vtr", 0));
+  EXPECT_FALSE(restore_file_end("d:\\fs.vtr", 0, ""));
   EXPECT_EQ(last_error(), EACCES);
   DosFile file;
   EXPECT_TRUE(file.open("d:\\fs.vtr", OpenMode::kRead, DataMode::kBinary));

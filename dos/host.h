@@ -17,10 +17,14 @@ namespace dos {
 // What the layer needs to know of an existing file or folder.
 struct FileInfo {
   bool is_dir = false;
+  bool is_regular = false;  // a plain file: not a folder, FIFO, device or socket
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
+  std::uint64_t links = 1;  // the number of names the file has
   unsigned mode = 0;
+  unsigned owner = 0;  // user and group ids; 0 where the host has none
+  unsigned group = 0;
 };
 
 // How a host file is opened.
@@ -38,6 +42,12 @@ struct ExampleFolders {
   const char* cd;
   const char* other;
 };
+
+// How copy_data ended.
+enum class CopyResult { kDone, kNotOffered, kFailed };
+
+// How one try for a lock ended.
+enum class LockTry { kTaken, kBusy, kFailed };
 
 // The standard streams, as descriptors of every host.
 constexpr int kStdin = 0;
@@ -85,8 +95,12 @@ class Host {
   // The value of environment variable `name`; false when it is not set.
   virtual bool get_env(const char* name, std::string* value) = 0;
 
-  // Opens `path`; returns a descriptor, or -1.
+  // Opens `path`; returns a descriptor, or -1. The open never waits: a FIFO
+  // without a writer opens at once, and one without a reader fails.
   virtual int open_file(const std::string& path, OpenFlags flags) = 0;
+
+  // Whether this process may write to the existing file `path`.
+  virtual bool can_write(const std::string& path) = 0;
 
   // Creates a new file with a unique name in folder `dir`, whose name starts
   // with `stem`; returns its descriptor (read and write) or -1, and its path.
@@ -112,6 +126,21 @@ class Host {
   // Gives an open file the permission bits `mode`.
   virtual bool set_mode(int fd, unsigned mode) = 0;
 
+  // Gives an open file the owner and group of `info`; true where the host
+  // keeps no owners.
+  virtual bool set_owner(int fd, const FileInfo& info) = 0;
+
+  // Makes sure the file has room for `size` bytes, so that writing them
+  // cannot fail for want of space; true where the host cannot tell in
+  // advance.
+  virtual bool reserve_space(int fd, std::uint64_t size) = 0;
+
+  // Copies all of file `from` (from its start) into the empty file `to` with
+  // the host's own means: a clone of the blocks where the file system shares
+  // them, else the kernel's copy. kNotOffered, with nothing written, where
+  // the host has neither for these files; kFailed with errno set otherwise.
+  virtual CopyResult copy_data(int from, int to) = 0;
+
   // The permission bits a file created now gets from its creator's settings
   // (0666 less the umask on POSIX hosts).
   virtual unsigned new_file_mode() = 0;
@@ -131,6 +160,28 @@ class Host {
 
   // Renames `from` to `to`, replacing `to` if it exists.
   virtual bool rename_replace(const std::string& from, const std::string& to) = 0;
+
+  // Tries once to take the lock that the file `path` stands for, without
+  // waiting. With `create`, `path` is a lock file of its own, made when it
+  // is missing and removed by unlock(); without, it is an existing file
+  // locked where it is. The host drops the lock when its holder ends,
+  // however it ends, so a lock file left behind by a killed run does not
+  // count as held. kFailed leaves errno set; *handle is what unlock() needs.
+  virtual LockTry try_lock(const std::string& path, bool create, std::intptr_t* handle) = 0;
+
+  // Gives the lock back (removing its own lock file first).
+  virtual void unlock(const std::string& path, bool created, std::intptr_t handle) = 0;
+
+  // Waits `milliseconds`.
+  virtual void sleep_ms(int milliseconds) = 0;
+
+  // Registers file `path` for removal when the process ends, by any exit or
+  // signal, unless forget_at_exit() is called first; returns the ticket, or
+  // -1 when nothing is registered (a host whose files do not outlive it).
+  virtual int remove_at_exit(const std::string& path) = 0;
+
+  // The file of `ticket` is no longer the process's to remove.
+  virtual void forget_at_exit(int ticket) = 0;
 
   // The line end of the host's console programs, which the console puts in
   // place of every newline it prints: "\r\n" on Windows, "\n" elsewhere.
@@ -162,6 +213,7 @@ class RealHost final : public Host {
   const ExampleFolders& example_folders() override;
   bool get_env(const char* name, std::string* value) override;
   int open_file(const std::string& path, OpenFlags flags) override;
+  bool can_write(const std::string& path) override;
   int create_temp_file(const std::string& dir, const std::string& stem,
                        std::string* path) override;
   long read_file(int fd, void* data, std::size_t size) override;
@@ -170,15 +222,32 @@ class RealHost final : public Host {
   bool truncate_file(int fd, std::uint64_t size) override;
   bool file_info(int fd, FileInfo* info) override;
   bool set_mode(int fd, unsigned mode) override;
+  bool set_owner(int fd, const FileInfo& info) override;
+  bool reserve_space(int fd, std::uint64_t size) override;
+  CopyResult copy_data(int from, int to) override;
   unsigned new_file_mode() override;
   bool sync_file(int fd) override;
   bool close_file(int fd) override;
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
+  LockTry try_lock(const std::string& path, bool create, std::intptr_t* handle) override;
+  void unlock(const std::string& path, bool created, std::intptr_t handle) override;
+  void sleep_ms(int milliseconds) override;
+  int remove_at_exit(const std::string& path) override;
+  void forget_at_exit(int ticket) override;
   const char* console_line_end() override;
   std::vector<std::string> dosbox_config_files() override;
   std::string shell_setting(const std::string& name, const std::string& value) override;
+
+  // What the process's exit cleanup (exit_cleanup.h) needs of the host; all
+  // safe in a signal handler. Deletes a file, errors ignored.
+  static void remove_file_now(const char* path);
+  // Calls `handler` on an interrupt or a termination request (SIGINT, SIGTERM
+  // and SIGHUP, or what the host has of them).
+  static void on_interrupt(void (*handler)(int signal));
+  // Ends the process as `signal` would have ended it without a handler.
+  [[noreturn]] static void end_by_signal(int signal);
 };
 
 }  // namespace dos

@@ -1,7 +1,6 @@
-#include "dos/host.h"
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,16 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "dos/exit_cleanup.h"
+#include "dos/host.h"
+
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace dos {
 
@@ -32,6 +41,10 @@ void RealHost::guard_standard_streams() {
 
 static void fill_info(const struct stat& st, FileInfo* info) {
   info->is_dir = S_ISDIR(st.st_mode);
+  info->is_regular = S_ISREG(st.st_mode);
+  info->links = static_cast<std::uint64_t>(st.st_nlink);
+  info->owner = static_cast<unsigned>(st.st_uid);
+  info->group = static_cast<unsigned>(st.st_gid);
   info->device = static_cast<std::uint64_t>(st.st_dev);
   info->inode = static_cast<std::uint64_t>(st.st_ino);
   info->size = static_cast<std::uint64_t>(st.st_size);
@@ -113,12 +126,18 @@ int RealHost::open_file(const std::string& path, OpenFlags flags) {
     case OpenFlags::kWriteTruncate: host_flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case OpenFlags::kReadWriteTruncate: host_flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
+  // Opened without waiting, then made blocking again for the reads and
+  // writes: a FIFO must never hold the program at its open.
   int fd;
   do {
-    fd = open(path.c_str(), host_flags, 0666);
+    fd = open(path.c_str(), host_flags | O_NONBLOCK, 0666);
   } while (fd == -1 && errno == EINTR);
+  // No other flag that F_SETFL changes is ever set here.
+  if (fd != -1) fcntl(fd, F_SETFL, 0);
   return fd;
 }
+
+bool RealHost::can_write(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 
 int RealHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
   std::string pattern = join(dir, stem + "XXXXXX");
@@ -173,11 +192,56 @@ bool RealHost::file_info(int fd, FileInfo* info) {
 
 bool RealHost::set_mode(int fd, unsigned mode) { return fchmod(fd, static_cast<mode_t>(mode)) == 0; }
 
+bool RealHost::set_owner(int fd, const FileInfo& info) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_uid == info.owner && st.st_gid == info.group) return true;
+  return fchown(fd, static_cast<uid_t>(info.owner), static_cast<gid_t>(info.group)) == 0;
+}
+
+bool RealHost::reserve_space(int fd, std::uint64_t size) {
+  if (size == 0) return true;
+  int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+  if (error == 0 || error == EOPNOTSUPP || error == EINVAL) return true;
+  errno = error;
+  return false;
+}
+
+CopyResult RealHost::copy_data(int from, int to) {
+#ifdef __linux__
+  // A clone shares the source's blocks: no data moves and no space is taken.
+  if (ioctl(to, FICLONE, from) == 0) return CopyResult::kDone;
+  bool copied_any = false;
+  for (;;) {
+    ssize_t put = copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
+    if (put == 0) return CopyResult::kDone;
+    if (put > 0) {
+      copied_any = true;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    // Kernels and file systems without the call, or without it across
+    // these two files, leave the copy to the caller.
+    if (!copied_any && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                        errno == EOPNOTSUPP || errno == EBADF))
+      return CopyResult::kNotOffered;
+    return CopyResult::kFailed;
+  }
+#else
+  (void)from;
+  (void)to;
+  return CopyResult::kNotOffered;
+#endif
+}
+
 unsigned RealHost::new_file_mode() {
-  // The umask can only be read by setting it; the programs have one thread.
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666u & ~static_cast<unsigned>(mask);
+  // The umask can only be read by setting it; the programs have one thread
+  // and never change it, so it is read once.
+  static const unsigned mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+  }();
+  return mode;
 }
 
 bool RealHost::sync_file(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
@@ -190,6 +254,86 @@ bool RealHost::remove_file(const std::string& path) { return unlink(path.c_str()
 
 bool RealHost::rename_replace(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
+}
+
+int RealHost::remove_at_exit(const std::string& path) { return dos::remove_at_exit(path); }
+
+void RealHost::forget_at_exit(int ticket) { dos::forget_at_exit(ticket); }
+
+void RealHost::remove_file_now(const char* path) {
+  int saved = errno;
+  unlink(path);
+  errno = saved;
+}
+
+// The lock is flock()'s: the kernel holds it for the open file and drops it
+// when the holder's last descriptor closes, which a killed process's does
+// too. A lock file can be removed by its holder while another run waits on
+// the same name; the waiter then holds a file that no longer has the name,
+// so the name is looked up again after the lock is taken.
+LockTry RealHost::try_lock(const std::string& path, bool create, std::intptr_t* handle) {
+  int fd;
+  do {
+    fd = create ? open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)
+                : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1 && !create && errno == EACCES) {
+    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  }
+  if (fd == -1) return LockTry::kFailed;
+  int taken;
+  do {
+    taken = flock(fd, LOCK_EX | LOCK_NB);
+  } while (taken == -1 && errno == EINTR);
+  if (taken != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return error == EWOULDBLOCK ? LockTry::kBusy : LockTry::kFailed;
+  }
+  struct stat held;
+  struct stat named;
+  if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+      held.st_ino != named.st_ino) {
+    close(fd);
+    return LockTry::kBusy;
+  }
+  *handle = fd;
+  return LockTry::kTaken;
+}
+
+void RealHost::unlock(const std::string& path, bool created, std::intptr_t handle) {
+  if (created) unlink(path.c_str());
+  close(static_cast<int>(handle));
+}
+
+void RealHost::sleep_ms(int milliseconds) {
+  struct timespec wait = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) == -1 && errno == EINTR) {
+  }
+}
+
+void RealHost::on_interrupt(void (*handler)(int signal)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal_number);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the program was started to ignore stays ignored.
+    struct sigaction before;
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+void RealHost::end_by_signal(int signal_number) {
+  signal(signal_number, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
 }
 
 const char* RealHost::console_line_end() { return "\n"; }

@@ -1,3 +1,4 @@
+#include "dos/exit_cleanup.h"
 #include "dos/host.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -115,12 +117,20 @@ HANDLE open_for_info(const std::string& path) {
 // The file's identity is its volume serial number and file index, the
 // host's counterpart of a device and inode number.
 bool fill_info(HANDLE handle, FileInfo* info) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    // A device or a pipe: it has no file information to ask for.
+    *info = FileInfo{};
+    info->mode = 0666u;
+    return true;
+  }
   BY_HANDLE_FILE_INFORMATION data;
   if (!GetFileInformationByHandle(handle, &data)) {
     set_errno_from_last_error();
     return false;
   }
   info->is_dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info->is_regular = !info->is_dir;
+  info->links = data.nNumberOfLinks;
   info->device = data.dwVolumeSerialNumber;
   info->inode = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
   info->size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -284,6 +294,21 @@ int RealHost::open_file(const std::string& path, OpenFlags flags) {
   return _wopen(wide.c_str(), host_flags, _S_IREAD | _S_IWRITE);
 }
 
+bool RealHost::can_write(const std::string& path) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) return false;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    set_errno_from_last_error();
+    return false;
+  }
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    errno = EACCES;
+    return false;
+  }
+  return true;
+}
+
 int RealHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
   static unsigned counter = 0;
   static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -357,6 +382,19 @@ bool RealHost::set_mode(int, unsigned) { return true; }
 // Every file a program makes is readable and writable: no umask here.
 unsigned RealHost::new_file_mode() { return 0666u; }
 
+// Files here have no owner the program could carry over.
+bool RealHost::set_owner(int, const FileInfo&) { return true; }
+
+// The write itself reports a full disk; nothing to reserve beforehand.
+bool RealHost::reserve_space(int, std::uint64_t) { return true; }
+
+// The host's own copy call (CopyFileEx, which clones blocks on ReFS) carries
+// the source's attributes and last write time over, which an installed file
+// must not keep (a read-only attribute from a CD). The control that clones
+// extents into an open file needs ReFS or a Dev Drive, which no host the
+// tests run on has; untested, it stays out, and the copy is the caller's loop.
+CopyResult RealHost::copy_data(int, int) { return CopyResult::kNotOffered; }
+
 bool RealHost::sync_file(int fd) { return _commit(fd) == 0; }
 
 bool RealHost::close_file(int fd) { return _close(fd) == 0; }
@@ -385,6 +423,64 @@ bool RealHost::rename_replace(const std::string& from, const std::string& to) {
     return false;
   }
   return true;
+}
+
+int RealHost::remove_at_exit(const std::string& path) { return dos::remove_at_exit(path); }
+
+void RealHost::forget_at_exit(int ticket) { dos::forget_at_exit(ticket); }
+
+void RealHost::remove_file_now(const char* path) {
+  // The console's interrupt handler runs in a thread of its own; a buffer on
+  // the stack keeps it free of allocation all the same.
+  wchar_t wide[4096];
+  if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, 4096) > 0) DeleteFileW(wide);
+}
+
+// A lock file here is opened without sharing and deleted when its handle
+// closes, which the system does for a process that ends in any way: a second
+// run finds it in use, and no file is left behind by a killed one. A file
+// locked where it is (its folder takes no new file) is not locked: Windows
+// byte-range locks would stand in the way of the program's own writes.
+LockTry RealHost::try_lock(const std::string& path, bool create, std::intptr_t* handle) {
+  if (!create) {
+    *handle = -1;
+    return LockTry::kTaken;
+  }
+  std::wstring wide;
+  if (!to_wide(path, &wide)) return LockTry::kFailed;
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) {
+      // A lock file that is being deleted refuses access until it is gone.
+      DWORD attributes = GetFileAttributesW(wide.c_str());
+      if (code == ERROR_SHARING_VIOLATION || attributes != INVALID_FILE_ATTRIBUTES)
+        return LockTry::kBusy;
+    }
+    errno = errno_from_win32(code);
+    return LockTry::kFailed;
+  }
+  *handle = reinterpret_cast<std::intptr_t>(file);
+  return LockTry::kTaken;
+}
+
+void RealHost::unlock(const std::string&, bool created, std::intptr_t handle) {
+  if (created && handle != -1) CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+void RealHost::sleep_ms(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
+void RealHost::on_interrupt(void (*handler)(int signal)) {
+  std::signal(SIGINT, handler);
+  std::signal(SIGTERM, handler);
+  std::signal(SIGBREAK, handler);
+}
+
+void RealHost::end_by_signal(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+  std::_Exit(128 + signal_number);
 }
 
 // Windows console programs end their lines with CR LF, as the DOS programs

@@ -166,6 +166,7 @@ void MemoryHost::clear() {
   nodes_.clear();
   nodes_["/"] = root;
   open_.clear();
+  locks_.clear();
   // The streams give their memory back too, so that a fuzzer sees each run
   // free what it took.
   std::string().swap(input_);
@@ -187,6 +188,7 @@ bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
     return fail(error != 0 ? error : ENOENT);
   }
   info->is_dir = node->is_dir;
+  info->is_regular = !node->is_dir;
   info->device = 1;
   info->inode = node->inode;
   info->size = node->bytes.size();
@@ -281,6 +283,12 @@ int MemoryHost::open_file(const std::string& path, OpenFlags flags) {
   return fd;
 }
 
+bool MemoryHost::can_write(const std::string& path) {
+  std::shared_ptr<Node> node = find(key_of(path));
+  if (!node) return fail(ENOENT);
+  return (node->mode & kWrite) != 0 || fail(EACCES);
+}
+
 int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem,
                                  std::string* path) {
   std::string dir_key = key_of(dir);
@@ -364,6 +372,7 @@ bool MemoryHost::file_info(int fd, FileInfo* info) {
   OpenFile* file = open_file_of(fd);
   if (file == nullptr) return fail(EBADF);
   info->is_dir = false;
+  info->is_regular = true;
   info->device = 1;
   info->inode = file->node->inode;
   info->size = file->node->bytes.size();
@@ -446,6 +455,32 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
   nodes_[to_key] = node;
   nodes_.insert(moved.begin(), moved.end());
   return true;
+}
+
+LockTry MemoryHost::try_lock(const std::string& path, bool create, std::intptr_t* handle) {
+  std::string key = key_of(path);
+  if (locks_.count(key) != 0) return LockTry::kBusy;
+  if (create) {
+    std::shared_ptr<Node> node = find(key);
+    if (node && node->is_dir) return fail(EISDIR), LockTry::kFailed;
+    if (!node) {
+      if (int error = parent_error(key)) return fail(error), LockTry::kFailed;
+      if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES), LockTry::kFailed;
+      nodes_[key] = make_node(false, new_file_mode());
+    }
+  } else if (!find(key)) {
+    int error = parent_error(key);
+    return fail(error != 0 ? error : ENOENT), LockTry::kFailed;
+  }
+  *handle = next_lock_++;
+  locks_[key] = *handle;
+  return LockTry::kTaken;
+}
+
+void MemoryHost::unlock(const std::string& path, bool created, std::intptr_t) {
+  std::string key = key_of(path);
+  if (created) nodes_.erase(key);
+  locks_.erase(key);
 }
 
 }  // namespace dos

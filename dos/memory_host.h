@@ -85,6 +85,7 @@ class MemoryHost final : public Host {
   const ExampleFolders& example_folders() override;
   bool get_env(const char* name, std::string* value) override;
   int open_file(const std::string& path, OpenFlags flags) override;
+  bool can_write(const std::string& path) override;
   int create_temp_file(const std::string& dir, const std::string& stem,
                        std::string* path) override;
   long read_file(int fd, void* data, std::size_t size) override;
@@ -93,12 +94,24 @@ class MemoryHost final : public Host {
   bool truncate_file(int fd, std::uint64_t size) override;
   bool file_info(int fd, FileInfo* info) override;
   bool set_mode(int fd, unsigned mode) override;
+  // Everything is the user's own, and the memory is never full.
+  bool set_owner(int, const FileInfo&) override { return true; }
+  bool reserve_space(int, std::uint64_t) override { return true; }
+  // No host means of its own: the layer copies through reads and writes.
+  CopyResult copy_data(int, int) override { return CopyResult::kNotOffered; }
   unsigned new_file_mode() override { return 0644; }
   bool sync_file(int fd) override;
   bool close_file(int fd) override;
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
+  // One process holds every lock: a lock is busy while this host holds it.
+  LockTry try_lock(const std::string& path, bool create, std::intptr_t* handle) override;
+  void unlock(const std::string& path, bool created, std::intptr_t handle) override;
+  void sleep_ms(int) override {}
+  // Nothing in memory outlives the process.
+  int remove_at_exit(const std::string&) override { return -1; }
+  void forget_at_exit(int) override {}
   const char* console_line_end() override { return "\n"; }
   // DOSBox's own file in the home folder, as DOSBox 0.74 keeps it.
   std::vector<std::string> dosbox_config_files() override;
@@ -130,6 +143,8 @@ class MemoryHost final : public Host {
   // Entries by normalised absolute path; "/" is the root.
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<int, OpenFile> open_;
+  std::map<std::string, std::intptr_t> locks_;  // by key, with their handles
+  std::intptr_t next_lock_ = 1;
   int next_fd_ = 3;
   std::uint64_t next_inode_ = 1;
   unsigned temp_counter_ = 0;

@@ -6,6 +6,7 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/file_lock.h"
 #include "dos/file_system.h"
 #include "installer/fs_config.h"
 #include "installer/install_ops.h"
@@ -54,18 +55,23 @@ bool replace_config(const std::string& path, const std::string& bytes) {
 // Registers the driver in the configuration file `path`; true when the
 // locator's line was found and removed.
 bool register_driver(const std::string& path, const std::string& install_dir) {
+  // One lock from the read to the last write: another run's line must not
+  // be lost between them.
+  dos::FileLock lock;
+  if (!lock.take(path)) stop_unable_to_open(path);
   dos::DosFile config;
-  if (!config.open(path, dos::OpenMode::kUpdate, dos::DataMode::kBinary)) {
-    if (dos::last_error() != ENOENT) stop_unable_to_open(path);
+  if (!open_config(&config, path, dos::DataMode::kBinary)) {
     if (!replace_config(path, edit_fs_config("", install_dir).bytes)) stop_unable_to_open(path);
     return false;
   }
 
   std::string file;
   static char block[kReadBlockSize];
-  for (std::size_t got; (got = config.read(block, sizeof block)) > 0;) file.append(block, got);
+  for (std::size_t got;
+       file.size() <= kMaxConfigSize && (got = config.read(block, sizeof block)) > 0;)
+    file.append(block, got);
   // A file that cannot be read whole must not be written back in part.
-  if (config.error() != 0) stop_unable_to_open(path);
+  if (config.error() != 0 || file.size() > kMaxConfigSize) stop_unable_to_open(path);
 
   FsConfigEdit edit = edit_fs_config(file, install_dir);
   if (!edit.locator_removed) {
@@ -73,9 +79,9 @@ bool register_driver(const std::string& path, const std::string& install_dir) {
     config.write_text(edit.bytes);
     if (!config.close()) {
       // A full disk can take the first part of the line: cut it off again,
-      // and put back the trailing Ctrl-Z it was written over, so that no half
-      // driver line is left and the file is as it was.
-      dos::truncate_file(path, file.size(), std::string_view(file).substr(edit.append_at));
+      // and give back the trailing Ctrl-Z it was written over, so that the
+      // file holds exactly what it held.
+      dos::restore_file_end(path, edit.append_at, std::string_view(file).substr(edit.append_at));
       stop_unable_to_write(path);
     }
     return false;

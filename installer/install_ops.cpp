@@ -13,32 +13,32 @@
 // that would not fit is refused before anything is done with it, so a long
 // answer is never cut into a different path.
 //
-// The copy moves blocks of 1 MiB, which both streams pass straight between
-// the host files, never through their buffers. Unlike the DOS program, a copy
-// that fails while reading, writing or closing (a full disk) stops the run
-// instead of leaving a short file behind in silence.
+// The copy is the host's own where it has one (a clone of the blocks, or the
+// kernel's copy), else a loop of large blocks. It goes to a new file beside
+// the destination that takes the destination's place when it is complete.
+// Unlike the DOS program, a copy that fails while reading, writing or
+// closing (a full disk) stops the run, and an earlier copy stays as it was.
 
 namespace installer {
-namespace {
-
-constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
-
-unsigned char g_copy_block[kCopyBlockSize];
-
-}  // namespace
 
 void stop_run(std::string_view message) {
   dos::console_write(message);
   throw RunStopped{1};
 }
 
-void stop_unable_to_open(const std::string& path) { stop_run("Unable to open " + path + "\n"); }
+void stop_unable_to_open(const std::string& path) {
+  if (dos::last_error() == EBUSY)
+    stop_run("Unable to open " + path + ": another run is changing it\n");
+  stop_run("Unable to open " + path + "\n");
+}
 
 void stop_unable_to_write(const std::string& path) { stop_run("Unable to write " + path + "\n"); }
 
 void read_answer(std::string* buffer) {
+  // One character more than fits is enough to refuse the answer; the rest
+  // of it is never read, however long it is.
   std::string line;
-  dos::console_read_line(&line);
+  dos::console_read_line(&line, kMaxTextLength + 1);
   if (line.size() > kMaxTextLength) {
     stop_run("That answer is longer than " + std::to_string(kMaxTextLength) + " characters\n");
   }
@@ -61,12 +61,29 @@ std::string compose_path(std::string_view dir, std::string_view name) {
 }
 
 bool probe_file(const std::string& path) {
+  // Only a plain file counts: a FIFO or a device of that name is no program
+  // of the simulator, and opening one never waits.
   dos::DosFile file;
   if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
     if (dos::last_error() == ENOENT || dos::last_error() == EISDIR) return false;
     stop_unable_to_open(path);
   }
+  dos::set_last_error(0);
+  bool found = file.is_regular_file();
+  if (!found && dos::last_error() != 0) stop_unable_to_open(path);
   file.close();
+  return found;
+}
+
+bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data) {
+  // Measured before the open, which may already drop a final Ctrl-Z: a file
+  // that is refused keeps every byte.
+  std::uint64_t size = 0;
+  if (dos::file_size(path, &size) && size > kMaxConfigSize) stop_unable_to_open(path);
+  if (!file->open(path, dos::OpenMode::kUpdate, data)) {
+    if (dos::last_error() == ENOENT) return false;
+    stop_unable_to_open(path);
+  }
   return true;
 }
 
@@ -85,13 +102,7 @@ void copy_file(const std::string& name, const std::string& install_dir) {
   if (!out.open(destination, dos::OpenMode::kWrite, dos::DataMode::kBinary)) {
     stop_unable_to_open(destination);
   }
-  bool ok = true;
-  for (;;) {
-    std::size_t got = in.read(g_copy_block, kCopyBlockSize);
-    if (got > 0 && !out.write(g_copy_block, got)) ok = false;
-    if (!ok || got < kCopyBlockSize) break;
-  }
-  if (in.error() != 0) ok = false;
+  bool ok = out.copy_from(in);
   in.close();
   if (!out.close()) ok = false;
   if (!ok) stop_unable_to_write(destination);

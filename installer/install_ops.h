@@ -10,8 +10,11 @@
 #ifndef VANTREL_INSTALLER_INSTALL_OPS_H_
 #define VANTREL_INSTALLER_INSTALL_OPS_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "dos/dos_file.h"
 
 namespace installer {
 
@@ -24,7 +27,8 @@ struct RunStopped {
 // Prints `message` and stops the run, which ends with status 1.
 [[noreturn]] void stop_run(std::string_view message);
 
-// Ends the run with "Unable to open <path>".
+// Ends the run with "Unable to open <path>", and the reason when it is that
+// another run is changing the file.
 [[noreturn]] void stop_unable_to_open(const std::string& path);
 
 // Ends the run with "Unable to write <path>".
@@ -40,11 +44,20 @@ bool answer_is_yes(const std::string& answer);
 // `dir` followed directly by `name`; ends the run when the result does not fit.
 std::string compose_path(std::string_view dir, std::string_view name);
 
-// Whether the file `path` names is there and can be opened for reading;
-// false when there is no such file. One that is there but cannot be opened
-// (a disk error, no permission) ends the run with "Unable to open": taking
-// it for missing would hook up the wrong simulator version.
+// Whether the file `path` names is a plain file that can be opened for
+// reading; false when there is no such file. One that is there but cannot
+// be opened (a disk error, no permission) ends the run with "Unable to
+// open": taking it for missing would hook up the wrong simulator version.
 bool probe_file(const std::string& path);
+
+// The largest simulator configuration file the installer edits: real ones
+// are a few KiB, so a larger file is not one.
+constexpr std::uint64_t kMaxConfigSize = std::uint64_t{1} << 20;
+
+// Opens the configuration file `path` for update in `data` mode; false when
+// it does not exist. Ends the run when it exists but cannot be opened, is not
+// a plain file or is larger than kMaxConfigSize.
+bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data);
 
 // Copies `name` (it begins with a backslash) from the current directory into
 // `install_dir`, byte for byte, printing its "Installing: " line first.

@@ -5,6 +5,7 @@
 
 #include "dos/console.h"
 #include "dos/dos_file.h"
+#include "dos/file_lock.h"
 #include "dos/file_system.h"
 #include "installer/install_ops.h"
 #include "installer/zam_config.h"
@@ -29,23 +30,26 @@ void hook_up_zam(RunState& state) {
   copy_file("\\zam.vtr", state.install_dir);
 
   state.work = compose_path(state.host_dir, "\\config.zam");
-  // The size before the open tells whether the open dropped a final Ctrl-Z,
-  // which a failed append must put back. A file whose size cannot be read
-  // is not touched: a failed append could not be taken off again.
+  // Held until the line is in, or cut off again after a failure.
+  dos::FileLock lock;
+  if (!lock.take(state.work)) stop_unable_to_open(state.work);
+  // The size before the open, which may drop a final Ctrl-Z: a failed
+  // append must give back exactly that many bytes. A file whose size cannot
+  // be read is not written to.
   std::uint64_t old_size = 0;
   if (!dos::file_size(state.work, &old_size)) stop_unable_to_open(state.work);
   dos::DosFile config;
-  if (!config.open(state.work, dos::OpenMode::kUpdate, dos::DataMode::kText)) {
-    stop_unable_to_open(state.work);
-  }
+  if (!open_config(&config, state.work, dos::DataMode::kText)) stop_unable_to_open(state.work);
   int last = config.seek_before_end() ? config.read_char() : dos::DosFile::kEnd;
   std::string file_end = last == dos::DosFile::kEnd ? "" : std::string(1, static_cast<char>(last));
   config.seek_end();
+  std::uint64_t kept_size = config.dropped_ctrl_z() ? old_size - 1 : old_size;
   config.write_text(zam_config_addition(file_end, state.install_dir));
   if (!config.close()) {
     // A full disk can take the first part of the line: cut it off again, so
-    // that ZAM never reads half a driver line, and the file is as it was.
-    dos::truncate_file(state.work, old_size, config.dropped_ctrl_z() ? "\x1a" : "");
+    // that ZAM never reads half a driver line, and give back the Ctrl-Z the
+    // open took, so that the file holds exactly what it held.
+    dos::restore_file_end(state.work, kept_size, config.dropped_ctrl_z() ? "\x1a" : "");
     stop_unable_to_write(state.work);
   }
 

@@ -75,6 +75,13 @@ void folder_is_read_only(const test_support::Sandbox& sandbox) {
   ASSERT_EQ(chmod(sandbox.path("c/VTR").c_str(), 0555), 0);
 }
 
+void database_is_read_only(const test_support::Sandbox& sandbox) {
+  sandbox.write_file("c/VTR/MINE.IN", kList);
+  sandbox.write_file("c/VTR/MINE.VTR", "old");
+  sandbox.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox.path("c/VTR/MINE.VTR").c_str(), 0444), 0);
+}
+
 std::ostream& operator<<(std::ostream& out, const Fault& fault) { return out << fault.name; }
 
 class FixbuildFaultTest : public ::testing::TestWithParam<Fault> {};
@@ -108,8 +115,51 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"ListUnreadable", list_is_unreadable, true,
                             "Unable to open input file MINE.IN\n: Permission denied\n"},
                       Fault{"FolderReadOnly", folder_is_read_only, true,
+                            "Unable to open output file MINE.VTR\n: Permission denied\n"},
+                      // The folder would take the new file beside it; the
+                      // file itself says no.
+                      Fault{"DatabaseReadOnly", database_is_read_only, true,
                             "Unable to open output file MINE.VTR\n: Permission denied\n"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
+
+// A full disk: the new database goes to a file beside the old one, so the
+// earlier MINE.VTR stays whole and valid while the run still fails.
+TEST(FixbuildRunFaultTest, AFullDiskKeepsTheEarlierDatabase) {
+  const std::string earlier = database_of_list();
+  test_support::Sandbox sandbox;
+  sandbox.make_dir("c/VTR");
+  test_support::SmallDisk disk;
+  std::string why;
+  if (!disk.mount(sandbox.path("c/VTR"), 64, &why)) GTEST_SKIP() << why;
+  sandbox.write_file("c/VTR/MINE.IN", kList);
+  sandbox.write_file("c/VTR/MINE.VTR", earlier);
+  disk.fill();
+  auto result = run_fixbuild(sandbox);
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
+  EXPECT_EQ(result.status, 255);
+  Tree files = sandbox.tree("c/VTR");
+  files.erase("zz-filler");
+  EXPECT_EQ(files, (Tree{{"MINE.IN", kList}, {"MINE.VTR", earlier}}));
+}
+
+// A folder that takes no new file, with a MINE.VTR that may be written: the
+// database is written into the file itself, as it always was.
+TEST(FixbuildRunFaultTest, AReadOnlyFolderWithAWritableDatabaseIsWrittenInPlace) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "running fixbuild as nobody needs root";
+  test_support::Sandbox sandbox;
+  sandbox.write_file("c/VTR/MINE.IN", kList);
+  sandbox.write_file("c/VTR/MINE.VTR", "old");
+  sandbox.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox.path("c/VTR").c_str(), 0555), 0);
+  test_support::RunOptions options;
+  options.as_nobody = true;
+  auto result = run_fixbuild(sandbox, options);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  ASSERT_EQ(chmod(sandbox.path("c/VTR").c_str(), 0755), 0);
+  EXPECT_EQ(sandbox.tree("c/VTR"), (Tree{{"MINE.IN", kList}, {"MINE.VTR", database_of_list()}}));
+}
 
 TEST(FixbuildRunFaultTest, ReadsAListReachedThroughALink) {
   test_support::Sandbox sandbox;
@@ -240,7 +290,8 @@ TEST(FixbuildRunFaultTest, DiskThatFillsUpMidwayIsNeverSuccess) {
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, kBanner);
   EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
-  EXPECT_LT(sandbox.read_file("c/VTR/MINE.VTR").size(), 2956u + 1000u * 39u + 10000u);
+  // What was written went to a file beside MINE.VTR, removed again.
+  EXPECT_EQ(sandbox.tree("c/VTR"), (Tree{{"MINE.IN", test_support::fix_list_text(names)}}));
 }
 
 }  // namespace

@@ -155,19 +155,28 @@ INSTANTIATE_TEST_SUITE_P(
         FullDisk{"ZamDriverLine", "c/zam", config_of_size(4090), kFsConfig,
                  kZamCopies + "Unable to write c:\\zam\\config.zam\n",
                  zam_tree(config_of_size(4090)), fs_tree(kFsConfig, true)},
-        // The driver line fits the page of config.zam; vtr.pth gets no page
-        // and stays empty.
+        // The driver line fits the page of config.zam; vtr.pth gets no page,
+        // and no half-made one is left.
         FullDisk{"ZamPathPointer", "c/zam", kZamConfig, kFsConfig,
                  kZamCopies + "Unable to write c:\\zam\\vtr.pth\n",
-                 zam_tree(kZamConfig + kZamDriverLine, ""), fs_tree(kFsConfig, true)},
+                 zam_tree(kZamConfig + kZamDriverLine), fs_tree(kFsConfig, true)},
         FullDisk{"FsDriverLine", "c/fs", kZamConfig, config_of_size(4090),
                  kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
                  zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
                  fs_tree(config_of_size(4090), true)},
+        // Opening config.zam for update takes its final Ctrl-Z; the failed
+        // append must give it back.
+        FullDisk{"ZamDriverLineAfterCtrlZ", "c/zam", config_of_size(4089) + "\x1a", kFsConfig,
+                 kZamCopies + "Unable to write c:\\zam\\config.zam\n",
+                 zam_tree(config_of_size(4089) + "\x1a"), fs_tree(kFsConfig, true)},
+        FullDisk{"FsDriverLineAfterCtrlZ", "c/fs", kZamConfig, config_of_size(4089) + "\x1a",
+                 kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
+                 zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
+                 fs_tree(config_of_size(4089) + "\x1a", true)},
         FullDisk{"FsPathPointer", "c/fs", kZamConfig, kNoLocator,
                  kZamCopies + kFsCopies + "Unable to write c:\\fs\\vtr.pth\n",
                  zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
-                 fs_tree(kNoLocator + kFsDriverLine, true, "")}),
+                 fs_tree(kNoLocator + kFsDriverLine, true)}),
     case_name<FullDisk>);
 
 TEST_F(FaultTest, AFullDiskWhileCopyingARegionalFileStopsTheRun) {
@@ -193,6 +202,26 @@ TEST_F(FaultTest, AFullDiskWhileCopyingARegionalFileStopsTheRun) {
   EXPECT_EQ(sandbox_.tree(disk_), disk_before);
   EXPECT_EQ(tree("c/zam"), zam_tree(kZamConfig));
   EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfig, true));
+}
+
+// Copying again over an earlier installation on a full disk: the new copy
+// goes beside the old one, so the earlier copy stays whole.
+TEST_F(FaultTest, AFullDiskKeepsTheEarlierCopy) {
+  sandbox_.make_dir("c/vtr");
+  SmallDisk disk;
+  std::string why;
+  if (!disk.mount(sandbox_.path("c/vtr"), 64, &why)) GTEST_SKIP() << why;
+  write_simulators();
+  Tree earlier;
+  for (int row = 1; row <= 14; ++row) earlier[regional_name(row)] = "an earlier copy";
+  for (const auto& file : earlier) sandbox_.write_file("c/vtr/" + file.first, file.second);
+  disk.fill();
+
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out,
+            kOpening + installing_regional(1) + "Unable to write c:\\vtr\\area01.vtr\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(tree("c/vtr"), earlier);
 }
 
 // Files and folders the user may not read or write. Run as nobody, with the

@@ -161,9 +161,10 @@ TEST_F(ZamHookupTest, AMissingDriverOnTheDiskStopsTheRunBeforeTheConfigIsTouched
             (std::map<std::string, std::string>{{"config.zam", "sound=on\r\n"}}));
 }
 
-// /dev/full stands for a full disk: linked in place of the file, it opens
-// and takes the data, and the write fails when the stream is flushed.
-TEST_F(ZamHookupTest, AFailedWriteOfTheConfigOrThePathPointerIsReported) {
+// /dev/full stands for a full disk: linked in place of vtr.pth, it opens and
+// takes the data, and the write fails when the stream is flushed. In place of
+// config.zam it is no configuration at all and is refused at the open.
+TEST_F(ZamHookupTest, AFailedWriteOfThePathPointerAndADeviceAsConfigAreReported) {
   std::string full = test_support::full_device();
   if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
   struct Case {
@@ -171,7 +172,7 @@ TEST_F(ZamHookupTest, AFailedWriteOfTheConfigOrThePathPointerIsReported) {
     const char* message;
   };
   const Case cases[] = {
-      {"config.zam", "Unable to write c:\\zam\\config.zam\n"},
+      {"config.zam", "Unable to open c:\\zam\\config.zam\n"},
       {"vtr.pth", "Unable to write c:\\zam\\vtr.pth\n"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,68 @@
+#include "dos/exit_cleanup.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "dos/host.h"
+
+// Implementation details: the signal handler may run at any point of the
+// program, so the table is plain storage that it can read without locks or
+// allocation: a slot's path is written whole before the slot is marked used,
+// and the mark is cleared before the path changes again. The programs hold
+// at most a few such files at once (a lock, a temporary file beside it).
+
+namespace dos {
+namespace {
+
+constexpr int kSlots = 16;
+constexpr std::size_t kPathSize = 4096;
+
+struct Slot {
+  volatile std::sig_atomic_t used;
+  char path[kPathSize];
+};
+
+Slot g_slots[kSlots];
+bool g_started = false;
+
+void remove_all() {
+  for (Slot& slot : g_slots) {
+    if (slot.used) {
+      slot.used = 0;
+      RealHost::remove_file_now(slot.path);
+    }
+  }
+}
+
+void remove_all_and_end(int signal_number) {
+  remove_all();
+  RealHost::end_by_signal(signal_number);
+}
+
+}  // namespace
+
+int remove_at_exit(const std::string& path) {
+  if (path.size() >= kPathSize) return -1;
+  if (!g_started) {
+    g_started = true;
+    std::atexit(remove_all);
+    RealHost::on_interrupt(remove_all_and_end);
+  }
+  for (int ticket = 0; ticket < kSlots; ++ticket) {
+    Slot& slot = g_slots[ticket];
+    if (slot.used) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return ticket;
+  }
+  return -1;
+}
+
+void forget_at_exit(int ticket) {
+  if (ticket >= 0 && ticket < kSlots) g_slots[ticket].used = 0;
+}
+
+}  // namespace dos

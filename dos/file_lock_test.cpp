@@ -1,0 +1,77 @@
+#include "dos/file_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/host.h"
+#include "dos/test_drives.h"
+
+namespace dos {
+namespace {
+
+using FileLockTest = DrivesTest;
+
+// Another run's hold on a lock is the host's own lock on the lock file; this
+// process takes it through the host calls as that run would.
+TEST_F(FileLockTest, ALockHeldElsewhereIsWaitedForThenRefused) {
+  sandbox_.write_file("c/ZAM/CONFIG.ZAM", "x\r\n");
+  const std::string lock_path = sandbox_.path("c/ZAM/CONFIG.ZAM.lock");
+  std::intptr_t other = -1;
+  RealHost host;
+  ASSERT_EQ(host.try_lock(lock_path, true, &other), LockTry::kTaken);
+
+  FileLock lock;
+  EXPECT_FALSE(lock.take("c:\\zam\\config.zam"));
+  EXPECT_EQ(last_error(), EBUSY);
+  DosFile file;
+  EXPECT_FALSE(file.open("c:\\zam\\config.zam", OpenMode::kUpdate, DataMode::kText));
+  EXPECT_EQ(last_error(), EBUSY);
+  EXPECT_TRUE(file.open("c:\\zam\\config.zam", OpenMode::kRead, DataMode::kText))
+      << "reading needs no lock";
+  file.close();
+
+  host.unlock(lock_path, true, other);
+  EXPECT_FALSE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
+  EXPECT_TRUE(lock.take("c:\\zam\\config.zam"));
+}
+
+TEST_F(FileLockTest, ALockIsTakenOnceAndItsFileGoesWithTheLastHold) {
+  sandbox_.write_file("c/ZAM/CONFIG.ZAM", "x\r\n");
+  {
+    FileLock outer;
+    ASSERT_TRUE(outer.take("c:\\zam\\config.zam"));
+    EXPECT_TRUE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
+    {
+      // The same file under another name's case, and a stream on it.
+      FileLock inner;
+      ASSERT_TRUE(inner.take("C:\\ZAM\\CONFIG.ZAM"));
+      DosFile file;
+      ASSERT_TRUE(file.open("c:\\zam\\config.zam", OpenMode::kUpdate, DataMode::kText));
+      EXPECT_TRUE(file.close());
+    }
+    EXPECT_TRUE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
+  }
+  EXPECT_FALSE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
+}
+
+// A lock file that no run holds is what a killed run leaves: it is taken at
+// once and removed with the lock.
+TEST_F(FileLockTest, ALockFileNobodyHoldsIsTakenAtOnce) {
+  sandbox_.write_file("c/VTR/MINE.VTR.lock", "");
+  {
+    DosFile file;
+    ASSERT_TRUE(file.open("c:\\vtr\\MINE.VTR", OpenMode::kWrite, DataMode::kBinary));
+    EXPECT_TRUE(file.write_text("new"));
+    EXPECT_TRUE(file.close());
+  }
+  EXPECT_EQ(sandbox_.tree("c/VTR"), (std::map<std::string, std::string>{{"MINE.VTR", "new"}}));
+}
+
+}  // namespace
+}  // namespace dos

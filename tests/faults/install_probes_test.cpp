@@ -1,0 +1,311 @@
+// The installer against what an attacker or bad luck can do to it beside a
+// normal run: a second installer on the same folders, an interrupt in the
+// middle of a rewrite, files of other users or with more than one name,
+// FIFOs and devices in place of files, an answer that never ends.
+//
+// Each case is a real fault on real files: a second installer is held at a
+// chosen system call by strace, signals are real signals, owners are real
+// users. Most need root (to own files as another user, to run as nobody) or
+// strace; they skip, visibly, without.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/installer/install_fixture.h"
+
+namespace install_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;
+
+const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
+const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
+                              "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
+const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
+const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
+const std::string kFsConfigAfter = "[config]\r\nscenery=on\r\nc:\\vtr\\fsvtr.drv\r\n";
+const char kFullRun[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
+
+bool have_strace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+// The names in host folder `folder`, without reading any file (a FIFO among
+// them would not answer).
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The names in `folder` that a run must never leave: temporary files and
+// lock files.
+std::vector<std::string> leftovers_in(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : names_in(folder)) {
+    if (name.find(".new-") != std::string::npos || name.find(".lock") != std::string::npos)
+      found.push_back(name);
+  }
+  return found;
+}
+
+// The pid of a child of process `parent`, or -1.
+pid_t child_of(pid_t parent) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    pid_t ppid = 0;
+    if (stat >> pid >> name >> state >> ppid && ppid == parent) return std::atoi(pid.c_str());
+  }
+  return -1;
+}
+
+class ProbeTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    write_disk();
+    sandbox_.write_file(disk_ + "/vtr.drv", "ZAM driver");
+    sandbox_.write_file(disk_ + "/zam.vtr", "ZAM database");
+    sandbox_.write_file(disk_ + "/fsvtr.drv", "FS driver");
+    sandbox_.write_file(disk_ + "/fs.vtr", "FS database");
+    sandbox_.write_file("c/zam/config.zam", kZamConfig);
+    sandbox_.write_file("c/fs/fs3.exe", "FS3");
+    sandbox_.write_file("c/fs/config.fs3", kFsConfig);
+  }
+
+  // Starts the installer in the background under strace, held for `seconds`
+  // at its first fsync (the rewrite of config.fs3), with `input` as its
+  // answers; returns strace's pid once the installer is held there.
+  pid_t start_held_at_fsync(const std::string& input, int seconds) {
+    sandbox_.write_file("answers", input);
+    pid_t tracer = fork();
+    if (tracer == 0) {
+      int in = open(sandbox_.path("answers").c_str(), O_RDONLY);
+      int out = open("/dev/null", O_WRONLY);
+      if (in < 0 || out < 0 || chdir(sandbox_.path(disk_).c_str()) != 0) _exit(126);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(out, 2);
+      setenv("DOSDRIVES", ("c=" + sandbox_.path("c")).c_str(), 1);
+      // The leak checker of a sanitizer build refuses to run under a tracer.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+      std::string inject = "inject=fsync:delay_enter=" + std::to_string(seconds * 1000000);
+      execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+             inject.c_str(), INSTALL_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The temporary file of the rewrite is there just before the fsync.
+    for (int i = 0; i < 1000; ++i) {
+      for (const std::string& name : names_in(sandbox_.path("c/fs"))) {
+        if (name.find("config.fs3.new-") == 0) return tracer;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the held installer never reached the rewrite";
+    return tracer;
+  }
+
+  // Waits for strace (and so the installer) to end; its exit status or
+  // 128 + signal.
+  static int wait_for(pid_t tracer) {
+    int status = 0;
+    waitpid(tracer, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+// Two installers at once on one simulator: the second waits for the first
+// to finish its rewrite, then adds its own line to what the first left.
+// The second's wait for the lock (two seconds at most) outlasts the first's
+// hold (one second at the fsync).
+TEST_F(ProbeTest, ASecondInstallerWaitsForTheFirstAndKeepsItsLine) {
+  if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
+  pid_t first = start_held_at_fsync("\nn\ny\nc:\\fs\n", 1);
+  auto second = run("c:\\nav\nn\ny\nc:\\fs\n");
+  EXPECT_EQ(second.status, 0) << second.out;
+  EXPECT_EQ(wait_for(first), 0);
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter + "c:\\nav\\fsvtr.drv\r\n");
+  // The two runs write their pointers in either order; it names one of
+  // their folders, whole.
+  std::string pointer = sandbox_.read_file("c/fs/VTR.PTH");
+  EXPECT_TRUE(pointer == "c:\\vtr" || pointer == "c:\\nav") << pointer;
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
+}
+
+// A run that finds the lock held waits a short while, then names the file.
+// The test holds the lock itself, as a second run would.
+TEST_F(ProbeTest, ALockHeldByAnotherRunStopsTheRunWithTheFileNamed) {
+  int lock = open(sandbox_.path("c/zam/config.zam.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  auto result = run(kFullRun);
+  close(lock);
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies +
+                            "Unable to open c:\\zam\\config.zam: another run is changing it\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig);
+}
+
+// A lock file left by a killed run is held by no one: the next run takes it
+// and removes it at the end.
+TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNext) {
+  sandbox_.write_file("c/zam/config.zam.lock", "12345\n");
+  sandbox_.write_file("c/fs/config.fs3.lock", "");
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig + "driver=c:\\vtr\\vtr.drv\r\n");
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
+  for (const char* folder : {"c/zam", "c/fs", "c/VTR"}) {
+    EXPECT_EQ(leftovers_in(sandbox_.path(folder)), std::vector<std::string>{}) << folder;
+  }
+}
+
+// An interrupt or a termination request in the middle of the rewrite: the
+// old configuration stays, and neither the temporary file nor the lock file
+// is left.
+TEST_F(ProbeTest, ASignalDuringTheRewriteLeavesNoFileBehind) {
+  if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    pid_t tracer = start_held_at_fsync(kFullRun, 1);
+    pid_t installer = child_of(tracer);
+    ASSERT_GT(installer, 0);
+    ASSERT_EQ(kill(installer, signal_number), 0);
+    EXPECT_EQ(wait_for(tracer), 128 + signal_number);
+    EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfig);
+    EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
+  }
+}
+
+// The rewrite keeps the configuration's owner, group and mode, and a copy
+// made again over an earlier one keeps that one's: a file of another user,
+// rewritten by root, stays readable to its user.
+TEST_F(ProbeTest, ARewriteKeepsOwnerGroupAndMode) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "giving files to another user needs root";
+  sandbox_.write_file("c/vtr/area01.vtr", "an earlier copy");
+  for (const char* file : {"c/fs/config.fs3", "c/vtr/area01.vtr"}) {
+    ASSERT_EQ(chown(sandbox_.path(file).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(sandbox_.path(file).c_str(), 0640), 0);
+  }
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
+  for (const char* file : {"c/fs/config.fs3", "c/vtr/area01.vtr"}) {
+    struct stat st;
+    ASSERT_EQ(stat(sandbox_.path(file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << file;
+    EXPECT_EQ(st.st_gid, 65534u) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << file;
+  }
+}
+
+// A configuration with a second name: both names show the new text.
+TEST_F(ProbeTest, ARewriteOfAHardLinkedConfigurationReachesEveryName) {
+  sandbox_.write_file("c/shared/fs.cfg", kFsConfig);
+  ASSERT_EQ(unlink(sandbox_.path("c/fs/config.fs3").c_str()), 0);
+  ASSERT_EQ(
+      link(sandbox_.path("c/shared/fs.cfg").c_str(), sandbox_.path("c/fs/config.fs3").c_str()), 0);
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
+  EXPECT_EQ(sandbox_.read_file("c/shared/fs.cfg"), kFsConfigAfter);
+  struct stat a, b;
+  ASSERT_EQ(stat(sandbox_.path("c/fs/config.fs3").c_str(), &a), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/shared/fs.cfg").c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
+}
+
+// Files that are not plain files where the installer expects one: none may
+// hold the run, and none is read without bound.
+struct NotAFile {
+  const char* name;
+  const char* path;  // what the case puts in place
+  const char* kind;  // "fifo", "zero" (a link to /dev/zero) or "large"
+  std::string transcript;
+  int status;
+};
+
+std::ostream& operator<<(std::ostream& out, const NotAFile& c) { return out << c.name; }
+
+class NotAFileTest : public ProbeTest, public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotAFileTest, IsRefusedOrPassedWithoutWaiting) {
+  const NotAFile& c = GetParam();
+  std::string path = sandbox_.path(c.path);
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  if (std::string(c.kind) == "fifo") {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  } else if (std::string(c.kind) == "zero") {
+    if (!test_support::make_symlink("/dev/zero", path)) GTEST_SKIP() << "no symbolic links here";
+  } else {
+    // One byte over the bound, the last a Ctrl-Z that opening for update
+    // would drop.
+    sandbox_.write_file(c.path, std::string(1 << 20, '\n') + "\x1a");
+  }
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.out, base_transcript() + c.transcript);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{});
+  if (std::string(c.kind) == "large") {
+    EXPECT_EQ(sandbox_.read_file(c.path), std::string(1 << 20, '\n') + "\x1a");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotAFileTest,
+    ::testing::Values(NotAFile{"ZamConfigIsAFifo", "c/zam/config.zam", "fifo",
+                               kZamCopies + "Unable to open c:\\zam\\config.zam\n", 1},
+                      NotAFile{"FsConfigIsAFifo", "c/fs/config.fs3", "fifo",
+                               kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
+                      NotAFile{"FsConfigIsDevZero", "c/fs/config.fs3", "zero",
+                               kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
+                      NotAFile{"ZamConfigIsTooLarge", "c/zam/config.zam", "large",
+                               kZamCopies + "Unable to open c:\\zam\\config.zam\n", 1},
+                      NotAFile{"FsConfigIsTooLarge", "c/fs/config.fs3", "large",
+                               kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n", 1},
+                      // A FIFO is no simulator program: the probe finds no fs3.exe, so
+                      // config.fs4 is made.
+                      NotAFile{"ProbedProgramIsAFifo", "c/fs/fs3.exe", "fifo",
+                               kZamCopies + kFsCopies, 0}),
+    case_name<NotAFile>);
+
+// An answer that never ends: refused at its 80th character, and the rest of
+// the input is left unread (the shell counts what is left of it).
+TEST_F(ProbeTest, AnEndlessAnswerIsRefusedWithoutReadingItAll) {
+  const std::size_t size = 16u << 20;
+  sandbox_.write_file("answers", std::string(size, 'x'));
+  test_support::RunOptions options;
+  options.cwd = sandbox_.path(disk_);
+  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
+  auto result =
+      test_support::run_program("/bin/sh",
+                                {"-c", "{ \"$0\"; status=$?; wc -c; exit $status; } < \"$1\"",
+                                 INSTALL_PROGRAM, sandbox_.path("answers")},
+                                options);
+  EXPECT_EQ(result.status, 1);
+  const std::string message = kOpening + "That answer is longer than 79 characters\n";
+  ASSERT_EQ(result.out.compare(0, message.size(), message), 0) << result.out;
+  std::size_t left = std::strtoul(result.out.c_str() + message.size(), nullptr, 10);
+  EXPECT_GT(left, size - 65536) << "the installer read on to the end";
+}
+
+}  // namespace
+}  // namespace install_test
