@@ -36,6 +36,11 @@ int fail_fd(int code) {
   return -1;
 }
 
+LockTry fail_lock(int code) {
+  errno = code;
+  return LockTry::kFailed;
+}
+
 }  // namespace
 
 MemoryHost::MemoryHost() { nodes_["/"] = make_node(true, 0755); }
@@ -462,15 +467,15 @@ LockTry MemoryHost::try_lock(const std::string& path, bool create, std::intptr_t
   if (locks_.count(key) != 0) return LockTry::kBusy;
   if (create) {
     std::shared_ptr<Node> node = find(key);
-    if (node && node->is_dir) return fail(EISDIR), LockTry::kFailed;
+    if (node && node->is_dir) return fail_lock(EISDIR);
     if (!node) {
-      if (int error = parent_error(key)) return fail(error), LockTry::kFailed;
-      if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES), LockTry::kFailed;
+      if (int error = parent_error(key)) return fail_lock(error);
+      if ((find(parent_key(key))->mode & kWrite) == 0) return fail_lock(EACCES);
       nodes_[key] = make_node(false, new_file_mode());
     }
   } else if (!find(key)) {
     int error = parent_error(key);
-    return fail(error != 0 ? error : ENOENT), LockTry::kFailed;
+    return fail_lock(error != 0 ? error : ENOENT);
   }
   *handle = next_lock_++;
   locks_[key] = *handle;

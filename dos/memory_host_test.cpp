@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -244,6 +245,23 @@ TEST(MemoryHostTest, StandardStreamsAreTheInputGivenAndTheOutputKept) {
   EXPECT_TRUE(host.write_file(kStderr, "err", 3));
   EXPECT_EQ(host.output(), "out");
   EXPECT_EQ(host.error_output(), "err");
+}
+
+TEST(MemoryHostTest, ALockIsBusyWhileHeldAndItsOwnFileGoesWithIt) {
+  MemoryHost host;
+  host.add_file("/zam/config.zam", "x");
+  std::intptr_t first = -1;
+  std::intptr_t second = -1;
+  ASSERT_EQ(host.try_lock("/zam/config.zam.lock", true, &first), LockTry::kTaken);
+  EXPECT_TRUE(host.exists("/zam/config.zam.lock"));
+  EXPECT_EQ(host.try_lock("/zam/config.zam.lock", true, &second), LockTry::kBusy);
+  host.unlock("/zam/config.zam.lock", true, first);
+  EXPECT_FALSE(host.exists("/zam/config.zam.lock"));
+  ASSERT_EQ(host.try_lock("/zam/config.zam", false, &second), LockTry::kTaken);
+  host.unlock("/zam/config.zam", false, second);
+  EXPECT_TRUE(host.exists("/zam/config.zam")) << "a file locked where it is stays";
+  EXPECT_EQ(host.try_lock("/missing/x.lock", true, &first), LockTry::kFailed);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(MemoryHostTest, AFolderMovesWithEverythingInIt) {
