@@ -29,8 +29,15 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // buffered: copying them through the buffer would gain nothing.
 constexpr std::size_t kDirectWriteSize = 4 * 1024;
 constexpr unsigned char kCtrlZ = 0x1A;
-// A copy between two files moves this much at a time.
+// A copy between two files moves this much at a time, through one block
+// that lasts the whole run: the programs have one thread, and taking a
+// mebibyte afresh for every copy costs more than many small copies do.
 constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
+
+unsigned char* copy_block() {
+  static unsigned char* block = new unsigned char[kCopyBlockSize];
+  return block;
+}
 
 bool is_permission_error(int code) { return code == EACCES || code == EPERM || code == EROFS; }
 
@@ -241,10 +248,10 @@ bool DosFile::copy_from(DosFile& source) {
       return false;
     }
   }
-  std::unique_ptr<unsigned char[]> block(new unsigned char[kCopyBlockSize]);
+  unsigned char* block = copy_block();
   for (;;) {
-    std::size_t got = source.read(block.get(), kCopyBlockSize);
-    if (got > 0 && !write(block.get(), got)) return false;
+    std::size_t got = source.read(block, kCopyBlockSize);
+    if (got > 0 && !write(block, got)) return false;
     if (got < kCopyBlockSize) break;
   }
   if (source.error() != 0) {
@@ -525,15 +532,15 @@ bool DosFile::copy_into_target(int temp_fd) {
   int target = host_->open_file(target_path_, OpenFlags::kReadWrite);
   if (target == -1) return false;
   bool ok = host_->reserve_space(target, temp.size);
-  std::unique_ptr<unsigned char[]> block(new unsigned char[kCopyBlockSize]);
+  unsigned char* block = copy_block();
   for (std::uint64_t left = temp.size; ok && left > 0;) {
-    long got = host_->read_file(temp_fd, block.get(), kCopyBlockSize);
+    long got = host_->read_file(temp_fd, block, kCopyBlockSize);
     if (got <= 0) {
       if (got == 0) errno = EIO;
       ok = false;
       break;
     }
-    ok = host_->write_file(target, block.get(), static_cast<std::size_t>(got));
+    ok = host_->write_file(target, block, static_cast<std::size_t>(got));
     left -= static_cast<std::uint64_t>(got);
   }
   if (ok) ok = host_->truncate_file(target, temp.size);
