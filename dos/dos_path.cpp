@@ -206,6 +206,14 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
       return false;
     }
     out->path = host.join(host_path, parts[i].name);
+    // The new name may be taken on the host by an entry DOS sees under
+    // another name (".L" on the host shows as a made-up name): making the
+    // new file would write over that entry.
+    bool taken = host.stat_path(out->path, &info);
+    if (taken || !is_missing(errno)) {
+      set_last_error(taken ? EEXIST : errno);
+      return false;
+    }
     out->exists = false;
     out->read_only = read_only;
     return true;

@@ -227,6 +227,20 @@ TEST(PathOnAHostTest, ABackslashInAPosixFolderNameIsPartOfTheName) {
   EXPECT_FALSE(resolve_path("secret", PathUse::kExisting, &found));
 }
 
+TEST(PathOnAHostTest, ANewNameNeverWritesOverAHostEntryDosSeesUnderAnother) {
+  // DOS sees the host file ".L" under a made-up name, so ".L" is not found;
+  // made anew, it would be that very file.
+  MemoryHost host;
+  host.add_file("/c/.L", "the user's");
+  MemoryMachine dos(host, "/c");
+  HostPath found;
+  EXPECT_FALSE(resolve_path("c:\\.L", PathUse::kExistingOrNew, &found));
+  EXPECT_EQ(last_error(), EEXIST);
+  ASSERT_TRUE(resolve_path("c:\\new.txt", PathUse::kExistingOrNew, &found));
+  EXPECT_EQ(found.path, "/c/NEW.TXT");
+  EXPECT_FALSE(found.exists);
+}
+
 TEST(PathOnAHostTest, AHostFailureIsReportedAsItIsNeverAsAMissingName) {
   // A disk error on the drive's root or on a folder on the way must not read
   // as "not found", nor an existing file as a new one: the installer creates
