@@ -69,8 +69,8 @@ status=0
 (cd "$work/disk" && printf '\ny\nc:\\zam\ny\nc:\\fs\n' |
   DOSDRIVES="c=$work/c" "$bin/vantrel-install" >"$work/install.out") || status=$?
 expect "vantrel-install's status" 0 "$status"
-expect "files in c:\\vtr" 19 "$(ls "$work/c/vtr" | wc -l | tr -d ' ')"
-expect "c:\\fs\\vtr.pth" 'c:\vtr' "$(cat "$work/c/fs/vtr.pth")"
+expect "files in c:\\vtr" 19 "$(ls "$work/c/VTR" | wc -l | tr -d ' ')"
+expect "c:\\fs\\vtr.pth" 'c:\vtr' "$(cat "$work/c/fs/VTR.PTH")"
 
 echo "=== $zip"
 top=$(basename "$zip" .zip)

@@ -41,13 +41,13 @@ compare() {
     cd "$top/disk"
     export DOSDRIVES="c=$top/c"
     hyperfine --warmup 1 --runs "${RUNS:-10}" --export-json "$top/times.json" \
-      --prepare "rm -rf '$top/c/vtr' '$top/cp'; mkdir '$top/cp'; sync" \
+      --prepare "rm -rf '$top/c/VTR' '$top/cp'; mkdir '$top/cp'; sync" \
       --command-name "install ($label)" "'$program' </dev/null >/dev/null" \
       --command-name "cp ($label)" "cp area*.vtr fixbuild.exe '$top/cp/'"
     # New blocks: what the file system holding $top has in use more after
     # each copy (both make their folder), on a file system of the benchmark's
     # own; elsewhere others write too, so the copies' own blocks are counted.
-    rm -rf "$top/c/vtr" "$top/cp"
+    rm -rf "$top/c/VTR" "$top/cp"
     before=$(used_kib "$top")
     "$program" </dev/null >/dev/null
     install_kib=$(($(used_kib "$top") - before))
@@ -56,10 +56,10 @@ compare() {
     cp area*.vtr fixbuild.exe "$top/cp/"
     cp_kib=$(($(used_kib "$top") - before))
     if [ "$private" = no ]; then
-      install_kib=$(du -sk "$top/c/vtr" | cut -f1)
+      install_kib=$(du -sk "$top/c/VTR" | cut -f1)
       cp_kib=$(du -sk "$top/cp" | cut -f1)
     fi
-    cmp -s "$top/disk/area14.vtr" "$top/c/vtr/area14.vtr" ||
+    cmp -s "$top/disk/area14.vtr" "$top/c/VTR/AREA14.VTR" ||
       { echo "install_copy: the copy differs" >&2; exit 1; }
 
     python3 - "$top/times.json" "$label" "$install_kib" "$cp_kib" <<'PY'
