@@ -20,14 +20,22 @@ namespace {
 std::string outcome(bool ok) {
   if (ok) return "ok";
   switch (errno) {
-    case ENOENT: return "ENOENT";
-    case ENOTDIR: return "ENOTDIR";
-    case EISDIR: return "EISDIR";
-    case EEXIST: return "EEXIST";
-    case EBADF: return "EBADF";
-    case EINVAL: return "EINVAL";
-    case EACCES: return "EACCES";
-    default: return std::strerror(errno);
+    case ENOENT:
+      return "ENOENT";
+    case ENOTDIR:
+      return "ENOTDIR";
+    case EISDIR:
+      return "EISDIR";
+    case EEXIST:
+      return "EEXIST";
+    case EBADF:
+      return "EBADF";
+    case EINVAL:
+      return "EINVAL";
+    case EACCES:
+      return "EACCES";
+    default:
+      return std::strerror(errno);
   }
 }
 
@@ -95,10 +103,12 @@ const std::vector<ErrnoCase>& errno_cases() {
        [](Host& h, const std::string& r) {
          return open_closes(h, r + "/d", OpenFlags::kReadWriteTruncate);
        }},
-      {"creating a file", [](Host& h, const std::string& r) {
+      {"creating a file",
+       [](Host& h, const std::string& r) {
          return open_closes(h, r + "/d/new", OpenFlags::kWriteTruncate);
        }},
-      {"making an existing folder", [](Host& h, const std::string& r) { return h.make_dir(r + "/d"); }},
+      {"making an existing folder",
+       [](Host& h, const std::string& r) { return h.make_dir(r + "/d"); }},
       {"making a folder over a file",
        [](Host& h, const std::string& r) { return h.make_dir(r + "/d/f"); }},
       {"making a folder in a missing one",
@@ -184,8 +194,8 @@ TEST(MemoryHostTest, PermissionBitsRefuseAsForAUserWhoIsNotRoot) {
   EXPECT_EQ(host.create_temp_file("/ro", "t.", &path), -1);
   EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(outcome(host.rename_replace("/secret", "/ro/f")), "EACCES");
-  EXPECT_EQ(host.tree(), (std::map<std::string, std::string>{
-                             {"ro/", ""}, {"ro/f", "x"}, {"secret", "x"}}));
+  EXPECT_EQ(host.tree(),
+            (std::map<std::string, std::string>{{"ro/", ""}, {"ro/f", "x"}, {"secret", "x"}}));
 }
 
 TEST(MemoryHostTest, AnOpenFileOutlivesItsNameAsOnPosix) {

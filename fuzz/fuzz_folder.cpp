@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "dos/drive_map.h"
 #include "dos/dos_path.h"
+#include "dos/drive_map.h"
 #include "dos/machine.h"
 
 namespace fuzz {

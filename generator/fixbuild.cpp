@@ -44,8 +44,7 @@ namespace vtr {
 int run_fixbuild() {
   dos::console_write(kBanner);
 
-  std::unique_ptr<unsigned char[]> data_bytes(new (std::nothrow)
-                                                  unsigned char[vtr::kDataAreaSize]);
+  std::unique_ptr<unsigned char[]> data_bytes(new (std::nothrow) unsigned char[vtr::kDataAreaSize]);
   if (!data_bytes) {
     dos::console_write("malloc failed\n");
     return 1;

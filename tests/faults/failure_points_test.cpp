@@ -104,7 +104,8 @@ bool installer_stopped(int status, const std::string& out, const std::string&, i
   if (status == 0) return true;
   if (status != 1) return false;
   std::string line = last_line(out);
-  for (const char* message : {"Unable to open ", "Unable to write ", "Unable to make the directory "}) {
+  for (const char* message :
+       {"Unable to open ", "Unable to write ", "Unable to make the directory "}) {
     if (line.find(message) != std::string::npos) return true;
   }
   return false;
@@ -143,8 +144,12 @@ Tree install_disk() {
 }
 
 Scenario installation(const char* name, Tree files) {
-  return Scenario{name,   std::move(files),  "/disk", "\ny\nc:\\zam\ny\nc:\\fs\n",
-                  [] { return installer::run_install(); }, installer_stopped};
+  return Scenario{name,
+                  std::move(files),
+                  "/disk",
+                  "\ny\nc:\\zam\ny\nc:\\fs\n",
+                  [] { return installer::run_install(); },
+                  installer_stopped};
 }
 
 std::string sample_list() {
@@ -199,10 +204,11 @@ void fail_every_call(const Scenario& scenario) {
       std::string where = std::string(scenario.name) + ", call " + std::to_string(call) + " " +
                           failed.failed_call + " failing with " + dos::error_text(error);
       // A failed write to the console takes its message with it.
-      bool console_lost = failed.failed_call == "write_file(1)" ||
-                          failed.failed_call == "write_file(2)";
+      bool console_lost =
+          failed.failed_call == "write_file(1)" || failed.failed_call == "write_file(2)";
       EXPECT_TRUE(console_lost || scenario.documented(failed.status, failed.out, failed.err, error))
-          << where << ": status " << failed.status << "\n" << failed.out << failed.err;
+          << where << ": status " << failed.status << "\n"
+          << failed.out << failed.err;
       EXPECT_EQ(failed.open_files, 0u) << where;
       Tree paths = before;
       paths.insert(after.begin(), after.end());
@@ -216,8 +222,7 @@ void fail_every_call(const Scenario& scenario) {
       }
     }
   }
-  std::printf("%s: %ld host calls, %ld failure points tried\n", scenario.name, clean.calls,
-              points);
+  std::printf("%s: %ld host calls, %ld failure points tried\n", scenario.name, clean.calls, points);
 }
 
 TEST(FailurePointsTest, AFullInstallationWithBothHookupsAndALocatorLine) {
