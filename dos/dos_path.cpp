@@ -40,8 +40,7 @@ bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
 // capitals). The host may hold two entries DOS sees under one name (a long
 // name whose made-up name a real entry also has): the first the host lists
 // wins, as in DOSBox.
-Lookup find_entry(Host& host, const std::string& dir, const std::string& name,
-                  std::string* found) {
+Lookup find_entry(Host& host, const std::string& dir, const std::string& name, std::string* found) {
   std::vector<std::string> names;
   if (!host.list_dir(dir, &names)) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
   std::vector<std::string> views = dos_view_of_folder(names);

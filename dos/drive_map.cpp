@@ -143,7 +143,8 @@ DriveMap read_drive_map(const char* dosdrives, const std::string& home,
     // Entries always hold '='; a value without one names a configuration.
     if (value.empty() || value.find('=') != std::string::npos)
       return parse_drive_map(dosdrives, home, start_folder);
-    if (!host().is_absolute(value) && !start_folder.empty()) value = host().join(start_folder, value);
+    if (!host().is_absolute(value) && !start_folder.empty())
+      value = host().join(start_folder, value);
     return map_from_config(value, home);
   }
   for (const std::string& file : config_files) {

@@ -121,10 +121,18 @@ std::string RealHost::home_dir() {
 int RealHost::open_file(const std::string& path, OpenFlags flags) {
   int host_flags = O_CLOEXEC;
   switch (flags) {
-    case OpenFlags::kRead: host_flags |= O_RDONLY; break;
-    case OpenFlags::kReadWrite: host_flags |= O_RDWR; break;
-    case OpenFlags::kWriteTruncate: host_flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case OpenFlags::kReadWriteTruncate: host_flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenFlags::kRead:
+      host_flags |= O_RDONLY;
+      break;
+    case OpenFlags::kReadWrite:
+      host_flags |= O_RDWR;
+      break;
+    case OpenFlags::kWriteTruncate:
+      host_flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenFlags::kReadWriteTruncate:
+      host_flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   // Opened without waiting, then made blocking again for the reads and
   // writes: a FIFO must never hold the program at its open.
@@ -190,7 +198,9 @@ bool RealHost::file_info(int fd, FileInfo* info) {
   return true;
 }
 
-bool RealHost::set_mode(int fd, unsigned mode) { return fchmod(fd, static_cast<mode_t>(mode)) == 0; }
+bool RealHost::set_mode(int fd, unsigned mode) {
+  return fchmod(fd, static_cast<mode_t>(mode)) == 0;
+}
 
 bool RealHost::set_owner(int fd, const FileInfo& info) {
   struct stat st;
@@ -345,8 +355,10 @@ std::vector<std::string> RealHost::dosbox_config_files() {
   if ((!get_env("XDG_CONFIG_HOME", &config_home) || config_home.empty()) && !home.empty())
     config_home = join(home, ".config");
   if (!home.empty()) files.push_back(join(join(home, ".dosbox"), "dosbox-0.74-3.conf"));
-  if (!config_home.empty()) files.push_back(join(join(config_home, "dosbox"), "dosbox-staging.conf"));
-  if (!home.empty()) files.push_back(join(join(join(home, ".config"), "dosbox-x"), "dosbox-x.conf"));
+  if (!config_home.empty())
+    files.push_back(join(join(config_home, "dosbox"), "dosbox-staging.conf"));
+  if (!home.empty())
+    files.push_back(join(join(join(home, ".config"), "dosbox-x"), "dosbox-x.conf"));
   return files;
 }
 

@@ -57,10 +57,10 @@ void check_chars(dos::DosFile* file, const std::string& text) {
 void skip_filler(dos::DosFile* file, std::size_t filler) {
   static std::vector<char> buffer(kStreamBuffer + 1);
   std::size_t length = 0;
-  FUZZ_CHECK(file->read_line(buffer.data(), static_cast<int>(filler) + 1, &length) ==
-                     buffer.data() &&
-                 length == filler && std::string(buffer.data(), length) == std::string(filler, 'x'),
-             "the filler differs");
+  FUZZ_CHECK(
+      file->read_line(buffer.data(), static_cast<int>(filler) + 1, &length) == buffer.data() &&
+          length == filler && std::string(buffer.data(), length) == std::string(filler, 'x'),
+      "the filler differs");
 }
 
 void check_reading(dos::DosFile* file, const std::string& whole_text, int size, int way,
