@@ -226,7 +226,16 @@ void fail_every_call(const Scenario& scenario) {
 }
 
 TEST(FailurePointsTest, AFullInstallationWithBothHookupsAndALocatorLine) {
-  fail_every_call(installation("full installation", install_disk()));
+  Scenario full = installation("full installation", install_disk());
+  // The run that fails nothing does all the work, so that the failing runs
+  // are held to real new bytes.
+  Tree after = after_clean_run(full);
+  EXPECT_EQ(after["c/zam/config.zam"], "video=vga\r\nsound=sb\r\ndriver=c:\\vtr\\vtr.drv\r\n");
+  EXPECT_EQ(after["c/fs/config.fs3"], "[config]\r\nscenery=on\r\nc:\\vtr\\fsvtr.drv\r\n");
+  EXPECT_EQ(after.count("c/fs/locator.drv"), 0u);
+  EXPECT_EQ(after["c/fs/VTR.PTH"], "c:\\vtr");
+  EXPECT_EQ(after["c/VTR/AREA14.VTR"], "regional database disk/area14.vtr");
+  fail_every_call(full);
 }
 
 TEST(FailurePointsTest, ASecondInstallationOverTheFirst) {
