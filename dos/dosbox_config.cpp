@@ -110,7 +110,11 @@ void run_mount(const std::vector<std::string>& words, const std::string& line,
   if (words.size() < 3) return;  // "mount" alone, or a letter alone, shows the mounts
   if (words[1] == "-u") {
     int drive = drive_of(words[2]);
-    if (drive >= 0) unmount(mounts, drive);
+    // A CD-ROM drive between two others stays: DOSBox refuses to leave a
+    // gap in their letters.
+    bool inside_cd_run = drive > 0 && drive < 25 && mounts->read_only[drive] &&
+                         mounts->read_only[drive - 1] && mounts->read_only[drive + 1];
+    if (drive >= 0 && !inside_cd_run) unmount(mounts, drive);
     return;
   }
   int drive = drive_of(words[1]);
