@@ -68,10 +68,7 @@ class FaultTest : public InstallTest {
   void SetUp() override {
     InstallTest::SetUp();
     write_disk();
-    sandbox_.write_file(disk_ + "/vtr.drv", "ZAM driver");
-    sandbox_.write_file(disk_ + "/zam.vtr", "ZAM database");
-    sandbox_.write_file(disk_ + "/fsvtr.drv", "FS driver");
-    sandbox_.write_file(disk_ + "/fs.vtr", "FS database");
+    write_hookup_files();
     sandbox_.make_dir("c/zam");
     sandbox_.make_dir("c/fs");
   }
@@ -105,10 +102,7 @@ class FaultTest : public InstallTest {
   // Every file the install disk holds, as laid out.
   Tree disk_files() const {
     Tree files = InstallTest::disk_files();
-    files["vtr.drv"] = "ZAM driver";
-    files["zam.vtr"] = "ZAM database";
-    files["fsvtr.drv"] = "FS driver";
-    files["fs.vtr"] = "FS database";
+    for (const auto& file : hookup_files()) files.insert(file);
     return files;
   }
 };

@@ -78,10 +78,7 @@ class ProbeTest : public InstallTest {
   void SetUp() override {
     InstallTest::SetUp();
     write_disk();
-    sandbox_.write_file(disk_ + "/vtr.drv", "ZAM driver");
-    sandbox_.write_file(disk_ + "/zam.vtr", "ZAM database");
-    sandbox_.write_file(disk_ + "/fsvtr.drv", "FS driver");
-    sandbox_.write_file(disk_ + "/fs.vtr", "FS database");
+    write_hookup_files();
     sandbox_.write_file("c/zam/config.zam", kZamConfig);
     sandbox_.write_file("c/fs/fs3.exe", "FS3");
     sandbox_.write_file("c/fs/config.fs3", kFsConfig);

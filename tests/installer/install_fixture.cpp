@@ -31,11 +31,24 @@ void InstallTest::write_disk(bool with_generator) {
   }
 }
 
+std::map<std::string, std::string> InstallTest::hookup_files() {
+  return {{"vtr.drv", "ZAM driver"},
+          {"zam.vtr", "ZAM database"},
+          {"fsvtr.drv", "FS driver"},
+          {"fs.vtr", "FS database"}};
+}
+
+void InstallTest::write_hookup_files() {
+  for (const auto& file : hookup_files())
+    sandbox_.write_file(disk_ + "/" + file.first, file.second);
+}
+
 std::map<std::string, std::string> InstallTest::installed_files() const {
   return under_dos_names(disk_files());
 }
 
-std::map<std::string, std::string> under_dos_names(const std::map<std::string, std::string>& files) {
+std::map<std::string, std::string> under_dos_names(
+    const std::map<std::string, std::string>& files) {
   std::map<std::string, std::string> renamed;
   for (const auto& file : files) renamed[dos_name(file.first)] = file.second;
   return renamed;

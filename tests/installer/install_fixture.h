@@ -56,6 +56,13 @@ class InstallTest : public ::testing::Test {
   // The files of a complete base installation, by name, as the disk holds them.
   std::map<std::string, std::string> disk_files() const;
 
+  // The drivers and databases the two hookups copy, by name, as the disk
+  // holds them.
+  static std::map<std::string, std::string> hookup_files();
+
+  // Puts the hookups' files on the disk.
+  void write_hookup_files();
+
   // The same files under the names the installer gives its copies: DOS
   // makes every new name in capitals.
   std::map<std::string, std::string> installed_files() const;
