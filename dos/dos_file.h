@@ -76,6 +76,10 @@ class DosFile {
   // with the last error set when the host cannot tell.
   bool is_regular_file() const;
 
+  // Whether `dos_path` names an existing file that is the one this stream
+  // has open (the same host file, whatever the case or form of the path).
+  bool is_same_file_as(std::string_view dos_path) const;
+
   // Whether opening the file for update in text mode dropped its final
   // Ctrl-Z.
   bool dropped_ctrl_z() const { return dropped_ctrl_z_; }

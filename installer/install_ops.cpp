@@ -96,7 +96,7 @@ void copy_file(const std::string& name, const std::string& install_dir) {
   if (!in.open(source, dos::OpenMode::kRead, dos::DataMode::kBinary)) stop_unable_to_open(source);
   // Installing into the disk's own folder would truncate the source before
   // it is read; the file is already where it belongs.
-  if (dos::same_file(source, destination)) return;
+  if (in.is_same_file_as(destination)) return;
 
   dos::DosFile out;
   if (!out.open(destination, dos::OpenMode::kWrite, dos::DataMode::kBinary)) {
