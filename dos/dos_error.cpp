@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/console.h"
 #include "dos/machine.h"
 
 namespace dos {
@@ -17,22 +18,14 @@ struct ErrorText {
 // locale; users and tests compare these texts, so the common ones are fixed
 // here in the wording the DOS runtime used.
 const ErrorText kErrorTexts[] = {
-    {ENOENT, "No such file or directory"},
-    {EACCES, "Permission denied"},
-    {EPERM, "Operation not permitted"},
-    {EEXIST, "File exists"},
-    {ENOSPC, "No space left on device"},
-    {EISDIR, "Is a directory"},
-    {ENOTDIR, "Not a directory"},
-    {EROFS, "Read-only file system"},
-    {EIO, "Input/output error"},
-    {EMFILE, "Too many open files"},
-    {EBADF, "Bad file descriptor"},
-    {EINVAL, "Invalid argument"},
-    {ENAMETOOLONG, "File name too long"},
-    {EFBIG, "File too large"},
-    {EBUSY, "Device or resource busy"},
-    {EXDEV, "Invalid cross-device link"},
+    {ENOENT, "No such file or directory"}, {EACCES, "Permission denied"},
+    {EPERM, "Operation not permitted"},    {EEXIST, "File exists"},
+    {ENOSPC, "No space left on device"},   {EISDIR, "Is a directory"},
+    {ENOTDIR, "Not a directory"},          {EROFS, "Read-only file system"},
+    {EIO, "Input/output error"},           {EMFILE, "Too many open files"},
+    {EBADF, "Bad file descriptor"},        {EINVAL, "Invalid argument"},
+    {ENAMETOOLONG, "File name too long"},  {EFBIG, "File too large"},
+    {EBUSY, "Device or resource busy"},    {EXDEV, "Invalid cross-device link"},
 };
 
 }  // namespace
@@ -46,6 +39,10 @@ const char* error_text(int code) {
     if (entry.code == code) return entry.text;
   }
   return std::strerror(code);
+}
+
+void report_reason(const std::string& text) {
+  console_error(current_machine().program_name + ": " + text + "\n");
 }
 
 }  // namespace dos

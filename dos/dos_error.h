@@ -5,6 +5,8 @@
 #ifndef VANTREL_DOS_DOS_ERROR_H_
 #define VANTREL_DOS_DOS_ERROR_H_
 
+#include <string>
+
 namespace dos {
 
 // The code of the last failed operation (host errno values), 0 if none failed.
@@ -16,6 +18,11 @@ void set_last_error(int code);
 // The text for `code` as the DOS C runtime prints it, the same on every host
 // and in every locale for the errors the programs can meet.
 const char* error_text(int code);
+
+// Tells the user why something failed or what was done instead: one line
+// on the standard error stream, the program's name (Machine::program_name)
+// in front of `text`.
+void report_reason(const std::string& text);
 
 }  // namespace dos
 

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
 #include "dos/file_lock.h"
 #include "dos/machine.h"
+#include "dos/write_target.h"
 
 // Implementation details: one buffer serves both directions. While reading,
 // pos_ and len_ mark the unread part; while writing, len_ bytes wait to be
@@ -34,12 +36,12 @@ constexpr unsigned char kCtrlZ = 0x1A;
 // mebibyte afresh for every copy costs more than many small copies do.
 constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
 
+// nullptr when the memory cannot be had; the next copy tries again.
 unsigned char* copy_block() {
-  static unsigned char* block = new unsigned char[kCopyBlockSize];
+  static unsigned char* block = nullptr;
+  if (block == nullptr) block = new (std::nothrow) unsigned char[kCopyBlockSize];
   return block;
 }
-
-bool is_permission_error(int code) { return code == EACCES || code == EPERM || code == EROFS; }
 
 }  // namespace
 
@@ -47,7 +49,7 @@ DosFile::DosFile() = default;
 
 DosFile::~DosFile() {
   if (!is_open()) return;
-  if (replace_) {
+  if (change_.active()) {
     discard();
   } else {
     close();
@@ -56,12 +58,8 @@ DosFile::~DosFile() {
 
 void DosFile::reset() {
   fd_ = -1;
-  text_ = readable_ = writable_ = replace_ = false;
-  sync_ = copy_back_ = dropped_ctrl_z_ = false;
-  temp_ticket_ = -1;
+  text_ = readable_ = writable_ = dropped_ctrl_z_ = false;
   locked_path_.clear();
-  temp_path_.clear();
-  target_path_.clear();
   forget_buffer();
   at_end_ = text_ended_ = false;
   error_ = 0;
@@ -81,121 +79,95 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   if (is_open()) discard();
   reset();
   host_ = &current_machine().host();
-  bool must_exist = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
-  HostPath target;
-  if (!resolve_path(dos_path, must_exist ? PathUse::kExisting : PathUse::kExistingOrNew, &target))
-    return false;
-  if (target.read_only && mode != OpenMode::kRead) {
-    set_last_error(EACCES);
+  text_ = data == DataMode::kText;
+  readable_ = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
+  writable_ = mode != OpenMode::kRead;
+  bool opened = false;
+  switch (mode) {
+    case OpenMode::kRead:
+      opened = open_for_reading(dos_path);
+      break;
+    case OpenMode::kUpdate:
+      opened = open_for_update(dos_path);
+      break;
+    case OpenMode::kWrite:
+    case OpenMode::kReplace:
+      opened = open_for_new_content(dos_path, mode == OpenMode::kReplace);
+      break;
+  }
+  if (!opened) {
+    reset();
     return false;
   }
+  // A writing stream takes its buffer now: a run out of memory fails at
+  // the open, before anything is written.
+  if (writable_ && !take_buffer()) {
+    discard();
+    set_last_error(ENOMEM);
+    return false;
+  }
+  return true;
+}
 
+bool DosFile::open_for_reading(std::string_view dos_path) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
   FileInfo info;
-  bool have_info = target.exists && host_->stat_path(target.path, &info);
-  if (have_info && info.is_dir) {
+  if (host_->stat_path(target.path, &info) && info.is_dir) {
     set_last_error(EISDIR);
     return false;
   }
+  fd_ = host_->open_file(target.path, OpenFlags::kRead);
+  if (fd_ == -1) set_last_error(errno);
+  return fd_ != -1;
+}
 
-  bool writing = mode != OpenMode::kRead;
-  if (writing) {
-    // A file reached through a link is changed where it really lives:
-    // putting the new content in place of the link would leave the file the
-    // user set up unchanged and the link gone. Its lock is the real file's.
-    if (target.exists) {
-      std::string real = host_->real_path(target.path);
-      if (!real.empty()) target.path = real;
-    }
-    // Only a plain file can be edited or replaced: a FIFO or a device has no
-    // text to keep and may never end. Writing a new file over one (kWrite)
-    // goes to it as it always did.
-    if (have_info && !info.is_regular && mode != OpenMode::kWrite) {
+bool DosFile::open_for_update(std::string_view dos_path) {
+  WriteTarget target;
+  if (!find_write_target(dos_path, PathUse::kExisting, &target)) return false;
+  // Only a plain file can be edited: a FIFO or a device has no text to keep
+  // and may never end.
+  if (!target.info.is_regular) {
+    set_last_error(target.exists ? EINVAL : ENOENT);
+    return false;
+  }
+  if (!lock_host_file(target.path)) return false;
+  locked_path_ = target.path;
+  fd_ = host_->open_file(target.path, OpenFlags::kReadWrite);
+  int error = errno;
+  if (fd_ != -1 && text_ && !drop_final_ctrl_z()) {
+    // A file whose end cannot be looked at is not opened: what is appended
+    // could land behind a Ctrl-Z, where no DOS program would read it.
+    error = errno;
+    host_->close_file(fd_);
+    fd_ = -1;
+  }
+  if (fd_ == -1) {
+    unlock();
+    set_last_error(error);
+  }
+  return fd_ != -1;
+}
+
+bool DosFile::open_for_new_content(std::string_view dos_path, bool synced) {
+  WriteTarget target;
+  if (!find_write_target(dos_path, PathUse::kExistingOrNew, &target)) return false;
+  if (target.exists && !target.info.is_regular) {
+    // Writing a new content to a device (or a FIFO) goes to it as it is:
+    // there is no old content to keep, and nothing to lock.
+    if (synced) {
       set_last_error(EINVAL);
       return false;
     }
-    if (!lock_host_file(target.path)) return false;
-    locked_path_ = target.path;
+    fd_ = host_->open_file(target.path, OpenFlags::kWriteTruncate);
+    if (fd_ == -1) set_last_error(errno);
+    return fd_ != -1;
   }
-
-  int fd = -1;
-  bool beside =
-      mode == OpenMode::kReplace || (mode == OpenMode::kWrite && (!have_info || info.is_regular));
-  if (beside && mode == OpenMode::kWrite && have_info && !host_->can_write(target.path)) {
-    // The rename would replace a file that the user may not write.
+  if (!change_.begin(*host_, target, synced, std::string(dos_path))) {
     set_last_error(errno);
-    unlock();
     return false;
   }
-  if (beside) {
-    // The temporary name starts with the target's, so that a leftover after a
-    // power cut is easy to place.
-    std::string folder = host_->parent_of(target.path);
-    std::string base = target.path.substr(target.path.find_last_of("/\\") + 1);
-    fd = host_->create_temp_file(folder, base + ".new-", &temp_path_);
-    if (fd == -1) {
-      int error = errno;
-      temp_path_.clear();
-      if (mode == OpenMode::kWrite && is_permission_error(error)) {
-        // A folder that takes no new file: the file is written in place.
-        beside = false;
-      } else {
-        set_last_error(error);
-        unlock();
-        return false;
-      }
-    }
-  }
-  if (beside) {
-    temp_ticket_ = host_->remove_at_exit(temp_path_);
-    // A replaced file keeps its owner, group and permissions; a new one (or
-    // one in place of a link that leads nowhere) gets the permissions of any
-    // file made now, not the owner-only ones of a temporary file. Where the
-    // owner cannot be carried over, or the file has other names that must
-    // see the new content too, the content is copied into the file itself.
-    bool same_owner = !have_info || host_->set_owner(fd, info);
-    host_->set_mode(fd, have_info ? info.mode : host_->new_file_mode());
-    copy_back_ = have_info && (!same_owner || info.links > 1);
-    target_path_ = target.path;
-    replace_ = true;
-    sync_ = mode == OpenMode::kReplace;
-  } else {
-    OpenFlags flags = OpenFlags::kRead;
-    switch (mode) {
-      case OpenMode::kRead:
-        flags = OpenFlags::kRead;
-        break;
-      case OpenMode::kWrite:
-        flags = OpenFlags::kWriteTruncate;
-        break;
-      case OpenMode::kUpdate:
-        flags = OpenFlags::kReadWrite;
-        break;
-      case OpenMode::kReplace:
-        break;
-    }
-    fd = host_->open_file(target.path, flags);
-    if (fd == -1) {
-      set_last_error(errno);
-      unlock();
-      return false;
-    }
-  }
-
-  fd_ = fd;
-  text_ = data == DataMode::kText;
-  readable_ = mode != OpenMode::kWrite && mode != OpenMode::kReplace;
-  writable_ = mode != OpenMode::kRead;
-
-  if (mode == OpenMode::kUpdate && text_ && !drop_final_ctrl_z()) {
-    // A file whose end cannot be looked at is not opened: what is appended
-    // could land behind a Ctrl-Z, where no DOS program would read it.
-    int error = errno;
-    host_->close_file(fd_);
-    fd_ = -1;
-    unlock();
-    set_last_error(error);
-    return false;
-  }
+  fd_ = change_.fd();
   return true;
 }
 
@@ -247,26 +219,53 @@ bool DosFile::is_same_file_as(std::string_view dos_path) const {
 bool DosFile::copy_from(DosFile& source) {
   if (state_ != State::kWriting && !start_writing()) return false;
   if (!flush()) return false;
+  FileInfo at_start;
+  if (!host_->file_info(source.fd_, &at_start)) {
+    source.record_error(errno);
+    return false;
+  }
+  // A copy is never readable by more users than its source.
+  if (change_.active()) change_.limit_readers_to(at_start.mode);
+  std::uint64_t copied = 0;
+  CopyResult result = CopyResult::kNotOffered;
   if (!text_ && !source.text_ && source.state_ == State::kIdle) {
-    CopyResult result = host_->copy_data(source.fd_, fd_);
-    if (result == CopyResult::kDone) {
-      source.at_end_ = true;
-      host_->seek_file(fd_, 0, SEEK_END);
-      return true;
-    }
+    result = host_->copy_data(source.fd_, fd_);
     if (result == CopyResult::kFailed) {
       record_error(errno);
       return false;
     }
+    if (result == CopyResult::kDone) {
+      source.at_end_ = true;
+      FileInfo written;
+      if (!host_->file_info(fd_, &written)) {
+        record_error(errno);
+        return false;
+      }
+      copied = written.size;
+    }
   }
-  unsigned char* block = copy_block();
-  for (;;) {
-    std::size_t got = source.read(block, kCopyBlockSize);
-    if (got > 0 && !write(block, got)) return false;
-    if (got < kCopyBlockSize) break;
+  if (result == CopyResult::kNotOffered) {
+    unsigned char* block = copy_block();
+    if (block == nullptr) {
+      record_error(ENOMEM);
+      return false;
+    }
+    for (;;) {
+      std::size_t got = source.read(block, kCopyBlockSize);
+      if (got > 0 && !write(block, got)) return false;
+      copied += got;
+      if (got < kCopyBlockSize) break;
+    }
+    if (source.error() != 0) return false;
   }
-  if (source.error() != 0) {
-    record_error(source.error());
+  // A source that grew or shrank while it was copied gives a torn copy.
+  FileInfo at_end;
+  if (!host_->file_info(source.fd_, &at_end)) {
+    source.record_error(errno);
+    return false;
+  }
+  if (copied != at_start.size || at_end.size != at_start.size) {
+    source.record_error(ESTALE);
     return false;
   }
   return true;
@@ -293,15 +292,19 @@ bool DosFile::start_reading() {
     flush();
     forget_buffer();
   }
-  take_buffer();
+  if (!take_buffer()) {
+    record_error(ENOMEM);
+    return false;
+  }
   state_ = State::kReading;
   return true;
 }
 
-void DosFile::take_buffer() {
-  // Taken at the first read or write, not at the open: a probe, or a copy
-  // whose big blocks pass the buffer, never needs it.
-  if (!buffer_) buffer_.reset(new unsigned char[kBufferSize]);
+bool DosFile::take_buffer() {
+  // A reading stream takes it at its first read, not at the open: a probe
+  // never needs it.
+  if (!buffer_) buffer_.reset(new (std::nothrow) unsigned char[kBufferSize]);
+  return buffer_ != nullptr;
 }
 
 bool DosFile::start_writing() {
@@ -316,7 +319,10 @@ bool DosFile::start_writing() {
     }
     forget_buffer();
   }
-  take_buffer();
+  if (!take_buffer()) {
+    record_error(ENOMEM);
+    return false;
+  }
   state_ = State::kWriting;
   return error_ == 0;
 }
@@ -510,20 +516,17 @@ bool DosFile::close() {
     return false;
   }
   flush();
-  int fd = fd_;
-  fd_ = -1;
-  if (replace_) {
-    // The new content must be on the disk before it takes the old file's
-    // name, or a crash could leave an empty file under that name.
-    if (error_ == 0 && sync_ && !host_->sync_file(fd)) record_error(errno);
-    if (error_ == 0 && copy_back_ && !copy_into_target(fd)) record_error(errno);
-    if (!host_->close_file(fd)) record_error(errno);
-    if (error_ == 0 && !copy_back_ && !host_->rename_replace(temp_path_, target_path_))
+  if (change_.active()) {
+    fd_ = -1;
+    if (error_ != 0) {
+      change_.abandon();
+    } else if (!change_.commit()) {
       record_error(errno);
-    if (error_ != 0 || copy_back_) host_->remove_file(temp_path_);
-    host_->forget_at_exit(temp_ticket_);
-  } else if (!host_->close_file(fd)) {
-    record_error(errno);
+    }
+  } else {
+    int fd = fd_;
+    fd_ = -1;
+    if (!host_->close_file(fd)) record_error(errno);
   }
   buffer_.reset();
   forget_buffer();
@@ -533,46 +536,14 @@ bool DosFile::close() {
   return ok;
 }
 
-bool DosFile::copy_into_target(int temp_fd) {
-  // The new content is whole in the temporary file before the file itself is
-  // touched, and the room for it is taken first, so a full disk leaves the
-  // old content as it was. A crash while the bytes go in can leave the file
-  // part old, part new; the temporary file beside it then holds the new text.
-  FileInfo temp;
-  if (!host_->file_info(temp_fd, &temp) || host_->seek_file(temp_fd, 0, SEEK_SET) < 0) return false;
-  int target = host_->open_file(target_path_, OpenFlags::kReadWrite);
-  if (target == -1) return false;
-  bool ok = host_->reserve_space(target, temp.size);
-  unsigned char* block = copy_block();
-  for (std::uint64_t left = temp.size; ok && left > 0;) {
-    long got = host_->read_file(temp_fd, block, kCopyBlockSize);
-    if (got <= 0) {
-      if (got == 0) errno = EIO;
-      ok = false;
-      break;
-    }
-    ok = host_->write_file(target, block, static_cast<std::size_t>(got));
-    left -= static_cast<std::uint64_t>(got);
-  }
-  if (ok) ok = host_->truncate_file(target, temp.size);
-  if (ok && sync_) ok = host_->sync_file(target);
-  int error = errno;
-  if (!host_->close_file(target) && ok) {
-    error = errno;
-    ok = false;
-  }
-  errno = error;
-  return ok;
-}
-
 void DosFile::discard() {
   if (!is_open()) return;
-  host_->close_file(fd_);
-  fd_ = -1;
-  if (replace_) {
-    host_->remove_file(temp_path_);
-    host_->forget_at_exit(temp_ticket_);
+  if (change_.active()) {
+    change_.abandon();
+  } else {
+    host_->close_file(fd_);
   }
+  fd_ = -1;
   buffer_.reset();
   forget_buffer();
   unlock();

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/file_change.h"
+
 namespace dos {
 
 class Host;
@@ -28,23 +30,17 @@ class Host;
 // replacement of a file's whole content).
 //
 // Every mode but kRead holds the file's lock (file_lock.h) while the stream
-// is open, and refuses a file that is not a plain one (a FIFO, a device),
-// except kWrite, which writes to such a file as it is.
+// is open and finds its file as find_write_target() does, and refuses a
+// file that is not a plain one (a FIFO, a device), except kWrite, which
+// writes to such a file as it is.
 enum class OpenMode {
   kRead,  // existing file, reading
-  // Create or truncate, writing. A plain file gets its new content as
-  // kReplace gives it, without waiting for the disk at close(); where the
-  // folder takes no new file, the file itself is truncated and written.
+  // Create or truncate, writing: the new content is a FileChange
+  // (file_change.h) that close() commits, without waiting for the disk.
   kWrite,
-  kUpdate,  // existing file, reading and writing
-  // Writing a new content for a file that may exist: it goes to a temporary
-  // file beside it, which close() puts in place of the old file (keeping the
-  // existing entry's name, owner, group and permissions) once it is on the
-  // disk. Until then, and if anything fails, the old file stays as it was
-  // and the temporary file is removed, at the latest when the run ends. A
-  // file with more names than one, or whose owner this run cannot give to a
-  // new file, gets the content copied into it instead, so that it stays the
-  // same file.
+  kUpdate,  // existing file, reading and writing, in place
+  // The same as kWrite, but close() puts the new content in place only once
+  // it is on the disk: for a file whose loss would cost the user work.
   kReplace,
 };
 
@@ -85,7 +81,10 @@ class DosFile {
   bool dropped_ctrl_z() const { return dropped_ctrl_z_; }
 
   // Writes all that `source` has left to read. Between two binary streams
-  // just opened, the host copies (or shares) the blocks itself.
+  // just opened, the host copies (or shares) the blocks itself. A new
+  // content made this way gets no read permission that the source lacks. A
+  // failure of the source (its read, or a size that changed while it was
+  // copied: ESTALE) is the source's error(), any other this stream's.
   bool copy_from(DosFile& source);
 
   // Reads a line as fgets() does: at most size - 1 characters, up to and
@@ -126,12 +125,17 @@ class DosFile {
   // content is in place.
   bool close();
 
-  // Closes without keeping the work: for kReplace the old file stays and the
-  // temporary file is removed; other streams are closed with errors ignored.
+  // Closes without keeping the work: for a new content the old file stays
+  // and the temporary file is removed; other streams are closed with errors
+  // ignored.
   void discard();
 
  private:
   enum class State { kIdle, kReading, kWriting };
+
+  bool open_for_reading(std::string_view dos_path);
+  bool open_for_update(std::string_view dos_path);
+  bool open_for_new_content(std::string_view dos_path, bool synced);
 
   // For a text stream opened for update: drops a Ctrl-Z that is the last
   // byte. False, with errno set, when the file's end cannot be read or cut.
@@ -144,12 +148,10 @@ class DosFile {
   void forget_buffer();
   bool reposition(std::int64_t offset, int whence);
   bool start_reading();
-  void take_buffer();
+  bool take_buffer();
   bool start_writing();
   void record_error(int code);
   void reset();
-  // Writes the temporary file's content into the target file itself.
-  bool copy_into_target(int temp_fd);
   void unlock();
 
   Host* host_ = nullptr;  // the current machine's host at the open
@@ -157,14 +159,9 @@ class DosFile {
   bool text_ = false;
   bool readable_ = false;
   bool writable_ = false;
-  bool replace_ = false;
-  bool sync_ = false;       // replace_: the new content reaches the disk before close() ends
-  bool copy_back_ = false;  // replace_: the content is copied into the target, not renamed
   bool dropped_ctrl_z_ = false;
-  int temp_ticket_ = -1;
-  std::string temp_path_;
-  std::string target_path_;
-  std::string locked_path_;  // the host file whose lock the stream holds
+  FileChange change_;        // the new content of kWrite and kReplace
+  std::string locked_path_;  // kUpdate: the host file whose lock the stream holds
 
   State state_ = State::kIdle;
   std::unique_ptr<unsigned char[]> buffer_;

@@ -213,11 +213,13 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
       set_last_error(taken ? EEXIST : errno);
       return false;
     }
+    out->root = root;
     out->exists = false;
     out->read_only = read_only;
     return true;
   }
   out->path = host_path;
+  out->root = root;
   out->exists = true;
   out->read_only = read_only;
   return true;

@@ -47,6 +47,8 @@ enum class PathUse {
 // A host path found for a DOS path.
 struct HostPath {
   std::string path;
+  // The host folder of the drive (or the start folder) the path starts in.
+  std::string root;
   bool exists = false;
   // On a drive DOS programs may only read (a CD-ROM mount).
   bool read_only = false;

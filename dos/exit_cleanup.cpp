@@ -1,5 +1,6 @@
 #include "dos/exit_cleanup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -21,7 +22,9 @@ constexpr std::size_t kPathSize = 4096;
 
 struct Slot {
   volatile std::sig_atomic_t used;
+  volatile std::sig_atomic_t keep;  // write `note` instead of removing the file
   char path[kPathSize];
+  char note[kPathSize * 2];
 };
 
 Slot g_slots[kSlots];
@@ -29,8 +32,11 @@ bool g_started = false;
 
 void remove_all() {
   for (Slot& slot : g_slots) {
-    if (slot.used) {
-      slot.used = 0;
+    if (!slot.used) continue;
+    slot.used = 0;
+    if (slot.keep) {
+      RealHost::write_error_now(slot.note);
+    } else {
       RealHost::remove_file_now(slot.path);
     }
   }
@@ -54,6 +60,7 @@ int remove_at_exit(const std::string& path) {
     Slot& slot = g_slots[ticket];
     if (slot.used) continue;
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.keep = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slot.used = 1;
     return ticket;
@@ -63,6 +70,16 @@ int remove_at_exit(const std::string& path) {
 
 void forget_at_exit(int ticket) {
   if (ticket >= 0 && ticket < kSlots) g_slots[ticket].used = 0;
+}
+
+void keep_at_exit(int ticket, const std::string& note) {
+  if (ticket < 0 || ticket >= kSlots || !g_slots[ticket].used) return;
+  Slot& slot = g_slots[ticket];
+  std::size_t length = std::min(note.size(), sizeof slot.note - 1);
+  std::memcpy(slot.note, note.data(), length);
+  slot.note[length] = '\0';
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slot.keep = 1;
 }
 
 }  // namespace dos

@@ -1,7 +1,8 @@
 // Files of the real host that must not outlive the run: the temporary files
 // of replacements and the lock files. They are removed when the program
-// ends, by any exit or by an interrupt or termination signal, unless their
-// owner has put them in place or removed them before. The layer reaches
+// ends, by any exit or by any signal that ends it and can be caught, unless
+// their owner has put them in place or removed them before. A file that has
+// become the only whole copy of a content is kept instead, and named. The layer reaches
 // this through its host (Host::remove_at_exit): files of an in-memory host
 // have no process to outlive.
 #ifndef VANTREL_DOS_EXIT_CLEANUP_H_
@@ -17,6 +18,10 @@ int remove_at_exit(const std::string& path);
 
 // The file of `ticket` is no longer the run's to remove.
 void forget_at_exit(int ticket);
+
+// The file of `ticket` is kept if the run ends before forget_at_exit(), and
+// `note` is written to the standard error stream in its place.
+void keep_at_exit(int ticket, const std::string& note);
 
 }  // namespace dos
 

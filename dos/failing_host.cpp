@@ -26,6 +26,10 @@ bool FailingHost::stat_path(const std::string& path, FileInfo* info) {
   return !fails("stat_path", path) && inner_.stat_path(path, info);
 }
 
+bool FailingHost::link_info(const std::string& path, FileInfo* info) {
+  return !fails("link_info", path) && inner_.link_info(path, info);
+}
+
 bool FailingHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   return !fails("list_dir", dir) && inner_.list_dir(dir, names);
 }
@@ -49,6 +53,10 @@ bool FailingHost::can_write(const std::string& path) {
 int FailingHost::create_temp_file(const std::string& dir, const std::string& stem,
                                   std::string* path) {
   return fails("create_temp_file", dir) ? -1 : inner_.create_temp_file(dir, stem, path);
+}
+
+int FailingHost::create_scratch_file() {
+  return fails("create_scratch_file", "") ? -1 : inner_.create_scratch_file();
 }
 
 long FailingHost::read_file(int fd, void* data, std::size_t size) {
@@ -82,8 +90,9 @@ bool FailingHost::set_owner(int fd, const FileInfo& info) {
   return !fails("set_owner", std::to_string(fd)) && inner_.set_owner(fd, info);
 }
 
-bool FailingHost::reserve_space(int fd, std::uint64_t size) {
-  return !fails("reserve_space", std::to_string(fd)) && inner_.reserve_space(fd, size);
+ReserveResult FailingHost::reserve_space(int fd, std::uint64_t size) {
+  return fails("reserve_space", std::to_string(fd)) ? ReserveResult::kFailed
+                                                    : inner_.reserve_space(fd, size);
 }
 
 CopyResult FailingHost::copy_data(int from, int to) {
@@ -115,8 +124,8 @@ bool FailingHost::rename_replace(const std::string& from, const std::string& to)
   return !fails("rename_replace", from + " -> " + to) && inner_.rename_replace(from, to);
 }
 
-LockTry FailingHost::try_lock(const std::string& path, bool create, std::intptr_t* handle) {
-  return fails("try_lock", path) ? LockTry::kFailed : inner_.try_lock(path, create, handle);
+LockTry FailingHost::try_lock(const std::string& path, LockKind kind, LockHandle* handle) {
+  return fails("try_lock", path) ? LockTry::kFailed : inner_.try_lock(path, kind, handle);
 }
 
 }  // namespace dos

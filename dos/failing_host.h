@@ -3,9 +3,9 @@
 // the Nth call that reaches a file, a folder or a standard stream (counting
 // from 1) fails with a chosen errno. The calls that only compose names or
 // read settings (is_separator, join, parent_of, is_absolute, example_folders,
-// get_env, home_dir, new_file_mode, guard_standard_streams, console_line_end,
+// get_env, home_dir, new_file_mode, is_superuser, guard_standard_streams, console_line_end,
 // dosbox_config_files, shell_setting, and unlock, sleep_ms, remove_at_exit,
-// forget_at_exit, which cannot fail) neither count nor fail.
+// forget_at_exit, keep_at_exit, which cannot fail) neither count nor fail.
 //
 // A test runs a scenario once to count its calls, then once for each call
 // with that call failing, and checks each time that the failure is reported
@@ -34,6 +34,8 @@ class FailingHost final : public Host {
 
   void guard_standard_streams() override { inner_.guard_standard_streams(); }
   bool stat_path(const std::string& path, FileInfo* info) override;
+  bool link_info(const std::string& path, FileInfo* info) override;
+  bool is_superuser() override { return inner_.is_superuser(); }
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool is_separator(char c) override { return inner_.is_separator(c); }
   std::string join(const std::string& dir, const std::string& name) override {
@@ -51,6 +53,7 @@ class FailingHost final : public Host {
   int open_file(const std::string& path, OpenFlags flags) override;
   bool can_write(const std::string& path) override;
   int create_temp_file(const std::string& dir, const std::string& stem, std::string* path) override;
+  int create_scratch_file() override;
   long read_file(int fd, void* data, std::size_t size) override;
   bool write_file(int fd, const void* data, std::size_t size) override;
   std::int64_t seek_file(int fd, std::int64_t offset, int whence) override;
@@ -58,7 +61,7 @@ class FailingHost final : public Host {
   bool file_info(int fd, FileInfo* info) override;
   bool set_mode(int fd, unsigned mode) override;
   bool set_owner(int fd, const FileInfo& info) override;
-  bool reserve_space(int fd, std::uint64_t size) override;
+  ReserveResult reserve_space(int fd, std::uint64_t size) override;
   CopyResult copy_data(int from, int to) override;
   unsigned new_file_mode() override { return inner_.new_file_mode(); }
   bool sync_file(int fd) override;
@@ -66,15 +69,18 @@ class FailingHost final : public Host {
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
-  LockTry try_lock(const std::string& path, bool create, std::intptr_t* handle) override;
+  LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override;
   // Giving a lock back cannot fail; it passes on uncounted, as do waiting
   // and the registration of files for removal at exit.
-  void unlock(const std::string& path, bool created, std::intptr_t handle) override {
-    inner_.unlock(path, created, handle);
+  void unlock(const std::string& path, const LockHandle& handle) override {
+    inner_.unlock(path, handle);
   }
   void sleep_ms(int milliseconds) override { inner_.sleep_ms(milliseconds); }
   int remove_at_exit(const std::string& path) override { return inner_.remove_at_exit(path); }
   void forget_at_exit(int ticket) override { inner_.forget_at_exit(ticket); }
+  void keep_at_exit(int ticket, const std::string& note) override {
+    inner_.keep_at_exit(ticket, note);
+  }
   const char* console_line_end() override { return inner_.console_line_end(); }
   std::vector<std::string> dosbox_config_files() override { return inner_.dosbox_config_files(); }
   std::string shell_setting(const std::string& name, const std::string& value) override {

@@ -5,14 +5,16 @@
 #include <map>
 
 #include "dos/dos_error.h"
-#include "dos/dos_path.h"
 #include "dos/machine.h"
+#include "dos/write_target.h"
 
-// Implementation details: a folder that takes no new file cannot hold a lock
-// file; an existing file there is then locked where it is (the edits there
-// are made in place, so the file keeps its identity). The lock file is
-// registered for removal at the end of the run once it is held, so an
-// interrupt does not leave it either.
+// Implementation details: a lock is taken in up to two parts, the lock file
+// and then, where the file exists, the file itself. A run whose folder
+// takes no new file can only lock the file itself; the runs that do make
+// the lock file lock the file too, so that the two kinds of run still
+// exclude each other. The lock file is registered for removal at the end of
+// the run once it is held and only when this run made it, so an interrupt
+// leaves neither it nor a user's own file of that name deleted.
 
 namespace dos {
 namespace {
@@ -22,9 +24,10 @@ constexpr int kPollMilliseconds = 20;
 struct HeldLock {
   Host* host = nullptr;  // the host it was taken on, which gives it back
   int count = 0;
-  std::string lock_path;
-  bool created = false;
-  std::intptr_t handle = -1;
+  std::string lock_path;  // "" when there is no lock file
+  LockHandle lock_file;
+  bool itself_held = false;
+  LockHandle itself;
   int ticket = -1;
 };
 
@@ -36,13 +39,43 @@ std::map<std::string, HeldLock>& held_locks() {
 bool is_permission_error(int code) { return code == EACCES || code == EPERM || code == EROFS; }
 
 // Keeps trying `path` until the lock is taken, fails, or the wait is over.
-LockTry wait_for_lock(Host& host, const std::string& path, bool create, std::intptr_t* handle) {
+// A lock file that exists but cannot be opened counts as held: the run that
+// made it may be changing the file.
+LockTry wait_for_lock(Host& host, const std::string& path, LockKind kind, LockHandle* handle,
+                      bool* unopenable) {
+  *unopenable = false;
   for (int waited = 0;; waited += kPollMilliseconds) {
-    LockTry result = host.try_lock(path, create, handle);
-    if (result != LockTry::kBusy) return result;
-    if (waited >= kLockWaitMilliseconds) return result;
+    LockTry result = host.try_lock(path, kind, handle);
+    if (result == LockTry::kFailed && kind == LockKind::kLockFile) {
+      int error = errno;
+      FileInfo info;
+      *unopenable = host.link_info(path, &info);
+      errno = error;
+      if (*unopenable) result = LockTry::kBusy;
+    }
+    if (result != LockTry::kBusy || waited >= kLockWaitMilliseconds) return result;
     host.sleep_ms(kPollMilliseconds);
   }
+}
+
+void report_held(const std::string& host_path, const std::string& lock_path, bool unopenable,
+                 int error) {
+  if (unopenable) {
+    report_reason("the lock file " + lock_path + " cannot be opened (" + error_text(error) +
+                  "), so another run may be changing " + host_path +
+                  "; if no other run is going on, remove the lock file");
+  } else {
+    report_reason("another run is changing " + host_path + ": it holds the lock " + lock_path);
+  }
+}
+
+void report_no_locks(const std::string& host_path) {
+  Machine& machine = current_machine();
+  if (machine.no_locks_reported) return;
+  machine.no_locks_reported = true;
+  report_reason("the file system of " + host_path +
+                " offers no locks; going on without one, so no other run may change these "
+                "files meanwhile");
 }
 
 }  // namespace
@@ -58,26 +91,50 @@ bool lock_host_file(const std::string& host_path) {
   HeldLock lock;
   lock.host = &host;
   lock.lock_path = host_path + ".lock";
-  lock.created = true;
-  LockTry result = wait_for_lock(host, lock.lock_path, true, &lock.handle);
-  if (result == LockTry::kFailed && is_permission_error(errno)) {
-    int error = errno;
-    FileInfo info;
-    if (host.stat_path(host_path, &info)) {
-      lock.lock_path = host_path;
-      lock.created = false;
-      result = wait_for_lock(host, host_path, false, &lock.handle);
-    } else {
-      errno = error;
-    }
-  }
-  if (result != LockTry::kTaken) {
-    set_last_error(result == LockTry::kBusy ? EBUSY : errno);
+  bool unopenable = false;
+  LockTry result =
+      wait_for_lock(host, lock.lock_path, LockKind::kLockFile, &lock.lock_file, &unopenable);
+  int error = errno;
+  FileInfo target;
+  bool target_exists = host.stat_path(host_path, &target);
+  if (result == LockTry::kFailed && is_permission_error(error) && target_exists) {
+    // The folder takes no new file, and there is no lock file to open.
+    lock.lock_path.clear();
+  } else if (result == LockTry::kBusy) {
+    report_held(host_path, lock.lock_path, unopenable, error);
+    set_last_error(EBUSY);
     return false;
+  } else if (result == LockTry::kFailed) {
+    set_last_error(error);
+    return false;
+  } else if (result == LockTry::kNotOffered) {
+    report_no_locks(host_path);
+    lock.lock_path.clear();
+    target_exists = false;
+  }
+  // Only a plain file is locked where it is: a device has no content to
+  // keep, and opening one may do more than open it.
+  if (target_exists && target.is_regular) {
+    result = wait_for_lock(host, host_path, LockKind::kFileItself, &lock.itself, &unopenable);
+    error = errno;
+    bool only_lock = lock.lock_path.empty();
+    if (result == LockTry::kTaken) {
+      lock.itself_held = true;
+    } else if (result == LockTry::kBusy) {
+      if (!only_lock) host.unlock(lock.lock_path, lock.lock_file);
+      report_reason("another run is changing " + host_path);
+      set_last_error(EBUSY);
+      return false;
+    } else if (only_lock && result == LockTry::kNotOffered) {
+      report_no_locks(host_path);
+    } else if (only_lock) {
+      set_last_error(error);
+      return false;
+    }
   }
   // Only once it is ours: removing a lock file that another run holds
   // would let a third one in beside it.
-  if (lock.created) lock.ticket = host.remove_at_exit(lock.lock_path);
+  if (lock.lock_file.created) lock.ticket = host.remove_at_exit(lock.lock_path);
   lock.count = 1;
   locks[host_path] = lock;
   return true;
@@ -88,7 +145,8 @@ void unlock_host_file(const std::string& host_path) {
   auto known = locks.find(host_path);
   if (known == locks.end() || --known->second.count > 0) return;
   HeldLock& lock = known->second;
-  lock.host->unlock(lock.lock_path, lock.created, lock.handle);
+  if (lock.itself_held) lock.host->unlock(host_path, lock.itself);
+  if (!lock.lock_path.empty()) lock.host->unlock(lock.lock_path, lock.lock_file);
   lock.host->forget_at_exit(lock.ticket);
   locks.erase(known);
 }
@@ -98,15 +156,10 @@ FileLock::~FileLock() {
 }
 
 bool FileLock::take(std::string_view dos_path) {
-  HostPath target;
-  if (!resolve_path(dos_path, PathUse::kExistingOrNew, &target)) return false;
-  std::string path = target.path;
-  if (target.exists) {
-    std::string real = current_machine().host().real_path(target.path);
-    if (!real.empty()) path = real;
-  }
-  if (!lock_host_file(path)) return false;
-  host_path_ = path;
+  WriteTarget target;
+  if (!find_write_target(dos_path, PathUse::kExistingOrNew, &target)) return false;
+  if (!lock_host_file(target.path)) return false;
+  host_path_ = target.path;
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -22,9 +23,9 @@ using FileLockTest = DrivesTest;
 TEST_F(FileLockTest, ALockHeldElsewhereIsWaitedForThenRefused) {
   sandbox_.write_file("c/ZAM/CONFIG.ZAM", "x\r\n");
   const std::string lock_path = sandbox_.path("c/ZAM/CONFIG.ZAM.lock");
-  std::intptr_t other = -1;
+  LockHandle other;
   RealHost host;
-  ASSERT_EQ(host.try_lock(lock_path, true, &other), LockTry::kTaken);
+  ASSERT_EQ(host.try_lock(lock_path, LockKind::kLockFile, &other), LockTry::kTaken);
 
   FileLock lock;
   EXPECT_FALSE(lock.take("c:\\zam\\config.zam"));
@@ -36,7 +37,7 @@ TEST_F(FileLockTest, ALockHeldElsewhereIsWaitedForThenRefused) {
       << "reading needs no lock";
   file.close();
 
-  host.unlock(lock_path, true, other);
+  host.unlock(lock_path, other);
   EXPECT_FALSE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
   EXPECT_TRUE(lock.take("c:\\zam\\config.zam"));
 }
@@ -60,17 +61,24 @@ TEST_F(FileLockTest, ALockIsTakenOnceAndItsFileGoesWithTheLastHold) {
   EXPECT_FALSE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
 }
 
-// A lock file that no run holds is what a killed run leaves: it is taken at
-// once and removed with the lock.
-TEST_F(FileLockTest, ALockFileNobodyHoldsIsTakenAtOnce) {
-  sandbox_.write_file("c/VTR/MINE.VTR.lock", "");
-  {
-    DosFile file;
-    ASSERT_TRUE(file.open("c:\\vtr\\MINE.VTR", OpenMode::kWrite, DataMode::kBinary));
-    EXPECT_TRUE(file.write_text("new"));
-    EXPECT_TRUE(file.close());
+// A lock file that no run holds is taken at once. One with a run's mark is
+// what a killed run leaves, and goes with the lock; any other is a file of
+// the user's, and stays as it was.
+TEST_F(FileLockTest, ALockFileNobodyHoldsIsTakenAtOnceAndOnlyARunsOwnIsRemoved) {
+  for (std::string content : {std::string(kLockFileMark), std::string(), std::string("notes\n")}) {
+    SCOPED_TRACE(content);
+    sandbox_.write_file("c/VTR/MINE.VTR.lock", content);
+    {
+      DosFile file;
+      ASSERT_TRUE(file.open("c:\\vtr\\MINE.VTR", OpenMode::kWrite, DataMode::kBinary));
+      EXPECT_TRUE(file.write_text("new"));
+      EXPECT_TRUE(file.close());
+    }
+    std::map<std::string, std::string> expected = {{"MINE.VTR", "new"}};
+    if (content != kLockFileMark) expected["MINE.VTR.lock"] = content;
+    EXPECT_EQ(sandbox_.tree("c/VTR"), expected);
+    std::remove(sandbox_.path("c/VTR/MINE.VTR.lock").c_str());
   }
-  EXPECT_EQ(sandbox_.tree("c/VTR"), (std::map<std::string, std::string>{{"MINE.VTR", "new"}}));
 }
 
 }  // namespace

@@ -21,7 +21,11 @@ struct FileInfo {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
+  // The room the file holds on the disk, in bytes; at least `size` unless
+  // the file has holes.
+  std::uint64_t allocated = 0;
   std::uint64_t links = 1;  // the number of names the file has
+  bool is_link = false;     // link_info() only: the entry is a symbolic link
   unsigned mode = 0;
   unsigned owner = 0;  // user and group ids; 0 where the host has none
   unsigned group = 0;
@@ -46,8 +50,32 @@ struct ExampleFolders {
 // How copy_data ended.
 enum class CopyResult { kDone, kNotOffered, kFailed };
 
-// How one try for a lock ended.
-enum class LockTry { kTaken, kBusy, kFailed };
+// How reserve_space ended.
+enum class ReserveResult { kReserved, kNotOffered, kFailed };
+
+// How one try for a lock ended. kNotOffered: the file system has no locks at
+// all (some network file systems).
+enum class LockTry { kTaken, kBusy, kFailed, kNotOffered };
+
+// What a lock stands on.
+enum class LockKind {
+  // A lock file of its own: made when missing, else the existing file is
+  // used as it is and kept.
+  kLockFile,
+  // The existing file itself, locked where it is.
+  kFileItself,
+};
+
+// What a lock file that a run made holds, so that the next run knows one
+// that a killed run left behind (and removes it with its own lock) from a
+// file of the user's that has the name.
+constexpr char kLockFileMark[] = "vantrel lock\n";
+
+// What unlock() needs of a lock that was taken.
+struct LockHandle {
+  std::intptr_t value = -1;
+  bool created = false;  // the lock file is a run's own (kLockFileMark), and goes with the lock
+};
 
 // The standard streams, as descriptors of every host.
 constexpr int kStdin = 0;
@@ -64,6 +92,13 @@ class Host {
 
   // Fills `info` for the file or folder at `path`, following links.
   virtual bool stat_path(const std::string& path, FileInfo* info) = 0;
+
+  // Fills `info` for the entry at `path` itself: a link is not followed.
+  virtual bool link_info(const std::string& path, FileInfo* info) = 0;
+
+  // Whether this process may read and write every file whatever its
+  // permissions (root on POSIX).
+  virtual bool is_superuser() = 0;
 
   // The names in folder `dir`, without "." and "..".
   virtual bool list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
@@ -95,8 +130,10 @@ class Host {
   // The value of environment variable `name`; false when it is not set.
   virtual bool get_env(const char* name, std::string* value) = 0;
 
-  // Opens `path`; returns a descriptor, or -1. The open never waits: a FIFO
-  // without a writer opens at once, and one without a reader fails.
+  // Opens `path`; returns a descriptor, or -1. The open never waits for
+  // another end: a FIFO without a writer opens at once, and one without a
+  // reader fails. A plain file's open waits as any program's does (for a
+  // lease that its holder gives back).
   virtual int open_file(const std::string& path, OpenFlags flags) = 0;
 
   // Whether this process may write to the existing file `path`.
@@ -106,6 +143,11 @@ class Host {
   // with `stem`; returns its descriptor (read and write) or -1, and its path.
   virtual int create_temp_file(const std::string& dir, const std::string& stem,
                                std::string* path) = 0;
+
+  // Creates a file without a name, for content on its way into a file that
+  // can have no temporary file beside it; it is gone once closed. Returns its
+  // descriptor (read and write) or -1.
+  virtual int create_scratch_file() = 0;
 
   // Reads up to `size` bytes; returns the count, 0 at the end, -1 on error.
   virtual long read_file(int fd, void* data, std::size_t size) = 0;
@@ -130,15 +172,17 @@ class Host {
   // keeps no owners.
   virtual bool set_owner(int fd, const FileInfo& info) = 0;
 
-  // Makes sure the file has room for `size` bytes, so that writing them
-  // cannot fail for want of space; true where the host cannot tell in
-  // advance.
-  virtual bool reserve_space(int fd, std::uint64_t size) = 0;
+  // Takes room on the disk for the file's first `size` bytes without
+  // changing its size or content, so that writing them cannot fail for want
+  // of space. kNotOffered, with nothing changed, where the host has no such
+  // call for this file.
+  virtual ReserveResult reserve_space(int fd, std::uint64_t size) = 0;
 
   // Copies all of file `from` (from its start) into the empty file `to` with
   // the host's own means: a clone of the blocks where the file system shares
-  // them, else the kernel's copy. kNotOffered, with nothing written, where
-  // the host has neither for these files; kFailed with errno set otherwise.
+  // them, else the kernel's copy of the parts that hold data, the holes kept
+  // as holes. kNotOffered, with nothing written, where the host has neither
+  // for these files; kFailed with errno set otherwise.
   virtual CopyResult copy_data(int from, int to) = 0;
 
   // The permission bits a file created now gets from its creator's settings
@@ -162,15 +206,16 @@ class Host {
   virtual bool rename_replace(const std::string& from, const std::string& to) = 0;
 
   // Tries once to take the lock that the file `path` stands for, without
-  // waiting. With `create`, `path` is a lock file of its own, made when it
-  // is missing and removed by unlock(); without, it is an existing file
-  // locked where it is. The host drops the lock when its holder ends,
-  // however it ends, so a lock file left behind by a killed run does not
-  // count as held. kFailed leaves errno set; *handle is what unlock() needs.
-  virtual LockTry try_lock(const std::string& path, bool create, std::intptr_t* handle) = 0;
+  // waiting (LockKind says how). A lock file that exists is taken even when
+  // it cannot be written, since the lock needs no write access; it goes
+  // with the lock only when it holds kLockFileMark, as one made does. The host
+  // drops the lock when its holder ends, however it ends, so a lock file
+  // left behind by a killed run does not count as held. kFailed leaves errno
+  // set; *handle is what unlock() needs.
+  virtual LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) = 0;
 
-  // Gives the lock back (removing its own lock file first).
-  virtual void unlock(const std::string& path, bool created, std::intptr_t handle) = 0;
+  // Gives the lock back, removing the lock file first when the try made it.
+  virtual void unlock(const std::string& path, const LockHandle& handle) = 0;
 
   // Waits `milliseconds`.
   virtual void sleep_ms(int milliseconds) = 0;
@@ -182,6 +227,11 @@ class Host {
 
   // The file of `ticket` is no longer the process's to remove.
   virtual void forget_at_exit(int ticket) = 0;
+
+  // The file of `ticket` is kept if the process ends now, and `note` (one
+  // line) goes to the standard error stream instead: the file has become
+  // the only whole copy of something.
+  virtual void keep_at_exit(int ticket, const std::string& note) = 0;
 
   // The line end of the host's console programs, which the console puts in
   // place of every newline it prints: "\r\n" on Windows, "\n" elsewhere.
@@ -202,6 +252,8 @@ class RealHost final : public Host {
  public:
   void guard_standard_streams() override;
   bool stat_path(const std::string& path, FileInfo* info) override;
+  bool link_info(const std::string& path, FileInfo* info) override;
+  bool is_superuser() override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool is_separator(char c) override;
   std::string join(const std::string& dir, const std::string& name) override;
@@ -215,6 +267,7 @@ class RealHost final : public Host {
   int open_file(const std::string& path, OpenFlags flags) override;
   bool can_write(const std::string& path) override;
   int create_temp_file(const std::string& dir, const std::string& stem, std::string* path) override;
+  int create_scratch_file() override;
   long read_file(int fd, void* data, std::size_t size) override;
   bool write_file(int fd, const void* data, std::size_t size) override;
   std::int64_t seek_file(int fd, std::int64_t offset, int whence) override;
@@ -222,7 +275,7 @@ class RealHost final : public Host {
   bool file_info(int fd, FileInfo* info) override;
   bool set_mode(int fd, unsigned mode) override;
   bool set_owner(int fd, const FileInfo& info) override;
-  bool reserve_space(int fd, std::uint64_t size) override;
+  ReserveResult reserve_space(int fd, std::uint64_t size) override;
   CopyResult copy_data(int from, int to) override;
   unsigned new_file_mode() override;
   bool sync_file(int fd) override;
@@ -230,11 +283,12 @@ class RealHost final : public Host {
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
-  LockTry try_lock(const std::string& path, bool create, std::intptr_t* handle) override;
-  void unlock(const std::string& path, bool created, std::intptr_t handle) override;
+  LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override;
+  void unlock(const std::string& path, const LockHandle& handle) override;
   void sleep_ms(int milliseconds) override;
   int remove_at_exit(const std::string& path) override;
   void forget_at_exit(int ticket) override;
+  void keep_at_exit(int ticket, const std::string& note) override;
   const char* console_line_end() override;
   std::vector<std::string> dosbox_config_files() override;
   std::string shell_setting(const std::string& name, const std::string& value) override;
@@ -242,8 +296,11 @@ class RealHost final : public Host {
   // What the process's exit cleanup (exit_cleanup.h) needs of the host; all
   // safe in a signal handler. Deletes a file, errors ignored.
   static void remove_file_now(const char* path);
-  // Calls `handler` on an interrupt or a termination request (SIGINT, SIGTERM
-  // and SIGHUP, or what the host has of them).
+  // Writes `text` to the standard error stream, errors ignored.
+  static void write_error_now(const char* text);
+  // Calls `handler` on every signal that would end the process and can be
+  // caught (an interrupt, a termination request, a hangup, a timer, a CPU
+  // limit: what the host has of them).
   static void on_interrupt(void (*handler)(int signal));
   // Ends the process as `signal` would have ended it without a handler.
   [[noreturn]] static void end_by_signal(int signal);

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -15,8 +17,10 @@
 #include "dos/host.h"
 
 #ifdef __linux__
+#include <linux/falloc.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #endif
 
 namespace dos {
@@ -35,8 +39,11 @@ void RealHost::guard_standard_streams() {
     }
   }
   // A reader that went away must not kill the program halfway through an
-  // installation; the failed write is simply dropped.
+  // installation; the failed write is simply dropped. A file size limit
+  // must not kill it either: the write then fails with EFBIG and is
+  // reported as any failed write, with the run's files cleaned up.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 static void fill_info(const struct stat& st, FileInfo* info) {
@@ -48,6 +55,8 @@ static void fill_info(const struct stat& st, FileInfo* info) {
   info->device = static_cast<std::uint64_t>(st.st_dev);
   info->inode = static_cast<std::uint64_t>(st.st_ino);
   info->size = static_cast<std::uint64_t>(st.st_size);
+  info->allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  info->is_link = S_ISLNK(st.st_mode);
   info->mode = static_cast<unsigned>(st.st_mode & 07777);
 }
 
@@ -57,6 +66,15 @@ bool RealHost::stat_path(const std::string& path, FileInfo* info) {
   fill_info(st, info);
   return true;
 }
+
+bool RealHost::link_info(const std::string& path, FileInfo* info) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  fill_info(st, info);
+  return true;
+}
+
+bool RealHost::is_superuser() { return geteuid() == 0; }
 
 bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   DIR* d = opendir(dir.c_str());
@@ -135,11 +153,24 @@ int RealHost::open_file(const std::string& path, OpenFlags flags) {
       break;
   }
   // Opened without waiting, then made blocking again for the reads and
-  // writes: a FIFO must never hold the program at its open.
+  // writes: a FIFO must never hold the program at its open. A plain file
+  // under a lease (a file server's hold that its holder gives back when
+  // asked) refuses an open without waiting; it is opened again, waiting as
+  // any program's open waits.
   int fd;
   do {
     fd = open(path.c_str(), host_flags | O_NONBLOCK, 0666);
   } while (fd == -1 && errno == EINTR);
+  if (fd == -1 && errno == EWOULDBLOCK) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      do {
+        fd = open(path.c_str(), host_flags, 0666);
+      } while (fd == -1 && errno == EINTR);
+      return fd;
+    }
+    errno = EWOULDBLOCK;
+  }
   // No other flag that F_SETFL changes is ever set here.
   if (fd != -1) fcntl(fd, F_SETFL, 0);
   return fd;
@@ -154,6 +185,23 @@ int RealHost::create_temp_file(const std::string& dir, const std::string& stem, 
   int fd = mkostemp(buffer.data(), O_CLOEXEC);
   if (fd == -1) return -1;
   *path = buffer.data();
+  return fd;
+}
+
+int RealHost::create_scratch_file() {
+#ifdef __linux__
+  int memory_fd = memfd_create("vantrel-change", MFD_CLOEXEC);
+  if (memory_fd != -1 || errno != ENOSYS) return memory_fd;
+#endif
+  // Elsewhere a temporary file of the system's, unnamed at once.
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = join(dir != nullptr && dir[0] != '\0' ? dir : "/tmp", "vantrel-XXXXXX");
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  int fd = mkstemp(buffer.data());
+  if (fd == -1) return -1;
+  unlink(buffer.data());
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
   return fd;
 }
 
@@ -208,34 +256,90 @@ bool RealHost::set_owner(int fd, const FileInfo& info) {
   return fchown(fd, static_cast<uid_t>(info.owner), static_cast<gid_t>(info.group)) == 0;
 }
 
-bool RealHost::reserve_space(int fd, std::uint64_t size) {
-  if (size == 0) return true;
-  int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
-  if (error == 0 || error == EOPNOTSUPP || error == EINVAL) return true;
-  errno = error;
-  return false;
+// posix_fallocate() is no use here: where the file system has no call for
+// it, the C library writes zeros into the file, which changes it. Linux's
+// fallocate() with FALLOC_FL_KEEP_SIZE takes the room and nothing else.
+ReserveResult RealHost::reserve_space(int fd, std::uint64_t size) {
+  if (size == 0) return ReserveResult::kReserved;
+#ifdef __linux__
+  int done;
+  do {
+    done = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+  } while (done == -1 && errno == EINTR);
+  if (done == 0) return ReserveResult::kReserved;
+  if (errno == EOPNOTSUPP || errno == ENOSYS) return ReserveResult::kNotOffered;
+  return ReserveResult::kFailed;
+#else
+  (void)fd;
+  return ReserveResult::kNotOffered;
+#endif
 }
+
+#ifdef __linux__
+namespace {
+
+// Copies bytes [offset, end) of `from` to the same place in `to` with the
+// kernel's copy; kNotOffered when the kernel has none for these files and
+// nothing was copied yet.
+CopyResult copy_range(int from, int to, off_t offset, off_t end, bool* copied_any) {
+  while (offset < end) {
+    off_t in = offset;
+    off_t out = offset;
+    ssize_t put = copy_file_range(from, &in, to, &out, static_cast<std::size_t>(end - offset), 0);
+    if (put > 0) {
+      offset += put;
+      *copied_any = true;
+      continue;
+    }
+    if (put == 0) return CopyResult::kDone;  // the source ended early
+    if (errno == EINTR) continue;
+    // Kernels and file systems without the call, or without it across
+    // these two files, leave the copy to the caller.
+    if (!*copied_any && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                         errno == EOPNOTSUPP || errno == EBADF))
+      return CopyResult::kNotOffered;
+    return CopyResult::kFailed;
+  }
+  return CopyResult::kDone;
+}
+
+}  // namespace
+#endif
 
 CopyResult RealHost::copy_data(int from, int to) {
 #ifdef __linux__
   // A clone shares the source's blocks: no data moves and no space is taken.
   if (ioctl(to, FICLONE, from) == 0) return CopyResult::kDone;
+  // Otherwise only the parts that hold data are copied, so that a file that
+  // is mostly holes (a huge size, a few blocks on the disk) does not fill the
+  // user's disk; the size is set at the end, which keeps a final hole.
+  struct stat st;
+  if (fstat(from, &st) != 0) return CopyResult::kFailed;
   bool copied_any = false;
-  for (;;) {
-    ssize_t put = copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
-    if (put == 0) return CopyResult::kDone;
-    if (put > 0) {
-      copied_any = true;
-      continue;
+  off_t end = st.st_size;
+  for (off_t data = 0; data < end;) {
+    data = lseek(from, data, SEEK_DATA);
+    if (data == -1) {
+      if (errno == ENXIO) break;  // only a hole is left
+      if (errno != EINVAL || copied_any) return CopyResult::kFailed;
+      data = 0;  // a file system without holes: all of it is data
     }
-    if (errno == EINTR) continue;
-    // Kernels and file systems without the call, or without it across
-    // these two files, leave the copy to the caller.
-    if (!copied_any && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
-                        errno == EOPNOTSUPP || errno == EBADF))
-      return CopyResult::kNotOffered;
-    return CopyResult::kFailed;
+    off_t hole = lseek(from, data, SEEK_HOLE);
+    if (hole == -1) hole = end;
+    CopyResult part = copy_range(from, to, data, std::min(hole, end), &copied_any);
+    if (part == CopyResult::kNotOffered) {
+      // The caller copies from the start, as if nothing had been tried.
+      if (lseek(from, 0, SEEK_SET) == -1) return CopyResult::kFailed;
+      return part;
+    }
+    if (part != CopyResult::kDone) return part;
+    data = hole;
   }
+  // A source that grew while it was copied keeps its new bytes out: the
+  // caller compares what was copied with the size it was given.
+  if (ftruncate(to, end) != 0 || lseek(to, 0, SEEK_END) == -1 || lseek(from, 0, SEEK_END) == -1)
+    return CopyResult::kFailed;
+  return CopyResult::kDone;
 #else
   (void)from;
   (void)to;
@@ -270,6 +374,24 @@ int RealHost::remove_at_exit(const std::string& path) { return dos::remove_at_ex
 
 void RealHost::forget_at_exit(int ticket) { dos::forget_at_exit(ticket); }
 
+void RealHost::keep_at_exit(int ticket, const std::string& note) {
+  dos::keep_at_exit(ticket, note);
+}
+
+void RealHost::write_error_now(const char* text) {
+  int saved = errno;
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    ssize_t put = write(kStderr, text, left);
+    if (put <= 0 && errno != EINTR) break;
+    if (put > 0) {
+      text += put;
+      left -= static_cast<std::size_t>(put);
+    }
+  }
+  errno = saved;
+}
+
 void RealHost::remove_file_now(const char* path) {
   int saved = errno;
   unlink(path);
@@ -278,43 +400,81 @@ void RealHost::remove_file_now(const char* path) {
 
 // The lock is flock()'s: the kernel holds it for the open file and drops it
 // when the holder's last descriptor closes, which a killed process's does
-// too. A lock file can be removed by its holder while another run waits on
-// the same name; the waiter then holds a file that no longer has the name,
-// so the name is looked up again after the lock is taken.
-LockTry RealHost::try_lock(const std::string& path, bool create, std::intptr_t* handle) {
+// too. It needs no write access, so a lock file that another user made (and
+// this one may only read) is opened for reading and locked all the same. A
+// lock file can be removed by its holder while another run waits on the
+// same name; the waiter then holds a file that no longer has the name, so
+// the name is looked up again after the lock is taken. A lock file is never
+// followed through a link: it is ours only when it is a plain file. A run
+// killed before it could write the mark leaves an empty lock file, which
+// the next runs use and keep.
+LockTry RealHost::try_lock(const std::string& path, LockKind kind, LockHandle* handle) {
+  bool created = false;
   int fd;
-  do {
-    fd = create ? open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)
-                : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd == -1 && errno == EINTR);
-  if (fd == -1 && !create && errno == EACCES) {
-    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  auto open_retrying = [&](int flags) {
+    do {
+      fd = open(path.c_str(), flags, 0666);
+    } while (fd == -1 && errno == EINTR);
+  };
+  if (kind == LockKind::kLockFile) {
+    open_retrying(O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW);
+    created = fd != -1;
+    if (fd == -1 && (errno == EEXIST || errno == EACCES || errno == EPERM || errno == EROFS)) {
+      int create_error = errno;
+      open_retrying(O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (fd == -1 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        open_retrying(O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      // Missing and impossible to make: the folder takes no new file.
+      if (fd == -1 && errno == ENOENT) errno = create_error;
+    }
+  } else {
+    open_retrying(O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1 && errno == EACCES) open_retrying(O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd == -1) return LockTry::kFailed;
+  struct stat held;
+  if (kind == LockKind::kLockFile && (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode))) {
+    close(fd);
+    errno = EINVAL;
+    return LockTry::kFailed;
+  }
   int taken;
   do {
     taken = flock(fd, LOCK_EX | LOCK_NB);
   } while (taken == -1 && errno == EINTR);
   if (taken != 0) {
     int error = errno;
+    // A file just made that is busy already is another run's lock now.
+    if (created && error != EWOULDBLOCK) unlink(path.c_str());
     close(fd);
     errno = error;
-    return error == EWOULDBLOCK ? LockTry::kBusy : LockTry::kFailed;
+    if (error == EWOULDBLOCK) return LockTry::kBusy;
+    if (error == ENOLCK || error == EOPNOTSUPP) return LockTry::kNotOffered;
+    return LockTry::kFailed;
   }
-  struct stat held;
   struct stat named;
   if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
       held.st_ino != named.st_ino) {
     close(fd);
     return LockTry::kBusy;
   }
-  *handle = fd;
+  constexpr std::size_t kMarkSize = sizeof kLockFileMark - 1;
+  if (created) {
+    // A lock file without its mark is merely kept by the next run.
+    (void)!write(fd, kLockFileMark, kMarkSize);
+  } else if (S_ISREG(held.st_mode) && static_cast<std::size_t>(held.st_size) == kMarkSize) {
+    char mark[sizeof kLockFileMark] = {};
+    created = pread(fd, mark, kMarkSize, 0) == static_cast<ssize_t>(kMarkSize) &&
+              std::memcmp(mark, kLockFileMark, kMarkSize) == 0;
+  }
+  handle->value = fd;
+  handle->created = created;
   return LockTry::kTaken;
 }
 
-void RealHost::unlock(const std::string& path, bool created, std::intptr_t handle) {
-  if (created) unlink(path.c_str());
-  close(static_cast<int>(handle));
+void RealHost::unlock(const std::string& path, const LockHandle& handle) {
+  if (handle.created) unlink(path.c_str());
+  close(static_cast<int>(handle.value));
 }
 
 void RealHost::sleep_ms(int milliseconds) {
@@ -323,12 +483,17 @@ void RealHost::sleep_ms(int milliseconds) {
   }
 }
 
+// Every signal whose default action ends the process and that can be
+// caught; SIGPIPE and SIGXFSZ are ignored from the start instead.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+
 void RealHost::on_interrupt(void (*handler)(int signal)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal_number : kEndingSignals) sigaddset(&action.sa_mask, signal_number);
+  for (int signal_number : kEndingSignals) {
     // A signal the program was started to ignore stays ignored.
     struct sigaction before;
     if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // Implementation details: host paths are UTF-8 inside the layer, as on the
 // other hosts, and become UTF-16 only at the Win32 and C runtime calls
@@ -134,6 +135,7 @@ bool fill_info(HANDLE handle, FileInfo* info) {
   info->device = data.dwVolumeSerialNumber;
   info->inode = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
   info->size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  info->allocated = info->size;
   // Windows knows only the read-only attribute.
   info->mode = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444u : 0666u;
   if (info->is_dir) info->mode |= 0111u;
@@ -173,6 +175,21 @@ bool RealHost::stat_path(const std::string& path, FileInfo* info) {
   CloseHandle(handle);
   return ok;
 }
+
+// A link here is a reparse point; the layer only needs to know that the
+// entry is one, which the attributes tell without opening it.
+bool RealHost::link_info(const std::string& path, FileInfo* info) {
+  if (!stat_path(path, info)) return false;
+  std::wstring wide;
+  if (!to_wide(path, &wide)) return false;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  info->is_link =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return true;
+}
+
+// Permissions here are access lists that bind an administrator too.
+bool RealHost::is_superuser() { return false; }
 
 bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   std::wstring pattern;
@@ -335,6 +352,19 @@ int RealHost::create_temp_file(const std::string& dir, const std::string& stem, 
   return -1;
 }
 
+// A file of the system's temporary folder that the system deletes when it
+// is closed, however the program ends.
+int RealHost::create_scratch_file() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"vtr", 0, name) == 0) {
+    set_errno_from_last_error();
+    return -1;
+  }
+  return _wopen(name, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
+                _S_IREAD | _S_IWRITE);
+}
+
 long RealHost::read_file(int fd, void* data, std::size_t size) {
   unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
   return _read(fd, data, count);
@@ -386,7 +416,10 @@ unsigned RealHost::new_file_mode() { return 0666u; }
 bool RealHost::set_owner(int, const FileInfo&) { return true; }
 
 // The write itself reports a full disk; nothing to reserve beforehand.
-bool RealHost::reserve_space(int, std::uint64_t) { return true; }
+// The call that sets a file's allocation here cuts a file that is longer
+// than the allocation asked for; untested on the hosts the tests run on, it
+// stays out.
+ReserveResult RealHost::reserve_space(int, std::uint64_t) { return ReserveResult::kNotOffered; }
 
 // The host's own copy call (CopyFileEx, which clones blocks on ReFS) carries
 // the source's attributes and last write time over, which an installed file
@@ -429,6 +462,16 @@ int RealHost::remove_at_exit(const std::string& path) { return dos::remove_at_ex
 
 void RealHost::forget_at_exit(int ticket) { dos::forget_at_exit(ticket); }
 
+void RealHost::keep_at_exit(int ticket, const std::string& note) {
+  dos::keep_at_exit(ticket, note);
+}
+
+void RealHost::write_error_now(const char* text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
+            nullptr);
+}
+
 void RealHost::remove_file_now(const char* path) {
   // The console's interrupt handler runs in a thread of its own; a buffer on
   // the stack keeps it free of allocation all the same.
@@ -436,37 +479,48 @@ void RealHost::remove_file_now(const char* path) {
   if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, 4096) > 0) DeleteFileW(wide);
 }
 
-// A lock file here is opened without sharing and deleted when its handle
-// closes, which the system does for a process that ends in any way: a second
-// run finds it in use, and no file is left behind by a killed one. A file
-// locked where it is (its folder takes no new file) is not locked: Windows
-// byte-range locks would stand in the way of the program's own writes.
-LockTry RealHost::try_lock(const std::string& path, bool create, std::intptr_t* handle) {
-  if (!create) {
-    *handle = -1;
+// A lock file here is opened without sharing: a second run finds it in use.
+// One that this run makes is deleted when its handle closes, which the
+// system does for a process that ends in any way, so no file is left behind
+// by a killed one; an existing file of that name (a user's own) is used as
+// the lock and kept. A file locked where it is (its folder takes no new
+// file) is not locked: Windows byte-range locks would stand in the way of
+// the program's own writes.
+LockTry RealHost::try_lock(const std::string& path, LockKind kind, LockHandle* handle) {
+  if (kind == LockKind::kFileItself) {
+    handle->value = -1;
+    handle->created = false;
     return LockTry::kTaken;
   }
   std::wstring wide;
   if (!to_wide(path, &wide)) return LockTry::kFailed;
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+  bool created = true;
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  DWORD code = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) {
+    created = false;
+    file = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    code = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  }
   if (file == INVALID_HANDLE_VALUE) {
-    DWORD code = GetLastError();
-    if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) {
+    if (code == ERROR_SHARING_VIOLATION) return LockTry::kBusy;
+    if (code == ERROR_ACCESS_DENIED) {
       // A lock file that is being deleted refuses access until it is gone.
       DWORD attributes = GetFileAttributesW(wide.c_str());
-      if (code == ERROR_SHARING_VIOLATION || attributes != INVALID_FILE_ATTRIBUTES)
-        return LockTry::kBusy;
+      if (attributes != INVALID_FILE_ATTRIBUTES) return LockTry::kBusy;
     }
     errno = errno_from_win32(code);
     return LockTry::kFailed;
   }
-  *handle = reinterpret_cast<std::intptr_t>(file);
+  handle->value = reinterpret_cast<std::intptr_t>(file);
+  handle->created = created;
   return LockTry::kTaken;
 }
 
-void RealHost::unlock(const std::string&, bool created, std::intptr_t handle) {
-  if (created && handle != -1) CloseHandle(reinterpret_cast<HANDLE>(handle));
+void RealHost::unlock(const std::string&, const LockHandle& handle) {
+  if (handle.value != -1) CloseHandle(reinterpret_cast<HANDLE>(handle.value));
 }
 
 void RealHost::sleep_ms(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

@@ -50,6 +50,11 @@ class Machine {
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};
   int last_error = 0;
+  // The name the user ran the program by, in front of its reasons on the
+  // standard error stream.
+  std::string program_name = "dos";
+  // Whether the run was told once that a file system offers no locks.
+  bool no_locks_reported = false;
   // Why the host could not give the start folder, 0 when it could.
   int start_error = 0;
   Console console;

@@ -197,6 +197,7 @@ bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
   info->device = 1;
   info->inode = node->inode;
   info->size = node->bytes.size();
+  info->allocated = info->size;
   info->mode = node->mode;
   return true;
 }
@@ -317,6 +318,15 @@ int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem
   return fd;
 }
 
+int MemoryHost::create_scratch_file() {
+  OpenFile file;
+  file.readable = file.writable = true;
+  file.node = make_node(false, 0600);
+  int fd = next_fd_++;
+  open_[fd] = file;
+  return fd;
+}
+
 MemoryHost::OpenFile* MemoryHost::open_file_of(int fd) {
   auto it = open_.find(fd);
   return it == open_.end() ? nullptr : &it->second;
@@ -381,6 +391,7 @@ bool MemoryHost::file_info(int fd, FileInfo* info) {
   info->device = 1;
   info->inode = file->node->inode;
   info->size = file->node->bytes.size();
+  info->allocated = info->size;
   info->mode = file->node->mode;
   return true;
 }
@@ -462,29 +473,34 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
   return true;
 }
 
-LockTry MemoryHost::try_lock(const std::string& path, bool create, std::intptr_t* handle) {
+LockTry MemoryHost::try_lock(const std::string& path, LockKind kind, LockHandle* handle) {
   std::string key = key_of(path);
   if (locks_.count(key) != 0) return LockTry::kBusy;
-  if (create) {
-    std::shared_ptr<Node> node = find(key);
-    if (node && node->is_dir) return fail_lock(EISDIR);
-    if (!node) {
-      if (int error = parent_error(key)) return fail_lock(error);
-      if ((find(parent_key(key))->mode & kWrite) == 0) return fail_lock(EACCES);
-      nodes_[key] = make_node(false, new_file_mode());
-    }
-  } else if (!find(key)) {
+  bool created = false;
+  std::shared_ptr<Node> node = find(key);
+  if (kind == LockKind::kLockFile && node && node->is_dir) return fail_lock(EISDIR);
+  if (kind == LockKind::kLockFile && !node) {
+    if (int error = parent_error(key)) return fail_lock(error);
+    if ((find(parent_key(key))->mode & kWrite) == 0) return fail_lock(EACCES);
+    node = make_node(false, new_file_mode());
+    node->bytes = kLockFileMark;
+    nodes_[key] = node;
+    created = true;
+  } else if (kind == LockKind::kLockFile) {
+    created = node->bytes == kLockFileMark;
+  } else if (!node) {
     int error = parent_error(key);
     return fail_lock(error != 0 ? error : ENOENT);
   }
-  *handle = next_lock_++;
-  locks_[key] = *handle;
+  handle->value = next_lock_++;
+  handle->created = created;
+  locks_[key] = handle->value;
   return LockTry::kTaken;
 }
 
-void MemoryHost::unlock(const std::string& path, bool created, std::intptr_t) {
+void MemoryHost::unlock(const std::string& path, const LockHandle& handle) {
   std::string key = key_of(path);
-  if (created) nodes_.erase(key);
+  if (handle.created) nodes_.erase(key);
   locks_.erase(key);
 }
 

@@ -74,6 +74,9 @@ class MemoryHost final : public Host {
 
   void guard_standard_streams() override {}
   bool stat_path(const std::string& path, FileInfo* info) override;
+  // There are no links: an entry is what it is.
+  bool link_info(const std::string& path, FileInfo* info) override { return stat_path(path, info); }
+  bool is_superuser() override { return false; }
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool is_separator(char c) override { return c == '/'; }
   std::string join(const std::string& dir, const std::string& name) override;
@@ -87,6 +90,7 @@ class MemoryHost final : public Host {
   int open_file(const std::string& path, OpenFlags flags) override;
   bool can_write(const std::string& path) override;
   int create_temp_file(const std::string& dir, const std::string& stem, std::string* path) override;
+  int create_scratch_file() override;
   long read_file(int fd, void* data, std::size_t size) override;
   bool write_file(int fd, const void* data, std::size_t size) override;
   std::int64_t seek_file(int fd, std::int64_t offset, int whence) override;
@@ -95,7 +99,7 @@ class MemoryHost final : public Host {
   bool set_mode(int fd, unsigned mode) override;
   // Everything is the user's own, and the memory is never full.
   bool set_owner(int, const FileInfo&) override { return true; }
-  bool reserve_space(int, std::uint64_t) override { return true; }
+  ReserveResult reserve_space(int, std::uint64_t) override { return ReserveResult::kReserved; }
   // No host means of its own: the layer copies through reads and writes.
   CopyResult copy_data(int, int) override { return CopyResult::kNotOffered; }
   unsigned new_file_mode() override { return 0644; }
@@ -105,12 +109,13 @@ class MemoryHost final : public Host {
   bool remove_file(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
   // One process holds every lock: a lock is busy while this host holds it.
-  LockTry try_lock(const std::string& path, bool create, std::intptr_t* handle) override;
-  void unlock(const std::string& path, bool created, std::intptr_t handle) override;
+  LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override;
+  void unlock(const std::string& path, const LockHandle& handle) override;
   void sleep_ms(int) override {}
   // Nothing in memory outlives the process.
   int remove_at_exit(const std::string&) override { return -1; }
   void forget_at_exit(int) override {}
+  void keep_at_exit(int, const std::string&) override {}
   const char* console_line_end() override { return "\n"; }
   // DOSBox's own file in the home folder, as DOSBox 0.74 keeps it.
   std::vector<std::string> dosbox_config_files() override;

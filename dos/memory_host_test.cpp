@@ -257,20 +257,26 @@ TEST(MemoryHostTest, StandardStreamsAreTheInputGivenAndTheOutputKept) {
   EXPECT_EQ(host.error_output(), "err");
 }
 
-TEST(MemoryHostTest, ALockIsBusyWhileHeldAndItsOwnFileGoesWithIt) {
+TEST(MemoryHostTest, ALockIsBusyWhileHeldAndOnlyAFileItMadeGoesWithIt) {
   MemoryHost host;
   host.add_file("/zam/config.zam", "x");
-  std::intptr_t first = -1;
-  std::intptr_t second = -1;
-  ASSERT_EQ(host.try_lock("/zam/config.zam.lock", true, &first), LockTry::kTaken);
+  host.add_file("/zam/kept.lock", "the user's own");
+  LockHandle first;
+  LockHandle second;
+  ASSERT_EQ(host.try_lock("/zam/config.zam.lock", LockKind::kLockFile, &first), LockTry::kTaken);
+  EXPECT_TRUE(first.created);
   EXPECT_TRUE(host.exists("/zam/config.zam.lock"));
-  EXPECT_EQ(host.try_lock("/zam/config.zam.lock", true, &second), LockTry::kBusy);
-  host.unlock("/zam/config.zam.lock", true, first);
+  EXPECT_EQ(host.try_lock("/zam/config.zam.lock", LockKind::kLockFile, &second), LockTry::kBusy);
+  host.unlock("/zam/config.zam.lock", first);
   EXPECT_FALSE(host.exists("/zam/config.zam.lock"));
-  ASSERT_EQ(host.try_lock("/zam/config.zam", false, &second), LockTry::kTaken);
-  host.unlock("/zam/config.zam", false, second);
+  ASSERT_EQ(host.try_lock("/zam/kept.lock", LockKind::kLockFile, &first), LockTry::kTaken);
+  EXPECT_FALSE(first.created);
+  host.unlock("/zam/kept.lock", first);
+  EXPECT_EQ(host.file("/zam/kept.lock"), "the user's own");
+  ASSERT_EQ(host.try_lock("/zam/config.zam", LockKind::kFileItself, &second), LockTry::kTaken);
+  host.unlock("/zam/config.zam", second);
   EXPECT_TRUE(host.exists("/zam/config.zam")) << "a file locked where it is stays";
-  EXPECT_EQ(host.try_lock("/missing/x.lock", true, &first), LockTry::kFailed);
+  EXPECT_EQ(host.try_lock("/missing/x.lock", LockKind::kLockFile, &first), LockTry::kFailed);
   EXPECT_EQ(errno, ENOENT);
 }
 

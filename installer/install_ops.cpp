@@ -26,11 +26,7 @@ void stop_run(std::string_view message) {
   throw RunStopped{1};
 }
 
-void stop_unable_to_open(const std::string& path) {
-  if (dos::last_error() == EBUSY)
-    stop_run("Unable to open " + path + ": another run is changing it\n");
-  stop_run("Unable to open " + path + "\n");
-}
+void stop_unable_to_open(const std::string& path) { stop_run("Unable to open " + path + "\n"); }
 
 void stop_unable_to_write(const std::string& path) { stop_run("Unable to write " + path + "\n"); }
 
@@ -94,6 +90,12 @@ void copy_file(const std::string& name, const std::string& install_dir) {
 
   dos::DosFile in;
   if (!in.open(source, dos::OpenMode::kRead, dos::DataMode::kBinary)) stop_unable_to_open(source);
+  // Only a plain file is copied: a FIFO or a device (/dev/zero behind a
+  // link) has no end, or no content that belongs on the disk.
+  if (!in.is_regular_file()) {
+    dos::report_reason(source + " on the install disk is not a plain file");
+    stop_unable_to_open(source);
+  }
   // Installing into the disk's own folder would truncate the source before
   // it is read; the file is already where it belongs.
   if (in.is_same_file_as(destination)) return;
@@ -103,6 +105,14 @@ void copy_file(const std::string& name, const std::string& install_dir) {
     stop_unable_to_open(destination);
   }
   bool ok = out.copy_from(in);
+  if (in.error() != 0) {
+    // The disk's file failed, not the copy: the earlier copy stays.
+    out.discard();
+    dos::report_reason(
+        "cannot read " + source + " on the install disk: " +
+        (in.error() == ESTALE ? "it changed while it was copied" : dos::error_text(in.error())));
+    stop_run("Unable to read " + source + "\n");
+  }
   in.close();
   if (!out.close()) ok = false;
   if (!ok) stop_unable_to_write(destination);

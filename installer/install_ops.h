@@ -27,8 +27,8 @@ struct RunStopped {
 // Prints `message` and stops the run, which ends with status 1.
 [[noreturn]] void stop_run(std::string_view message);
 
-// Ends the run with "Unable to open <path>", and the reason when it is that
-// another run is changing the file.
+// Ends the run with "Unable to open <path>" (the reason, where the layer
+// knows one, is on the standard error stream already).
 [[noreturn]] void stop_unable_to_open(const std::string& path);
 
 // Ends the run with "Unable to write <path>".

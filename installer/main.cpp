@@ -28,6 +28,7 @@ constexpr dos::ProgramTexts kProgram = {
 int main(int argc, char** argv) {
   dos::RealHost host;
   dos::Machine machine(host);
+  machine.program_name = dos::program_name(argv[0], kProgram.name);
   if (int status = 0; dos::command_line_ends_run(argc, argv, kProgram, &status)) return status;
   return installer::run_install();
 }

@@ -86,6 +86,7 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
 int main(int argc, char** argv) {
   dos::RealHost host;
   dos::Machine machine(host);
+  machine.program_name = "vtrdump";
   bool check = false;
   bool options_done = false;
   std::vector<std::string> files;

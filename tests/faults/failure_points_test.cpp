@@ -98,14 +98,14 @@ std::string last_line(const std::string& text) {
   return text.substr(start == std::string::npos ? 0 : start + 1);
 }
 
-// The installer stops with one of its three messages, status 1. The message
-// may follow a prompt on its line: the answer typed there is not echoed.
+// The installer stops with one of its messages, status 1. The message may
+// follow a prompt on its line: the answer typed there is not echoed.
 bool installer_stopped(int status, const std::string& out, const std::string&, int) {
   if (status == 0) return true;
   if (status != 1) return false;
   std::string line = last_line(out);
-  for (const char* message :
-       {"Unable to open ", "Unable to write ", "Unable to make the directory "}) {
+  for (const char* message : {"Unable to open ", "Unable to read ", "Unable to write ",
+                              "Unable to make the directory "}) {
     if (line.find(message) != std::string::npos) return true;
   }
   return false;

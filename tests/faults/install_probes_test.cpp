@@ -144,33 +144,40 @@ TEST_F(ProbeTest, ASecondInstallerWaitsForTheFirstAndKeepsItsLine) {
   EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
 }
 
-// A run that finds the lock held waits a short while, then names the file.
-// The test holds the lock itself, as a second run would.
+// A run that finds the lock held waits a short while, then stops with the
+// original's message; the reason, with the lock file, is on the standard
+// error stream. The test holds the lock itself, as a second run would.
 TEST_F(ProbeTest, ALockHeldByAnotherRunStopsTheRunWithTheFileNamed) {
-  int lock = open(sandbox_.path("c/zam/config.zam.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  const std::string lock_path = sandbox_.path("c/zam/config.zam.lock");
+  int lock = open(lock_path.c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   auto result = run(kFullRun);
   close(lock);
-  EXPECT_EQ(result.out, base_transcript() + kZamCopies +
-                            "Unable to open c:\\zam\\config.zam: another run is changing it\n");
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
+  EXPECT_EQ(result.err, "install: another run is changing " + sandbox_.path("c/zam/config.zam") +
+                            ": it holds the lock " + lock_path + "\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam.lock"), "") << "another run's lock file stays";
 }
 
-// A lock file left by a killed run is held by no one: the next run takes it
-// and removes it at the end.
-TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNext) {
-  sandbox_.write_file("c/zam/config.zam.lock", "12345\n");
-  sandbox_.write_file("c/fs/config.fs3.lock", "");
+// A lock file that a killed run left is held by no one: the next run takes
+// it and removes it at the end. A file of the user's that has a lock file's
+// name serves as the lock too, and is kept byte for byte.
+TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNextAndAUsersOwnIsKept) {
+  sandbox_.write_file("c/zam/config.zam.lock", "vantrel lock\n");
+  sandbox_.write_file("c/fs/config.fs3.lock", "12345\n");
+  sandbox_.write_file("c/VTR/AREA01.VTR.lock", "");
   auto result = run(kFullRun);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig + "driver=c:\\vtr\\vtr.drv\r\n");
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
-  for (const char* folder : {"c/zam", "c/fs", "c/VTR"}) {
-    EXPECT_EQ(leftovers_in(sandbox_.path(folder)), std::vector<std::string>{}) << folder;
-  }
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{});
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3.lock"), "12345\n");
+  EXPECT_EQ(sandbox_.read_file("c/VTR/AREA01.VTR.lock"), "");
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{"config.fs3.lock"});
 }
 
 // An interrupt or a termination request in the middle of the rewrite: the
