@@ -1,5 +1,6 @@
 #include "generator/fixbuild.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <string>
@@ -22,9 +23,10 @@ constexpr char kOutputName[] = "MINE.VTR";
 // of error `code` on a line of their own, to the standard error stream, and
 // gives back `status` for the program to end with.
 int report_error(const char* message, int code, int status) {
+  // The only busy file is one whose lock another run holds.
   std::string report = message;
   report += ": ";
-  report += dos::error_text(code);
+  report += code == EBUSY ? "another run is writing it" : dos::error_text(code);
   report += '\n';
   dos::console_error(report);
   return status;
@@ -37,11 +39,8 @@ int report_limit(const char* what, int line, const std::string& limit) {
   return 1;
 }
 
-}  // namespace
-
-namespace vtr {
-
-int run_fixbuild() {
+// The run's sequence, top to bottom; returns the exit status.
+int build() {
   dos::console_write(kBanner);
 
   std::unique_ptr<unsigned char[]> data_bytes(new (std::nothrow) unsigned char[vtr::kDataAreaSize]);
@@ -86,6 +85,20 @@ int run_fixbuild() {
     return report_error("Unable to write output file MINE.VTR\n", dos::last_error(), 255);
   }
   return 0;
+}
+
+}  // namespace
+
+namespace vtr {
+
+int run_fixbuild() {
+  try {
+    return build();
+  } catch (const std::bad_alloc&) {
+    // Every stream and change gave back what it held on the way out.
+    dos::report_reason("out of memory");
+    return 1;
+  }
 }
 
 }  // namespace vtr

@@ -1,6 +1,7 @@
 #include "installer/install.h"
 
 #include <cerrno>
+#include <new>
 #include <string>
 
 #include "dos/console.h"
@@ -65,6 +66,12 @@ int run_install() {
     install(state);
   } catch (const RunStopped& stopped) {
     return stopped.status;
+  } catch (const std::bad_alloc&) {
+    // The step that ran out gave back what it held on the way out; the
+    // steps that can need much memory (a copy) report it as their own
+    // failure before it gets here.
+    dos::report_reason("out of memory");
+    return 1;
   }
   return 0;
 }

@@ -102,15 +102,21 @@ void copy_file(const std::string& name, const std::string& install_dir) {
 
   dos::DosFile out;
   if (!out.open(destination, dos::OpenMode::kWrite, dos::DataMode::kBinary)) {
+    if (dos::last_error() == ENOMEM) stop_unable_to_write(destination);
     stop_unable_to_open(destination);
   }
   bool ok = out.copy_from(in);
+  if (in.error() == ESTALE) {
+    // A torn copy: the earlier copy stays.
+    out.discard();
+    dos::report_reason(source + " on the install disk changed while it was copied");
+    stop_unable_to_write(destination);
+  }
   if (in.error() != 0) {
     // The disk's file failed, not the copy: the earlier copy stays.
     out.discard();
-    dos::report_reason(
-        "cannot read " + source + " on the install disk: " +
-        (in.error() == ESTALE ? "it changed while it was copied" : dos::error_text(in.error())));
+    dos::report_reason("cannot read " + source +
+                       " on the install disk: " + dos::error_text(in.error()));
     stop_run("Unable to read " + source + "\n");
   }
   in.close();

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "dos/console.h"
 #include "dos/dos_path.h"
 #include "dos/drive_map.h"
+#include "dos/failing_host.h"
 #include "dos/machine.h"
 #include "dos/memory_host.h"
 #include "installer/run_state.h"
@@ -66,6 +68,68 @@ TEST(ProbeFileTest, OnlyAMissingFileIsNoFile) {
   EXPECT_THROW(probe_file("c:\\fs\\locked.exe"), RunStopped);
   dos::console_flush();
   EXPECT_EQ(host.output(), "Unable to open c:\\fs\\locked.exe\n");
+}
+
+// Where a copy fails decides what the run says: the disk's file that
+// cannot be read is named as such, never as a failed write of its copy, and
+// the earlier copy stays.
+TEST(CopyFileTest, ASourceThatCannotBeReadIsNamedAndTheEarlierCopyStays) {
+  dos::MemoryHost memory;
+  memory.add_file("/disk/area01.vtr", "new region");
+  memory.add_file("/c/vtr/AREA01.VTR", "old region");
+  memory.set_current_dir("/disk");
+  // Count the calls of a good copy, then fail each in turn.
+  long good_calls = 0;
+  {
+    dos::FailingHost counting(memory, 0, 0);
+    dos::Machine machine(counting);
+    dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
+    copy_file("\\area01.vtr", "c:\\vtr");
+    good_calls = counting.calls();
+  }
+  memory.add_file("/c/vtr/AREA01.VTR", "old region");
+  bool named = false;
+  for (long call = 1; call <= good_calls; ++call) {
+    dos::FailingHost failing(memory, call, EIO);
+    dos::Machine machine(failing);
+    dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
+    std::size_t before = memory.output().size();
+    try {
+      copy_file("\\area01.vtr", "c:\\vtr");
+    } catch (const RunStopped&) {
+    }
+    dos::console_flush();
+    // The memory host copies through reads and writes: every read is the
+    // source's.
+    if (failing.failed_call().rfind("read_file(", 0) == 0) {
+      EXPECT_EQ(memory.output().substr(before),
+                "Installing: area01.vtr\nUnable to read area01.vtr\n");
+      named = true;
+    }
+    std::string copy = memory.file("/c/vtr/AREA01.VTR");
+    EXPECT_TRUE(copy == "old region" || copy == "new region") << failing.failed_call();
+    memory.add_file("/c/vtr/AREA01.VTR", "old region");
+  }
+  EXPECT_TRUE(named) << "no read of the source was failed";
+}
+
+// An install disk's file that only its owner may read (a link to the
+// installing user's private key, say) gives a copy that only its owner may
+// read; one that anybody may read gives a copy with the usual permissions.
+TEST(CopyFileTest, ACopyIsNeverReadableByMoreUsersThanItsSource) {
+  for (unsigned source_mode : {0600u, 0640u, 0644u, 0444u}) {
+    dos::MemoryHost host;
+    host.add_file("/disk/area01.vtr", "region", source_mode);
+    host.add_dir("/c/vtr");
+    host.set_current_dir("/disk");
+    dos::Machine machine(host);
+    dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
+    copy_file("\\area01.vtr", "c:\\vtr");
+    dos::FileInfo info;
+    ASSERT_TRUE(host.stat_path("/c/vtr/AREA01.VTR", &info));
+    // The memory host's new files get 0644.
+    EXPECT_EQ(info.mode, 0644u & (source_mode | 0700u)) << std::oct << source_mode;
+  }
 }
 
 }  // namespace

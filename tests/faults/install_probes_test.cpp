@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -85,36 +87,48 @@ class ProbeTest : public InstallTest {
   }
 
   // Starts the installer in the background under strace, held for `seconds`
-  // at its first fsync (the rewrite of config.fs3), with `input` as its
-  // answers; returns strace's pid once the installer is held there.
-  pid_t start_held_at_fsync(const std::string& input, int seconds) {
+  // at the `when`th call of `syscall`, with `input` as its answers; returns
+  // strace's pid once `reached` says the installer is held there.
+  pid_t start_held_at(const std::string& syscall, int when, const std::string& input, int seconds,
+                      const std::function<bool()>& reached) {
     sandbox_.write_file("answers", input);
     pid_t tracer = fork();
     if (tracer == 0) {
       int in = open(sandbox_.path("answers").c_str(), O_RDONLY);
-      int out = open("/dev/null", O_WRONLY);
-      if (in < 0 || out < 0 || chdir(sandbox_.path(disk_).c_str()) != 0) _exit(126);
+      int out = open(sandbox_.path("held-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int null_fd = open("/dev/null", O_WRONLY);
+      if (in < 0 || out < 0 || null_fd < 0 || chdir(sandbox_.path(disk_).c_str()) != 0) _exit(126);
       dup2(in, 0);
-      dup2(out, 1);
+      dup2(null_fd, 1);
       dup2(out, 2);
       setenv("DOSDRIVES", ("c=" + sandbox_.path("c")).c_str(), 1);
       // The leak checker of a sanitizer build refuses to run under a tracer.
       const char* asan = std::getenv("ASAN_OPTIONS");
       setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-      std::string inject = "inject=fsync:delay_enter=" + std::to_string(seconds * 1000000);
-      execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+      std::string inject = "inject=" + syscall +
+                           ":delay_enter=" + std::to_string(seconds * 1000000) +
+                           ":when=" + std::to_string(when);
+      execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", ("trace=" + syscall).c_str(), "-e",
              inject.c_str(), INSTALL_PROGRAM, static_cast<char*>(nullptr));
       _exit(127);
     }
-    // The temporary file of the rewrite is there just before the fsync.
     for (int i = 0; i < 1000; ++i) {
-      for (const std::string& name : names_in(sandbox_.path("c/fs"))) {
-        if (name.find("config.fs3.new-") == 0) return tracer;
-      }
+      if (reached()) return tracer;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ADD_FAILURE() << "the held installer never reached the rewrite";
+    ADD_FAILURE() << "the held installer never reached the " << syscall;
     return tracer;
+  }
+
+  // The same, held at its first fsync (the rewrite of config.fs3), whose
+  // temporary file is there just before the fsync.
+  pid_t start_held_at_fsync(const std::string& input, int seconds) {
+    return start_held_at("fsync", 1, input, seconds, [this] {
+      for (const std::string& name : names_in(sandbox_.path("c/fs"))) {
+        if (name.find("config.fs3.new-") == 0) return true;
+      }
+      return false;
+    });
   }
 
   // Waits for strace (and so the installer) to end; its exit status or
@@ -180,12 +194,14 @@ TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNextAndAUsersOwnIsKept)
   EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{"config.fs3.lock"});
 }
 
-// An interrupt or a termination request in the middle of the rewrite: the
-// old configuration stays, and neither the temporary file nor the lock file
-// is left.
+// Any signal that ends the run in the middle of the rewrite (an interrupt,
+// a termination request, a hangup, a timer, a CPU limit, ...): the old
+// configuration stays, and neither the temporary file nor the lock file is
+// left.
 TEST_F(ProbeTest, ASignalDuringTheRewriteLeavesNoFileBehind) {
   if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
-  for (int signal_number : {SIGINT, SIGTERM}) {
+  for (int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF}) {
     SCOPED_TRACE(signal_number);
     pid_t tracer = start_held_at_fsync(kFullRun, 1);
     pid_t installer = child_of(tracer);
@@ -309,6 +325,178 @@ TEST_F(ProbeTest, AnEndlessAnswerIsRefusedWithoutReadingItAll) {
   ASSERT_EQ(result.out.compare(0, message.size(), message), 0) << result.out;
   std::size_t left = std::strtoul(result.out.c_str() + message.size(), nullptr, 10);
   EXPECT_GT(left, size - 65536) << "the installer read on to the end";
+}
+
+}  // namespace
+}  // namespace install_test
+
+namespace install_test {
+namespace {
+
+// The install disk's files are read as carefully as the user's are written:
+// a disk file that is no plain file is refused before anything is written,
+// and an earlier copy stays as it was.
+TEST_F(ProbeTest, ADiskFileThatIsNoPlainFileIsRefused) {
+  for (const char* kind : {"fifo", "zero"}) {
+    SCOPED_TRACE(kind);
+    sandbox_.write_file("c/VTR/AREA01.VTR", "an earlier copy");
+    std::string path = sandbox_.path(disk_ + "/area01.vtr");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    int writer = -1;
+    if (std::string(kind) == "fifo") {
+      // A writer that stays and sends nothing: a read would wait for ever.
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      writer = open(path.c_str(), O_RDWR);
+      ASSERT_GE(writer, 0);
+    } else if (!test_support::make_symlink("/dev/zero", path)) {
+      GTEST_SKIP() << "no symbolic links here";
+    }
+    auto result = run(kFullRun);
+    if (writer != -1) close(writer);
+    EXPECT_EQ(result.out, kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n");
+    EXPECT_EQ(result.err, "install: area01.vtr on the install disk is not a plain file\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(sandbox_.read_file("c/VTR/AREA01.VTR"), "an earlier copy");
+    EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")), std::vector<std::string>{});
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    sandbox_.write_file(disk_ + "/area01.vtr", "region 1");
+  }
+}
+
+// A disk file that is mostly holes (a huge size, a few blocks on the disk)
+// keeps its holes in the copy, as cp keeps them: it cannot fill the user's
+// disk.
+TEST_F(ProbeTest, ASparseDiskFileIsCopiedWithItsHoles) {
+  const std::string path = sandbox_.path(disk_ + "/area01.vtr");
+  const off_t size = off_t{256} << 20;
+  {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "start", 5, 0), 5);
+    ASSERT_EQ(pwrite(fd, "middle", 6, size / 2), 6);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+  }
+  struct stat source;
+  ASSERT_EQ(stat(path.c_str(), &source), 0);
+  if (source.st_blocks * 512 >= size) GTEST_SKIP() << "this file system keeps no holes";
+  auto result = run("\nn\nn\n");
+  ASSERT_EQ(result.status, 0) << result.out;
+  struct stat copy;
+  ASSERT_EQ(stat(sandbox_.path("c/VTR/AREA01.VTR").c_str(), &copy), 0);
+  EXPECT_EQ(copy.st_size, size);
+  EXPECT_LE(copy.st_blocks, source.st_blocks + 64) << "the holes were filled";
+  std::ifstream in(sandbox_.path("c/VTR/AREA01.VTR"), std::ios::binary);
+  char head[5] = {};
+  char middle[6] = {};
+  in.read(head, 5);
+  in.seekg(size / 2);
+  in.read(middle, 6);
+  EXPECT_EQ(std::string(head, 5), "start");
+  EXPECT_EQ(std::string(middle, 6), "middle");
+}
+
+// A disk file that grows while it is copied gives no torn copy: the run
+// stops at its copy, and the earlier copy stays. The installer is held by
+// strace at the copy while the test appends to the disk's file.
+TEST_F(ProbeTest, ADiskFileThatChangesWhileItIsCopiedStopsTheRun) {
+  if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
+  sandbox_.write_file("c/VTR/AREA01.VTR", "an earlier copy");
+  const std::string path = sandbox_.path(disk_ + "/area01.vtr");
+  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 1, [this] {
+    for (const std::string& name : names_in(sandbox_.path("c/VTR"))) {
+      if (name.find("AREA01.VTR.new-") == 0) return true;
+    }
+    return false;
+  });
+  {
+    std::ofstream grow(path, std::ios::binary | std::ios::app);
+    grow << "more of region 1";
+  }
+  EXPECT_EQ(wait_for(tracer), 1);
+  EXPECT_EQ(sandbox_.read_file("held-err"),
+            "install: area01.vtr on the install disk changed while it was copied\n");
+  EXPECT_EQ(sandbox_.read_file("c/VTR/AREA01.VTR"), "an earlier copy");
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")), std::vector<std::string>{});
+}
+
+// An interrupt while a file with a second name is written in place: the
+// file may be part new, part old, and the complete temporary file beside it
+// is the way back, so it is kept and named. The run is held at its second
+// ftruncate: the first sets the size of the copy in the temporary file, the
+// second that of the file written in place.
+TEST_F(ProbeTest, AnInterruptDuringAnInPlaceCopyKeepsAndNamesTheWholeNewContent) {
+  if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
+  sandbox_.write_file("c/VTR/AREA01.VTR", std::string(100, 'o'));
+  ASSERT_EQ(link(sandbox_.path("c/VTR/AREA01.VTR").c_str(), sandbox_.path("c/other.vtr").c_str()),
+            0);
+  pid_t tracer = start_held_at("ftruncate", 2, "\nn\nn\n", 2, [this] {
+    return sandbox_.read_file("c/other.vtr").compare(0, 8, "region 1") == 0;
+  });
+  pid_t installer = child_of(tracer);
+  ASSERT_GT(installer, 0);
+  ASSERT_EQ(kill(installer, SIGTERM), 0);
+  EXPECT_EQ(wait_for(tracer), 128 + SIGTERM);
+  std::vector<std::string> left = leftovers_in(sandbox_.path("c/VTR"));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("AREA01.VTR.new-", 0), 0u);
+  const std::string temp = sandbox_.path("c/VTR/" + left[0]);
+  const std::string region = installed_files()["AREA01.VTR"];
+  EXPECT_EQ(sandbox_.read_file("c/VTR/" + left[0]), region);
+  // The signal is handled when the held call returns: the cut to the new
+  // length may have been made by then.
+  std::string in_place = sandbox_.read_file("c/other.vtr");
+  EXPECT_TRUE(in_place == region || in_place == region + std::string(100 - region.size(), 'o'))
+      << in_place;
+  EXPECT_EQ(sandbox_.read_file("held-err"),
+            "install: c:\\vtr\\area01.vtr was only partly written in place; its whole new "
+            "content is in " +
+                temp + "\n");
+}
+
+// A file size limit does not kill the run halfway: the write that passes it
+// fails and is reported as any failed write, with nothing left behind.
+TEST_F(ProbeTest, AFileSizeLimitIsAFailedWrite) {
+  sandbox_.write_file(disk_ + "/area01.vtr", std::string(300 * 1000, 'x'));
+  sandbox_.write_file("answers", "\nn\nn\n");
+  test_support::RunOptions options;
+  options.cwd = sandbox_.path(disk_);
+  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
+  auto result = test_support::run_program(
+      "/bin/sh",
+      {"-c", "ulimit -f 100 && exec \"$0\" < \"$1\"", INSTALL_PROGRAM, sandbox_.path("answers")},
+      options);
+  EXPECT_EQ(result.out, kOpening + "Installing: area01.vtr\nUnable to write c:\\vtr\\area01.vtr\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree("c/VTR"), Tree{});
+}
+
+volatile int g_leased_fd = -1;
+
+void give_back_lease(int) { fcntl(g_leased_fd, F_SETLEASE, F_UNLCK); }
+
+// A configuration under a lease (a file server's hold that its holder gives
+// back when asked) is waited for, as any program's open waits; the test
+// holds a read lease and gives it back when the kernel asks.
+TEST_F(ProbeTest, AConfigurationUnderALeaseIsWaitedFor) {
+  int fd = open(sandbox_.path("c/zam/config.zam").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  g_leased_fd = fd;
+  struct sigaction action = {};
+  struct sigaction before = {};
+  action.sa_handler = give_back_lease;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGIO, &action, &before);
+  if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+    close(fd);
+    sigaction(SIGIO, &before, nullptr);
+    GTEST_SKIP() << "no leases here: " << std::strerror(errno);
+  }
+  auto result = run("\ny\nc:\\zam\nn\n");
+  sigaction(SIGIO, &before, nullptr);
+  close(fd);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig + "driver=c:\\vtr\\vtr.drv\r\n");
 }
 
 }  // namespace
