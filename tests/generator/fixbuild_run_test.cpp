@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tests/generator/vtrdump_check.h"
 #include "tests/support/fix_database_bytes.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/silent_fifo.h"
 
 namespace {
 
@@ -124,6 +126,40 @@ TEST_F(FixbuildTest, FindsItsFilesWhateverTheirCase) {
   EXPECT_EQ(tree.size(), 2u);
   EXPECT_EQ(tree["Mine.Vtr"], make_database({{"ALPHA", 0}}, {{"AL", 0}}));
   expect_vtrdump_accepts(sandbox_, "Mine.Vtr");
+}
+
+TEST_F(FixbuildTest, TakesNoDriveMap) {
+  // Whatever DOSDRIVES holds and whatever the DOSBox configuration is (here
+  // a FIFO whose writer sends nothing), fixbuild reads neither and says
+  // nothing of drives.
+  sandbox_.make_dir("home/.dosbox");
+  std::string config = sandbox_.path("home/.dosbox/dosbox-0.74-3.conf");
+  std::vector<std::optional<std::string>> settings = {"c=/x;c=/y;bogus"};
+  test_support::SilentFifo fifo;
+  std::string why;
+  // Windows has no FIFOs: there only the setting is tried.
+  if (fifo.make(config, &why)) {
+    settings.push_back(std::nullopt);
+    settings.push_back(config);
+  }
+  std::string list = fix_list_text({"ALPHA"});
+  sandbox_.write_file("c/VTR/MINE.IN", list);
+  for (const std::optional<std::string>& dosdrives : settings) {
+    std::string label = dosdrives ? "DOSDRIVES=" + *dosdrives : "no DOSDRIVES";
+    std::filesystem::remove(sandbox_.path("c/VTR/MINE.VTR"));
+    test_support::RunOptions options;
+    options.cwd = sandbox_.path("c/VTR");
+    options.env = {{"DOSDRIVES", dosdrives},
+                   {"HOME", sandbox_.path("home")},
+                   {"XDG_CONFIG_HOME", std::nullopt}};
+    RunResult result = test_support::run_program(FIXBUILD_PROGRAM, {}, options);
+    EXPECT_EQ(result.status, 0) << label;
+    EXPECT_EQ(result.out, kFixbuildBanner) << label;
+    EXPECT_EQ(result.err, "") << label;
+    std::map<std::string, std::string> tree = sandbox_.tree("c/VTR");
+    EXPECT_EQ(tree.size(), 2u) << label;
+    EXPECT_EQ(tree["MINE.VTR"], make_database({{"ALPHA", 0}}, {{"AL", 0}})) << label;
+  }
 }
 
 TEST_F(FixbuildTest, TakesTheTablesToTheirLimits) {
