@@ -1,7 +1,9 @@
 #include "dos/dos_error.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "dos/machine.h"
 
@@ -17,23 +19,25 @@ struct ErrorText {
 // locale; users and tests compare these texts, so the common ones are fixed
 // here in the wording the DOS runtime used.
 const ErrorText kErrorTexts[] = {
-    {ENOENT, "No such file or directory"},
-    {EACCES, "Permission denied"},
-    {EPERM, "Operation not permitted"},
-    {EEXIST, "File exists"},
-    {ENOSPC, "No space left on device"},
-    {EISDIR, "Is a directory"},
-    {ENOTDIR, "Not a directory"},
-    {EROFS, "Read-only file system"},
-    {EIO, "Input/output error"},
-    {EMFILE, "Too many open files"},
-    {EBADF, "Bad file descriptor"},
-    {EINVAL, "Invalid argument"},
-    {ENAMETOOLONG, "File name too long"},
-    {EFBIG, "File too large"},
-    {EBUSY, "Device or resource busy"},
-    {EXDEV, "Invalid cross-device link"},
+    {ENOENT, "No such file or directory"}, {EACCES, "Permission denied"},
+    {EPERM, "Operation not permitted"},    {EEXIST, "File exists"},
+    {ENOSPC, "No space left on device"},   {EISDIR, "Is a directory"},
+    {ENOTDIR, "Not a directory"},          {EROFS, "Read-only file system"},
+    {EIO, "Input/output error"},           {EMFILE, "Too many open files"},
+    {EBADF, "Bad file descriptor"},        {EINVAL, "Invalid argument"},
+    {ENAMETOOLONG, "File name too long"},  {EFBIG, "File too large"},
+    {EBUSY, "Device or resource busy"},    {EXDEV, "Invalid cross-device link"},
 };
+
+// The user can do nothing about the host's limit but start in a folder
+// nearer the root, so the text says what the limit is.
+std::string start_folder_too_long_text() {
+  std::string text = "the current folder's path is too long for this host";
+#if defined(PATH_MAX) && !defined(_WIN32)
+  text += " (" + std::to_string(PATH_MAX) + " bytes or more)";
+#endif
+  return text;
+}
 
 }  // namespace
 
@@ -42,6 +46,10 @@ int last_error() { return current_machine().last_error; }
 void set_last_error(int code) { current_machine().last_error = code; }
 
 const char* error_text(int code) {
+  if (code == kStartFolderTooLong) {
+    static const std::string text = start_folder_too_long_text();
+    return text.c_str();
+  }
   for (const ErrorText& entry : kErrorTexts) {
     if (entry.code == code) return entry.text;
   }

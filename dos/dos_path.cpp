@@ -88,7 +88,12 @@ const DosEnvironment& environment() {
     Host& host = machine.host();
     host.guard_standard_streams();
     std::string start = host.current_dir();
-    if (start.empty()) machine.start_error = errno != 0 ? errno : ENOENT;
+    if (start.empty()) {
+      int error = errno != 0 ? errno : ENOENT;
+      // Said in plain words: "File name too long" would leave the user
+      // looking for a long name in what they typed.
+      machine.start_error = error == ENAMETOOLONG ? kStartFolderTooLong : error;
+    }
     DriveMap drives;
     if (machine.drive_source == DriveSource::kHost) {
       std::string value;
