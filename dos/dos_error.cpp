@@ -18,16 +18,26 @@ struct ErrorText {
 // The host's own strerror() differs between C libraries and follows the
 // locale; users and tests compare these texts, so the common ones are fixed
 // here in the wording the DOS runtime used.
+// clang-format off
 const ErrorText kErrorTexts[] = {
-    {ENOENT, "No such file or directory"}, {EACCES, "Permission denied"},
-    {EPERM, "Operation not permitted"},    {EEXIST, "File exists"},
-    {ENOSPC, "No space left on device"},   {EISDIR, "Is a directory"},
-    {ENOTDIR, "Not a directory"},          {EROFS, "Read-only file system"},
-    {EIO, "Input/output error"},           {EMFILE, "Too many open files"},
-    {EBADF, "Bad file descriptor"},        {EINVAL, "Invalid argument"},
-    {ENAMETOOLONG, "File name too long"},  {EFBIG, "File too large"},
-    {EBUSY, "Device or resource busy"},    {EXDEV, "Invalid cross-device link"},
+    {ENOENT, "No such file or directory"},
+    {EACCES, "Permission denied"},
+    {EPERM, "Operation not permitted"},
+    {EEXIST, "File exists"},
+    {ENOSPC, "No space left on device"},
+    {EISDIR, "Is a directory"},
+    {ENOTDIR, "Not a directory"},
+    {EROFS, "Read-only file system"},
+    {EIO, "Input/output error"},
+    {EMFILE, "Too many open files"},
+    {EBADF, "Bad file descriptor"},
+    {EINVAL, "Invalid argument"},
+    {ENAMETOOLONG, "File name too long"},
+    {EFBIG, "File too large"},
+    {EBUSY, "Device or resource busy"},
+    {EXDEV, "Invalid cross-device link"},
 };
+// clang-format on
 
 // The user can do nothing about the host's limit but start in a folder
 // nearer the root, so the text says what the limit is.
