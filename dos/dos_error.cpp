@@ -1,7 +1,9 @@
 #include "dos/dos_error.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "dos/console.h"
 #include "dos/machine.h"
@@ -17,6 +19,7 @@ struct ErrorText {
 // The host's own strerror() differs between C libraries and follows the
 // locale; users and tests compare these texts, so the common ones are fixed
 // here in the wording the DOS runtime used.
+// clang-format off
 const ErrorText kErrorTexts[] = {
     {ENOENT, "No such file or directory"}, {EACCES, "Permission denied"},
     {EPERM, "Operation not permitted"},    {EEXIST, "File exists"},
@@ -27,6 +30,17 @@ const ErrorText kErrorTexts[] = {
     {ENAMETOOLONG, "File name too long"},  {EFBIG, "File too large"},
     {EBUSY, "Device or resource busy"},    {EXDEV, "Invalid cross-device link"},
 };
+// clang-format on
+
+// The user can do nothing about the host's limit but start in a folder
+// nearer the root, so the text says what the limit is.
+std::string start_folder_too_long_text() {
+  std::string text = "the current folder's path is too long for this host";
+#if defined(PATH_MAX) && !defined(_WIN32)
+  text += " (" + std::to_string(PATH_MAX) + " bytes or more)";
+#endif
+  return text;
+}
 
 }  // namespace
 
@@ -35,6 +49,10 @@ int last_error() { return current_machine().last_error; }
 void set_last_error(int code) { current_machine().last_error = code; }
 
 const char* error_text(int code) {
+  if (code == kStartFolderTooLong) {
+    static const std::string text = start_folder_too_long_text();
+    return text.c_str();
+  }
   for (const ErrorText& entry : kErrorTexts) {
     if (entry.code == code) return entry.text;
   }

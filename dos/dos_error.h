@@ -9,7 +9,13 @@
 
 namespace dos {
 
-// The code of the last failed operation (host errno values), 0 if none failed.
+// The layer's own code, beside the host's errno values (which are all
+// positive): the folder the program was started in has a path longer than
+// the host's calls take, so nothing can be found from it.
+constexpr int kStartFolderTooLong = -1;
+
+// The code of the last failed operation (a host errno value or the layer's
+// own code), 0 if none failed.
 int last_error();
 
 // Records `code` as the last error; the layer calls it on every failure.

@@ -87,13 +87,21 @@ const DosEnvironment& environment() {
   if (!machine.environment) {
     Host& host = machine.host();
     host.guard_standard_streams();
-    std::string value;
-    bool has_value = host.get_env("DOSDRIVES", &value);
     std::string start = host.current_dir();
-    if (start.empty()) machine.start_error = errno != 0 ? errno : ENOENT;
-    DriveMap drives = read_drive_map(has_value ? value.c_str() : nullptr, host.home_dir(), start,
-                                     host.dosbox_config_files());
-    report_map_problems(drives);
+    if (start.empty()) {
+      int error = errno != 0 ? errno : ENOENT;
+      // Said in plain words: "File name too long" would leave the user
+      // looking for a long name in what they typed.
+      machine.start_error = error == ENAMETOOLONG ? kStartFolderTooLong : error;
+    }
+    DriveMap drives;
+    if (machine.drive_source == DriveSource::kHost) {
+      std::string value;
+      bool has_value = host.get_env("DOSDRIVES", &value);
+      drives = read_drive_map(has_value ? value.c_str() : nullptr, host.home_dir(), start,
+                              host.dosbox_config_files());
+      report_map_problems(drives);
+    }
     machine.environment =
         std::make_unique<DosEnvironment>(make_environment(std::move(drives), start));
   }

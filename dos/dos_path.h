@@ -32,7 +32,8 @@ struct DosEnvironment {
 DosEnvironment make_environment(DriveMap drives, const std::string& start_folder);
 
 // The environment of this process, its drive map read as drive_map.h says
-// and the current folder, the first time it is needed.
+// (or none, as the machine's DriveSource asks) and the current folder, the
+// first time it is needed.
 const DosEnvironment& environment();
 
 // Replaces the environment of this process (tests use it).

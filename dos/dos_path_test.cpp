@@ -241,6 +241,24 @@ TEST(PathOnAHostTest, ANewNameNeverWritesOverAHostEntryDosSeesUnderAnother) {
   EXPECT_FALSE(found.exists);
 }
 
+TEST(PathOnAHostTest, AMachineWithoutDrivesHasItsStartFolderAlone) {
+  // A drive map read from the setting would make C: the host's root, with
+  // the start folder inside it, and warn about the setting's two bad entries.
+  MemoryHost host;
+  host.set_env("DOSDRIVES", "c=/;c=/y;bogus");
+  host.add_file("/c/MINE.IN", "");
+  host.set_current_dir("/c");
+  {
+    Machine machine(host, DriveSource::kNone);
+    HostPath found;
+    ASSERT_TRUE(resolve_path("mine.in", PathUse::kExisting, &found));
+    EXPECT_EQ(found.path, "/c/MINE.IN");
+    EXPECT_FALSE(resolve_path("..\\c\\mine.in", PathUse::kExisting, &found))
+        << "the start folder is the drive's root";
+  }
+  EXPECT_EQ(host.error_output(), "");
+}
+
 TEST(PathOnAHostTest, AHostFailureIsReportedAsItIsNeverAsAMissingName) {
   // A disk error on the drive's root or on a folder on the way must not read
   // as "not found", nor an existing file as a new one: the installer creates

@@ -34,11 +34,31 @@ bool is_folder(const std::string& path) {
   return host().stat_path(path, &info) && info.is_dir;
 }
 
-// Reads the whole of file `path`; on failure sets *problem.
+constexpr char kNotAPlainFile[] = "it is not a plain file";
+
+// Reads the whole of file `path`; on failure sets *problem. Only a plain file
+// is read: a FIFO whose writer sends nothing would hold the program for
+// ever, and opening a device may do something to it.
 bool read_whole_file(const std::string& path, std::string* text, std::string* problem) {
+  FileInfo info;
+  if (!host().stat_path(path, &info)) {
+    *problem = error_text(errno);
+    return false;
+  }
+  if (!info.is_regular) {
+    *problem = kNotAPlainFile;
+    return false;
+  }
   int fd = host().open_file(path, OpenFlags::kRead);
   if (fd == -1) {
     *problem = error_text(errno);
+    return false;
+  }
+  // The name may have been given to a FIFO since it was looked at.
+  bool looked = host().file_info(fd, &info);
+  if (!looked || !info.is_regular) {
+    *problem = looked ? kNotAPlainFile : error_text(errno);
+    host().close_file(fd);
     return false;
   }
   char buffer[8192];

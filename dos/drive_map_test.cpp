@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/silent_fifo.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace dos {
 namespace {
@@ -84,6 +90,36 @@ class DriveMapSourceTest : public ::testing::Test {
     return "[autoexec]\nmount c " + sandbox_.path("games/c") + "\n";
   }
 
+#ifndef _WIN32
+  // What read(dosdrives) made of the configuration, as "file: problem",
+  // read in a child process: a read that waits for ever ends the child by
+  // its alarm, and the test fails instead of waiting with it.
+  std::string read_in_child(const char* dosdrives) const {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+      close(out[0]);
+      alarm(10);
+      DriveMap map = read(dosdrives);
+      std::string said = map.config_file + ": " + map.config_problem;
+      if (map.source != MapSource::kDefault) said += " (not the default map)";
+      ssize_t put = ::write(out[1], said.data(), said.size());
+      _exit(put == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+      said.append(buffer, static_cast<std::size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return "the child was stopped: it waited on the configuration";
+    return said;
+  }
+#endif
+
   test_support::Sandbox sandbox_;
 };
 
@@ -129,7 +165,7 @@ TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysW
   const Case cases[] = {
       {"mount c /\n", false, "it is not a DOSBox configuration"},
       {std::string("[autoexec]\nmount c /\n\0", 22), false, "it is not a DOSBox configuration"},
-      {"", true, ""},  // the host's text for opening a folder
+      {"", true, "it is not a plain file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);
@@ -156,6 +192,21 @@ TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysW
   DriveMap none = read(nullptr);
   EXPECT_EQ(none.source, MapSource::kDefault);
   EXPECT_EQ(none.config_problem, "");
+}
+
+TEST_F(DriveMapSourceTest, AConfigurationThatIsAFifoIsNotReadAndSaysWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs";
+#else
+  std::string fifo = sandbox_.path("home/first.conf");
+  test_support::SilentFifo silent;
+  std::string why;
+  ASSERT_TRUE(silent.make(fifo, &why)) << why;
+  for (const char* dosdrives : {static_cast<const char*>(nullptr), fifo.c_str()}) {
+    SCOPED_TRACE(dosdrives == nullptr ? "the first configuration found" : "named by DOSDRIVES");
+    EXPECT_EQ(read_in_child(dosdrives), fifo + ": it is not a plain file");
+  }
+#endif
 }
 
 }  // namespace

@@ -105,9 +105,13 @@ std::string RealHost::parent_of(const std::string& path) {
 }
 
 std::string RealHost::current_dir() {
+  // A larger buffer would only postpone the failure: no call takes a path
+  // longer than PATH_MAX, so nothing in such a folder can be reached by its
+  // path. A buffer too small for the path means a path too long for this host.
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return "";
-  return buffer;
+  if (getcwd(buffer, sizeof buffer) != nullptr) return buffer;
+  if (errno == ERANGE) errno = ENAMETOOLONG;
+  return "";
 }
 
 std::string RealHost::real_path(const std::string& path) {

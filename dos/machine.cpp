@@ -11,7 +11,10 @@ Machine* g_current = nullptr;
 
 }  // namespace
 
-Machine::Machine(Host& host) : host_(host), previous_(g_current) { g_current = this; }
+Machine::Machine(Host& host, DriveSource drives)
+    : drive_source(drives), host_(host), previous_(g_current) {
+  g_current = this;
+}
 
 Machine::Machine(Host& host, DosEnvironment env) : Machine(host) {
   environment = std::make_unique<DosEnvironment>(std::move(env));

@@ -17,12 +17,23 @@
 
 namespace dos {
 
+// Where a machine's drives come from.
+enum class DriveSource {
+  // DOSDRIVES or the user's DOSBox configuration, as drive_map.h says.
+  kHost,
+  // Nowhere: no drive is mapped and the start folder is the root of the
+  // current drive. For a program that takes no DOS paths and works in the
+  // folder it was started in alone; it reads no setting and no
+  // configuration, so nothing it says is about drives.
+  kNone,
+};
+
 class Machine {
  public:
-  // A machine on `host`, current while it lives. Its drives come from the
-  // host's DOSDRIVES setting and its start folder is the host's current
-  // folder, both read the first time a path is resolved.
-  explicit Machine(Host& host);
+  // A machine on `host`, current while it lives. Its drives come from
+  // `drives` and its start folder is the host's current folder, both read
+  // the first time a path is resolved.
+  explicit Machine(Host& host, DriveSource drives = DriveSource::kHost);
 
   // A machine on `host` with the drives and start folder of `environment`.
   Machine(Host& host, DosEnvironment environment);
@@ -46,6 +57,7 @@ class Machine {
     long input_len = 0;
     bool input_ended = false;
   };
+  DriveSource drive_source;
   std::unique_ptr<DosEnvironment> environment;
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};

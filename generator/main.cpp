@@ -27,7 +27,10 @@ constexpr dos::ProgramTexts kProgram = {
 
 int main(int argc, char** argv) {
   dos::RealHost host;
-  dos::Machine machine(host);
+  // Both its files are in the folder it was started in, so a drive map
+  // could only cost it: a broken DOSDRIVES would be warned about, and a
+  // DOSBox configuration read, for nothing.
+  dos::Machine machine(host, dos::DriveSource::kNone);
   machine.program_name = dos::program_name(argv[0], kProgram.name);
   if (int status = 0; dos::command_line_ends_run(argc, argv, kProgram, &status)) return status;
   return vtr::run_fixbuild();

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,13 @@
 #include "tests/generator/vtrdump_check.h"
 #include "tests/support/fix_database_bytes.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/silent_fifo.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -126,6 +135,40 @@ TEST_F(FixbuildTest, FindsItsFilesWhateverTheirCase) {
   expect_vtrdump_accepts(sandbox_, "Mine.Vtr");
 }
 
+TEST_F(FixbuildTest, TakesNoDriveMap) {
+  // Whatever DOSDRIVES holds and whatever the DOSBox configuration is (here
+  // a FIFO whose writer sends nothing), fixbuild reads neither and says
+  // nothing of drives.
+  sandbox_.make_dir("home/.dosbox");
+  std::string config = sandbox_.path("home/.dosbox/dosbox-0.74-3.conf");
+  std::vector<std::optional<std::string>> settings = {"c=/x;c=/y;bogus"};
+  test_support::SilentFifo fifo;
+  std::string why;
+  // Windows has no FIFOs: there only the setting is tried.
+  if (fifo.make(config, &why)) {
+    settings.push_back(std::nullopt);
+    settings.push_back(config);
+  }
+  std::string list = fix_list_text({"ALPHA"});
+  sandbox_.write_file("c/VTR/MINE.IN", list);
+  for (const std::optional<std::string>& dosdrives : settings) {
+    std::string label = dosdrives ? "DOSDRIVES=" + *dosdrives : "no DOSDRIVES";
+    std::filesystem::remove(sandbox_.path("c/VTR/MINE.VTR"));
+    test_support::RunOptions options;
+    options.cwd = sandbox_.path("c/VTR");
+    options.env = {{"DOSDRIVES", dosdrives},
+                   {"HOME", sandbox_.path("home")},
+                   {"XDG_CONFIG_HOME", std::nullopt}};
+    RunResult result = test_support::run_program(FIXBUILD_PROGRAM, {}, options);
+    EXPECT_EQ(result.status, 0) << label;
+    EXPECT_EQ(result.out, kFixbuildBanner) << label;
+    EXPECT_EQ(result.err, "") << label;
+    std::map<std::string, std::string> tree = sandbox_.tree("c/VTR");
+    EXPECT_EQ(tree.size(), 2u) << label;
+    EXPECT_EQ(tree["MINE.VTR"], make_database({{"ALPHA", 0}}, {{"AL", 0}})) << label;
+  }
+}
+
 TEST_F(FixbuildTest, TakesTheTablesToTheirLimits) {
   std::vector<std::string> names;
   std::vector<TestFix> sorted;
@@ -138,6 +181,98 @@ TEST_F(FixbuildTest, TakesTheTablesToTheirLimits) {
   std::string vtr = build(fix_list_text(names), "1,000 fixes of 33 characters");
   EXPECT_EQ(vtr.size(), 2956u + 1000u * 39u + 10000u);
   EXPECT_EQ(vtr, make_database(sorted, {{"FI", 0}}));
+}
+
+#ifndef _WIN32
+// A chain of folders in `root` whose path is longer than the host's calls
+// take (PATH_MAX bytes), made and entered name by name since no call takes
+// its whole path. This process works in its deepest folder while the object
+// lives, so a program started then starts there; the sandbox cannot remove
+// the chain by its path, so the object does.
+class DeepFolder {
+ public:
+  explicit DeepFolder(const std::string& root) {
+    back_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (back_ == -1 || chdir(root.c_str()) != 0) return;
+    std::size_t length = root.size();
+    while (length <= PATH_MAX) {
+      if (mkdir(kName.c_str(), 0700) != 0) return;
+      ++made_;
+      if (chdir(kName.c_str()) != 0) return;
+      ++entered_;
+      length += 1 + kName.size();
+    }
+    ready_ = true;
+  }
+
+  ~DeepFolder() {
+    for (const std::string& name : files_) unlink(name.c_str());
+    if (made_ > entered_) rmdir(kName.c_str());
+    for (; entered_ > 0; --entered_) {
+      if (chdir("..") != 0) break;
+      rmdir(kName.c_str());
+    }
+    if (back_ != -1) {
+      if (fchdir(back_) != 0) ADD_FAILURE() << "cannot go back to the test's folder";
+      close(back_);
+    }
+  }
+
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  // Whether this process works in the deepest folder.
+  bool ready() const { return ready_; }
+
+  // Writes `bytes` to the file `name` of the deepest folder.
+  void write_file(const std::string& name, const std::string& bytes) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd != -1) files_.push_back(name);
+    if (fd == -1 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      ADD_FAILURE() << "cannot write " << name;
+    if (fd != -1) close(fd);
+  }
+
+ private:
+  const std::string kName = std::string(200, 'd');
+  int back_ = -1;
+  int made_ = 0;
+  int entered_ = 0;
+  bool ready_ = false;
+  std::vector<std::string> files_;
+};
+#endif
+
+TEST(LongPathTest, ACurrentFolderWhosePathIsTooLongIsNamedAsTheReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows program cannot start in a folder whose path is this long";
+#else
+  test_support::Sandbox sandbox;
+  DeepFolder deep(sandbox.root());
+  ASSERT_TRUE(deep.ready());
+  // Both files are there: only the folder's path stops the programs.
+  deep.write_file("MINE.IN", fix_list_text({"ALPHA"}));
+  deep.write_file("MINE.VTR", make_database({{"ALPHA", 0}}, {{"AL", 0}}));
+  const std::string reason = "the current folder's path is too long for this host (" +
+                             std::to_string(PATH_MAX) + " bytes or more)";
+  struct Case {
+    const char* program;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {FIXBUILD_PROGRAM, kFixbuildBanner, "Unable to open input file MINE.IN\n: " + reason + "\n"},
+      {VTRDUMP_PROGRAM, "", "vtrdump: cannot open MINE.VTR: " + reason + "\n"},
+  };
+  for (const Case& c : cases) {
+    test_support::RunOptions options;  // no cwd: the program starts where this process is
+    options.env = {{"DOSDRIVES", "c=" + sandbox.root()}};
+    RunResult result = test_support::run_program(c.program, {}, options);
+    EXPECT_EQ(result.status, 1) << c.program;
+    EXPECT_EQ(result.out, c.out) << c.program;
+    EXPECT_EQ(result.err, c.err) << c.program;
+  }
+#endif
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/fix_database_bytes.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/silent_fifo.h"
 
 namespace {
 
@@ -137,6 +139,28 @@ TEST_F(VtrdumpTest, FailsOnAFileItCannotRead) {
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
   }
+}
+
+TEST_F(VtrdumpTest, NeverWaitsOnADosBoxConfigurationThatIsNoPlainFile) {
+  // No DOSDRIVES: the drives come from the DOSBox configuration in the home
+  // folder, here a FIFO whose writer sends nothing, so C: is the default.
+  sandbox_.make_dir("home/.dosbox");
+  sandbox_.write_file("home/dos/VTR/MINE.VTR", good_);
+  std::string config = sandbox_.path("home/.dosbox/dosbox-0.74-3.conf");
+  test_support::SilentFifo fifo;
+  std::string why;
+  if (!fifo.make(config, &why)) GTEST_SKIP() << why;
+  test_support::RunOptions options;
+  options.cwd = sandbox_.path("home/dos/VTR");
+  options.env = {{"DOSDRIVES", std::nullopt},
+                 {"HOME", sandbox_.path("home")},
+                 {"XDG_CONFIG_HOME", std::nullopt}};
+  RunResult r = test_support::run_program(VTRDUMP_EXE, {}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, good_listing_);
+  EXPECT_EQ(r.err, "dos: cannot take the drives from " + config +
+                       ": it is not a plain file; using the default drive map (C: is the folder "
+                       "dos in your home folder)\n");
 }
 
 TEST_F(VtrdumpTest, RejectsABadCommandLine) {
