@@ -8,8 +8,12 @@
 // file or folder the user may not read or write run fixbuild as nobody and
 // skip, visibly, where the test does not run as root.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/file.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -295,3 +299,30 @@ TEST(FixbuildRunFaultTest, DiskThatFillsUpMidwayIsNeverSuccess) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// Another run's lock on MINE.VTR: fixbuild waits a short while, then says
+// that another run is writing it, and the lock file with its reason. The
+// test holds the lock as that run would.
+TEST(FixbuildRunFaultTest, ALockHeldByAnotherRunIsNamed) {
+  test_support::Sandbox sandbox;
+  sandbox.write_file("c/VTR/MINE.IN", kList);
+  sandbox.write_file("c/VTR/MINE.VTR", "old");
+  const std::string lock_path = sandbox.path("c/VTR/MINE.VTR.lock");
+  int lock = open(lock_path.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  auto result = run_fixbuild(sandbox);
+  close(lock);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "fixbuild: another run is changing " + sandbox.path("c/VTR/MINE.VTR") +
+                            ": it holds the lock " + lock_path +
+                            "\nUnable to open output file MINE.VTR\n: another run is writing it\n");
+  EXPECT_EQ(sandbox.read_file("c/VTR/MINE.VTR"), "old");
+}
+
+}  // namespace
+#endif

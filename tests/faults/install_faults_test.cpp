@@ -218,6 +218,43 @@ TEST_F(FaultTest, AFullDiskKeepsTheEarlierCopy) {
   EXPECT_EQ(tree("c/vtr"), earlier);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+// Out of memory, for real: an address space limit just above what the
+// installer needs to start (found by trying), so that the mebibyte a copy
+// between two file systems moves at a time cannot be had. The copy fails as
+// a failed write, with its temporary file removed; the run never aborts.
+// (The sanitizers' own bookkeeping needs far more address space: no such
+// build runs this.)
+TEST_F(FaultTest, OutOfMemoryIsAFailedCopyNotAnAbort) {
+  sandbox_.make_dir("c/vtr");
+  SmallDisk disk;
+  std::string why;
+  if (!disk.mount(sandbox_.path("c/vtr"), 4096, &why)) GTEST_SKIP() << why;
+  write_simulators();
+  sandbox_.write_file("c/vtr/area01.vtr", "an earlier copy");
+  test_support::RunOptions options;
+  options.cwd = sandbox_.path(disk_);
+  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
+  int starts_at = 0;
+  for (int kib = 2048; kib <= 65536 && starts_at == 0; kib += 64) {
+    auto probe = test_support::run_program(
+        "/bin/sh", {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" --version",
+                    INSTALL_PROGRAM},
+        options);
+    if (probe.status == 0) starts_at = kib;
+  }
+  ASSERT_NE(starts_at, 0) << "the installer never started under a limit";
+  options.input = kFullRun;
+  auto result = test_support::run_program(
+      "/bin/sh",
+      {"-c", "ulimit -v " + std::to_string(starts_at + 512) + " && exec \"$0\"", INSTALL_PROGRAM},
+      options);
+  EXPECT_EQ(result.out, kOpening + installing_regional(1) + "Unable to write c:\\vtr\\area01.vtr\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(tree("c/vtr"), (Tree{{"area01.vtr", "an earlier copy"}}));
+}
+#endif
+
 // Files and folders the user may not read or write. Run as nobody, with the
 // sandbox open to everyone but the one thing the case takes away.
 struct NoAccess {

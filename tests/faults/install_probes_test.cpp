@@ -499,5 +499,32 @@ TEST_F(ProbeTest, AConfigurationUnderALeaseIsWaitedFor) {
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig + "driver=c:\\vtr\\vtr.drv\r\n");
 }
 
+// A file system that offers no locks at all (some network file systems
+// answer flock with ENOLCK): nothing could be installed there if a lock
+// were needed, so the run goes on without one and says so, once. The
+// error is injected by strace into every flock.
+TEST_F(ProbeTest, AFileSystemWithoutLocksIsUsedUnlockedAndSaidOnce) {
+  if (!have_strace()) GTEST_SKIP() << "injecting an error into flock needs strace";
+  sandbox_.write_file("answers", kFullRun);
+  test_support::RunOptions options;
+  options.cwd = sandbox_.path(disk_);
+  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")},
+                 {"ASAN_OPTIONS", "detect_leaks=0"}};
+  auto result = test_support::run_program(
+      "/bin/sh",
+      {"-c", "exec strace -qq -o /dev/null -e trace=flock -e inject=flock:error=ENOLCK \"$0\" < \"$1\"",
+       INSTALL_PROGRAM, sandbox_.path("answers")},
+      options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
+  EXPECT_EQ(result.err, "install: the file system of " + sandbox_.path("c/VTR/AREA01.VTR") +
+                            " offers no locks; going on without one, so no other run may change "
+                            "these files meanwhile\n");
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
+  for (const char* folder : {"c/zam", "c/fs", "c/VTR"}) {
+    EXPECT_EQ(leftovers_in(sandbox_.path(folder)), std::vector<std::string>{}) << folder;
+  }
+}
+
 }  // namespace
 }  // namespace install_test
