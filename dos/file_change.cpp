@@ -37,6 +37,20 @@ bool fail_with(int error) {
   return false;
 }
 
+// Copies the first `size` bytes of `from` over the first ones of `to`,
+// through `block`.
+bool copy_bytes(Host& host, int from, int to, std::uint64_t size, unsigned char* block) {
+  if (host.seek_file(from, 0, SEEK_SET) != 0 || host.seek_file(to, 0, SEEK_SET) != 0) return false;
+  for (std::uint64_t left = size; left > 0;) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyBlockSize));
+    long got = host.read_file(from, block, want);
+    if (got <= 0) return fail_with(got == 0 ? EIO : errno);
+    if (!host.write_file(to, block, static_cast<std::size_t>(got))) return false;
+    left -= static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
 }  // namespace
 
 FileChange::~FileChange() { abandon(); }
@@ -128,10 +142,11 @@ bool FileChange::copy_in_place() {
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[kCopyBlockSize]);
   if (!block) return fail_with(ENOMEM);
   FileInfo content;
-  if (!host_->file_info(fd_, &content) || host_->seek_file(fd_, 0, SEEK_SET) != 0) return false;
+  if (!host_->file_info(fd_, &content)) return false;
   int target = host_->open_file(target_.path, OpenFlags::kReadWrite);
   if (target == -1) return false;
   FileInfo old;
+  int backup = -1;
   bool ok = host_->file_info(target, &old);
   if (ok && (old.device != target_.info.device || old.inode != target_.info.inode)) {
     // Another program put a new file in its place since the lock was taken.
@@ -151,10 +166,17 @@ bool FileChange::copy_in_place() {
       ok = fail_with(ENOSPC);
     }
   }
+  // The old bytes are kept aside first, so that a copy that breaks off can
+  // be undone.
+  if (ok) {
+    backup = host_->create_scratch_file();
+    ok = backup != -1 && copy_bytes(*host_, target, backup, old.size, block.get());
+  }
   unsigned mode = old.mode & ~kSetIdBits & reader_limit_;
   if (ok && mode != old.mode) ok = host_->set_mode(target, mode);
   if (!ok) {
     int error = errno;
+    if (backup != -1) host_->close_file(backup);
     host_->close_file(target);
     return fail_with(error);
   }
@@ -167,32 +189,20 @@ bool FileChange::copy_in_place() {
                                           "content is in " +
                                           temp_path_ + "\n");
   }
-  ok = host_->seek_file(target, 0, SEEK_SET) == 0;
-  for (std::uint64_t left = content.size; ok && left > 0;) {
-    long got = host_->read_file(fd_, block.get(), kCopyBlockSize);
-    if (got <= 0) {
-      ok = fail_with(got == 0 ? EIO : errno);
-      break;
-    }
-    ok = host_->write_file(target, block.get(), static_cast<std::size_t>(got));
-    left -= std::min<std::uint64_t>(left, static_cast<std::uint64_t>(got));
-  }
-  if (ok) ok = host_->truncate_file(target, content.size);
-  if (ok && synced_) ok = host_->sync_file(target);
+  ok = copy_bytes(*host_, fd_, target, content.size, block.get()) &&
+       host_->truncate_file(target, content.size) && (!synced_ || host_->sync_file(target));
   int error = errno;
   if (!host_->close_file(target) && ok) {
     error = errno;
     ok = false;
   }
   if (!ok) {
-    // What went in cannot be taken out; what was never there is.
-    int cut = host_->open_file(target_.path, OpenFlags::kReadWrite);
-    if (cut != -1) {
-      FileInfo now;
-      if (host_->file_info(cut, &now) && now.size > old.size) host_->truncate_file(cut, old.size);
-      host_->close_file(cut);
-    }
-    if (!temp_path_.empty()) {
+    // Put the old bytes back, at the old length.
+    int again = host_->open_file(target_.path, OpenFlags::kReadWrite);
+    bool restored = again != -1 && copy_bytes(*host_, backup, again, old.size, block.get()) &&
+                    host_->truncate_file(again, old.size);
+    if (again != -1 && !host_->close_file(again)) restored = false;
+    if (!restored && !temp_path_.empty()) {
       report_reason(shown_name_ + " was only partly written in place (" + error_text(error) +
                     "); its whole new content is in " + temp_path_);
       host_->forget_at_exit(temp_ticket_);
@@ -200,6 +210,7 @@ bool FileChange::copy_in_place() {
       temp_path_.clear();
     }
   }
+  host_->close_file(backup);
   return ok || fail_with(error);
 }
 

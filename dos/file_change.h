@@ -20,10 +20,11 @@
 //
 // The in-place copy of step 6 is the one moment the old bytes are being
 // overwritten. Before it starts, the room is reserved (or the file already
-// has it), so a full disk cannot stop it; if it is stopped all the same (a
-// broken disk, an interrupt), the file is cut back to its old length and
-// the complete temporary file is kept, and named on the standard error
-// stream, as the way back.
+// has it), so a full disk cannot stop it, and the old bytes are kept aside
+// in a scratch file; if it is stopped all the same (a broken disk), they are
+// put back. Where even that fails, or an interrupt ends the run in the
+// middle, the complete temporary file is kept, and named on the standard
+// error stream, as the way back.
 #ifndef VANTREL_DOS_FILE_CHANGE_H_
 #define VANTREL_DOS_FILE_CHANGE_H_
 

@@ -45,6 +45,8 @@ struct Scenario {
   // way for the run to stop after `error`.
   std::function<bool(int status, const std::string& out, const std::string& err, int error)>
       documented;
+  // Folders that take no new file during the run (mode 0555).
+  std::vector<std::string> closed_folders = {};
 };
 
 // What a run left.
@@ -68,6 +70,7 @@ Outcome run_scenario(const Scenario& scenario, long fail_at, int error) {
       memory.add_file("/" + path, bytes);
     }
   }
+  for (const std::string& folder : scenario.closed_folders) memory.chmod("/" + folder, 0555);
   memory.set_env("DOSDRIVES", "c=/c");
   memory.set_current_dir(scenario.start_folder);
   memory.set_input(scenario.input);
@@ -244,6 +247,21 @@ TEST(FailurePointsTest, ASecondInstallationOverTheFirst) {
   // driver line goes on in its place.
   first["c/fs/config.fs3"] += "\x1a";
   fail_every_call(installation("second installation", first));
+}
+
+// Into an install directory that takes no new file: every copy is written
+// into the earlier one in place, through a scratch file, with the room
+// reserved and the old bytes kept aside.
+TEST(FailurePointsTest, ASecondInstallationIntoAFolderThatTakesNoNewFile) {
+  Tree first = after_clean_run(installation("first installation", install_disk()));
+  for (auto& [path, bytes] : first) {
+    if (path.rfind("c/VTR/AREA", 0) == 0) bytes = "an earlier, longer copy of " + bytes;
+  }
+  Scenario second = installation("closed install directory", first);
+  second.closed_folders = {"c/VTR"};
+  Tree after = after_clean_run(second);
+  EXPECT_EQ(after["c/VTR/AREA14.VTR"], "regional database disk/area14.vtr");
+  fail_every_call(second);
 }
 
 TEST(FailurePointsTest, FixbuildOnTheSampleListOverAnEarlierDatabase) {

@@ -7,8 +7,8 @@
 // CI runs as root, where permission bits stop nobody: the cases that need a
 // file or folder the user may not read or write run fixbuild as nobody and
 // skip, visibly, where the test does not run as root.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef _WIN32

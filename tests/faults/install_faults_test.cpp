@@ -238,8 +238,8 @@ TEST_F(FaultTest, OutOfMemoryIsAFailedCopyNotAnAbort) {
   int starts_at = 0;
   for (int kib = 2048; kib <= 65536 && starts_at == 0; kib += 64) {
     auto probe = test_support::run_program(
-        "/bin/sh", {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" --version",
-                    INSTALL_PROGRAM},
+        "/bin/sh",
+        {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" --version", INSTALL_PROGRAM},
         options);
     if (probe.status == 0) starts_at = kib;
   }
@@ -249,7 +249,8 @@ TEST_F(FaultTest, OutOfMemoryIsAFailedCopyNotAnAbort) {
       "/bin/sh",
       {"-c", "ulimit -v " + std::to_string(starts_at + 512) + " && exec \"$0\"", INSTALL_PROGRAM},
       options);
-  EXPECT_EQ(result.out, kOpening + installing_regional(1) + "Unable to write c:\\vtr\\area01.vtr\n");
+  EXPECT_EQ(result.out,
+            kOpening + installing_regional(1) + "Unable to write c:\\vtr\\area01.vtr\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(tree("c/vtr"), (Tree{{"area01.vtr", "an earlier copy"}}));
 }

@@ -508,11 +508,11 @@ TEST_F(ProbeTest, AFileSystemWithoutLocksIsUsedUnlockedAndSaidOnce) {
   sandbox_.write_file("answers", kFullRun);
   test_support::RunOptions options;
   options.cwd = sandbox_.path(disk_);
-  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")},
-                 {"ASAN_OPTIONS", "detect_leaks=0"}};
+  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}, {"ASAN_OPTIONS", "detect_leaks=0"}};
   auto result = test_support::run_program(
       "/bin/sh",
-      {"-c", "exec strace -qq -o /dev/null -e trace=flock -e inject=flock:error=ENOLCK \"$0\" < \"$1\"",
+      {"-c",
+       "exec strace -qq -o /dev/null -e trace=flock -e inject=flock:error=ENOLCK \"$0\" < \"$1\"",
        INSTALL_PROGRAM, sandbox_.path("answers")},
       options);
   EXPECT_EQ(result.status, 0);
