@@ -49,6 +49,7 @@ int last_error() { return current_machine().last_error; }
 void set_last_error(int code) { current_machine().last_error = code; }
 
 const char* error_text(int code) {
+  if (code == kChangedWhileCopied) return "it changed while it was copied";
   if (code == kStartFolderTooLong) {
     static const std::string text = start_folder_too_long_text();
     return text.c_str();

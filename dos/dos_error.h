@@ -9,10 +9,12 @@
 
 namespace dos {
 
-// The layer's own code, beside the host's errno values (which are all
-// positive): the folder the program was started in has a path longer than
-// the host's calls take, so nothing can be found from it.
+// The layer's own codes, beside the host's errno values (which are all
+// positive). The folder the program was started in has a path longer than
+// the host's calls take, so nothing can be found from it:
 constexpr int kStartFolderTooLong = -1;
+// A file's size changed while it was copied, so the copy would be torn:
+constexpr int kChangedWhileCopied = -2;
 
 // The code of the last failed operation (a host errno value or the layer's
 // own code), 0 if none failed.

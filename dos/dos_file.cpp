@@ -265,7 +265,7 @@ bool DosFile::copy_from(DosFile& source) {
     return false;
   }
   if (copied != at_start.size || at_end.size != at_start.size) {
-    source.record_error(ESTALE);
+    source.record_error(kChangedWhileCopied);
     return false;
   }
   return true;

@@ -84,7 +84,7 @@ class DosFile {
   // just opened, the host copies (or shares) the blocks itself. A new
   // content made this way gets no read permission that the source lacks. A
   // failure of the source (its read, or a size that changed while it was
-  // copied: ESTALE) is the source's error(), any other this stream's.
+  // copied: kChangedWhileCopied) is the source's error(), any other this stream's.
   bool copy_from(DosFile& source);
 
   // Reads a line as fgets() does: at most size - 1 characters, up to and

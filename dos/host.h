@@ -75,6 +75,7 @@ constexpr char kLockFileMark[] = "vantrel lock\n";
 struct LockHandle {
   std::intptr_t value = -1;
   bool created = false;  // the lock file is a run's own (kLockFileMark), and goes with the lock
+  bool delete_after = false;  // the host's own use: the file is deleted after the close
 };
 
 // The standard streams, as descriptors of every host.

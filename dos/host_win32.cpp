@@ -515,12 +515,19 @@ LockTry RealHost::try_lock(const std::string& path, LockKind kind, LockHandle* h
     return LockTry::kFailed;
   }
   handle->value = reinterpret_cast<std::intptr_t>(file);
-  handle->created = created;
+  handle->created = created || left_behind;
+  // The system deletes a file this try made when it is closed; one left
+  // behind is deleted by unlock().
+  handle->delete_after = left_behind;
   return LockTry::kTaken;
 }
 
-void RealHost::unlock(const std::string&, const LockHandle& handle) {
+// A new lock file that another run makes between the close and the delete
+// is open without sharing, and so is not deleted.
+void RealHost::unlock(const std::string& path, const LockHandle& handle) {
   if (handle.value != -1) CloseHandle(reinterpret_cast<HANDLE>(handle.value));
+  std::wstring wide;
+  if (handle.delete_after && to_wide(path, &wide)) DeleteFileW(wide.c_str());
 }
 
 void RealHost::sleep_ms(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }

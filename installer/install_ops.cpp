@@ -106,7 +106,7 @@ void copy_file(const std::string& name, const std::string& install_dir) {
     stop_unable_to_open(destination);
   }
   bool ok = out.copy_from(in);
-  if (in.error() == ESTALE) {
+  if (in.error() == dos::kChangedWhileCopied) {
     // A torn copy: the earlier copy stays.
     out.discard();
     dos::report_reason(source + " on the install disk changed while it was copied");

@@ -526,5 +526,28 @@ TEST_F(ProbeTest, AFileSystemWithoutLocksIsUsedUnlockedAndSaidOnce) {
   }
 }
 
+// A disk file linked to a file that only its owner may read (the installing
+// user's private key, say): the copy is never readable by more users than
+// the file itself. One that everybody may read gets the usual mode.
+TEST_F(ProbeTest, ACopyIsNeverReadableByMoreUsersThanItsSource) {
+  for (unsigned source_mode : {0600u, 0640u, 0444u}) {
+    SCOPED_TRACE(source_mode);
+    sandbox_.write_file("outside/key", "secret");
+    ASSERT_EQ(chmod(sandbox_.path("outside/key").c_str(), source_mode), 0);
+    const std::string link = sandbox_.path(disk_ + "/area01.vtr");
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    if (!test_support::make_symlink(sandbox_.path("outside/key"), link))
+      GTEST_SKIP() << "no symbolic links here";
+    unlink(sandbox_.path("c/VTR/AREA01.VTR").c_str());
+    auto result = run("\nn\nn\n");
+    ASSERT_EQ(result.status, 0) << result.out;
+    struct stat copy;
+    ASSERT_EQ(stat(sandbox_.path("c/VTR/AREA01.VTR").c_str(), &copy), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(copy.st_mode & 07777, (0666u & ~mask) & (source_mode | 0700u));
+  }
+}
+
 }  // namespace
 }  // namespace install_test
