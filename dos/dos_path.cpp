@@ -85,8 +85,8 @@ DosEnvironment make_environment(DriveMap drives, const std::string& start_folder
 const DosEnvironment& environment() {
   Machine& machine = current_machine();
   if (!machine.environment) {
+    guard_standard_streams(machine);
     Host& host = machine.host();
-    host.guard_standard_streams();
     std::string value;
     bool has_value = host.get_env("DOSDRIVES", &value);
     std::string start = host.current_dir();

@@ -215,7 +215,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   make_pipe(&err_read, &err_write, false);
   HANDLE child_out = out_write;
   if (options.close_stdout) {
-    child_out = nullptr;
+    // No handle at all: Wine gives a child whose handle is null a console of
+    // its own instead.
+    child_out = INVALID_HANDLE_VALUE;
   } else if (!options.stdout_path.empty()) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     child_out =
@@ -255,7 +257,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   CloseHandle(in_read);
   CloseHandle(out_write);
   CloseHandle(err_write);
-  if (child_out != nullptr && child_out != out_write) CloseHandle(child_out);
+  if (child_out != nullptr && child_out != INVALID_HANDLE_VALUE && child_out != out_write)
+    CloseHandle(child_out);
   if (child_in != nullptr && child_in != in_read) CloseHandle(child_in);
   if (!started) {
     CloseHandle(in_write);
