@@ -1,20 +1,35 @@
 #include "dos/console.h"
 
+#include <cerrno>
+
+#include "dos/dos_error.h"
 #include "dos/machine.h"
+
+// Implementation details: a write of the standard output that fails is not
+// retried and does not stop the program; its code is kept, the first one,
+// for the programs whose output is their work. A standard output that was
+// closed at the start is written to not at all: the host keeps the null
+// device on its descriptor, and the bytes would be lost there without a
+// failure to show it. The end of the input and a read that fails both last
+// for the rest of the run, so that no question after them waits.
 
 namespace dos {
 namespace {
 
-void start_console(Machine& machine) {
-  if (machine.console.started) return;
-  machine.console.started = true;
-  machine.host().guard_standard_streams();
-}
+// What next_input_byte gives in place of a byte.
+constexpr int kInputEnd = -1;
+constexpr int kInputFailed = -2;
 
 void flush(Machine& machine) {
   Machine::Console& console = machine.console;
   if (console.output.empty()) return;
-  machine.host().write_file(kStdout, console.output.data(), console.output.size());
+  int error = 0;
+  if (console.output_closed) {
+    error = EBADF;
+  } else if (!machine.host().write_file(kStdout, console.output.data(), console.output.size())) {
+    error = errno != 0 ? errno : EIO;
+  }
+  if (console.output_error == 0) console.output_error = error;
   console.output.clear();
 }
 
@@ -29,15 +44,21 @@ void append_console_text(Host& host, std::string* out, std::string_view text) {
   out->append(text);
 }
 
-// The next byte of standard input, or -1 at its end.
+// The next byte of standard input, kInputEnd at its end or kInputFailed when
+// it cannot be read.
 int next_input_byte(Machine& machine) {
   Machine::Console& console = machine.console;
   if (console.input_pos == console.input_len) {
-    if (console.input_ended) return -1;
+    if (console.input_error != 0) return kInputFailed;
+    if (console.input_ended) return kInputEnd;
     long got = machine.host().read_file(kStdin, console.input, sizeof console.input);
-    if (got <= 0) {
+    if (got < 0) {
+      console.input_error = errno != 0 ? errno : EIO;
+      return kInputFailed;
+    }
+    if (got == 0) {
       console.input_ended = true;
-      return -1;
+      return kInputEnd;
     }
     console.input_pos = 0;
     console.input_len = got;
@@ -47,7 +68,7 @@ int next_input_byte(Machine& machine) {
 
 int peek_input_byte(Machine& machine) {
   int c = next_input_byte(machine);
-  if (c != -1) --machine.console.input_pos;
+  if (c >= 0) --machine.console.input_pos;
   return c;
 }
 
@@ -55,46 +76,56 @@ int peek_input_byte(Machine& machine) {
 
 void console_write(std::string_view text) {
   Machine& machine = current_machine();
-  start_console(machine);
+  guard_standard_streams(machine);
   append_console_text(machine.host(), &machine.console.output, text);
   if (machine.console.output.size() >= 4096) flush(machine);
 }
 
-void console_flush() { flush(current_machine()); }
+bool console_flush() {
+  Machine& machine = current_machine();
+  flush(machine);
+  if (machine.console.output_error == 0) return true;
+  set_last_error(machine.console.output_error);
+  return false;
+}
 
 void console_error(std::string_view text) {
   Machine& machine = current_machine();
-  start_console(machine);
+  guard_standard_streams(machine);
   flush(machine);
   std::string report;
   append_console_text(machine.host(), &report, text);
   machine.host().write_file(kStderr, report.data(), report.size());
 }
 
-bool console_read_line(std::string* line, std::size_t limit) {
+LineRead console_read_line(std::string* line, std::size_t limit) {
   Machine& machine = current_machine();
-  start_console(machine);
+  guard_standard_streams(machine);
   flush(machine);
   line->clear();
   bool any = false;
   while (line->size() < limit) {
     int c = next_input_byte(machine);
-    if (c == -1) return any;
+    if (c == kInputFailed) {
+      set_last_error(machine.console.input_error);
+      return LineRead::kFailed;
+    }
+    if (c == kInputEnd) return any ? LineRead::kLine : LineRead::kEnd;
     if (c == 0x1A) {
       // Ctrl-Z is the end of a DOS text, on the console as in a file.
       machine.console.input_ended = true;
       machine.console.input_pos = machine.console.input_len;
-      return any;
+      return any ? LineRead::kLine : LineRead::kEnd;
     }
     any = true;
-    if (c == '\n') return true;
+    if (c == '\n') return LineRead::kLine;
     if (c == '\r' && peek_input_byte(machine) == '\n') {
       next_input_byte(machine);
-      return true;
+      return LineRead::kLine;
     }
     *line += static_cast<char>(c);
   }
-  return true;
+  return LineRead::kLine;
 }
 
 }  // namespace dos

@@ -18,20 +18,31 @@ namespace dos {
 void console_write(std::string_view text);
 
 // Writes what is buffered for the standard output. Called before every read
-// of the standard input and when the machine's run ends (machine.h); write failures (a closed
-// or full output) are dropped, so the program never stops or hangs on them.
-void console_flush();
+// of the standard input and when the machine's run ends (machine.h); write
+// failures (a closed or full output) are dropped, so the program never stops
+// or hangs on them, but remembered: returns false, with the last error set
+// to the first failure's code, once any write of the standard output since
+// the start has failed. Output written while the standard output was closed
+// at the start counts as failed with EBADF.
+bool console_flush();
 
 // Writes `text` to the standard error stream at once, with the same line
 // ends, after flushing the standard output so that the two stay in order.
 void console_error(std::string_view text);
 
+// How a read of a line of the standard input ended.
+enum class LineRead {
+  kLine,    // a line was read
+  kEnd,     // the input is over
+  kFailed,  // the input cannot be read; the last error says why
+};
+
 // Reads one line of the standard input by the DOS text rules (a CR LF or a
-// LF ends the line and is not stored; a Ctrl-Z ends the input). Returns false
-// at the end of the input, which lasts: every later call returns false too.
-// Reading stops once `limit` characters are stored, so a line longer than
-// that is cut there and the rest of it is left unread.
-bool console_read_line(std::string* line, std::size_t limit = std::string::npos);
+// LF ends the line and is not stored; a Ctrl-Z ends the input). The end of
+// the input lasts, and so does a failed read: every later call answers the
+// same. Reading stops once `limit` characters are stored, so a line longer
+// than that is cut there and the rest of it is left unread.
+LineRead console_read_line(std::string* line, std::size_t limit = std::string::npos);
 
 }  // namespace dos
 

@@ -3,15 +3,37 @@
 #include <string>
 
 #include "dos/console.h"
+#include "dos/dos_error.h"
 
 namespace {
 
-// Echoes every line the console reads as [line], then "end" when the input is
-// over, and asks once more to show that the end lasts.
+// Echoes every line the console reads as [line] until the input is over or
+// fails, then asks once more, to show that this lasts: "end" for the end,
+// "failed: " and why for a failure.
 void echo_lines() {
   std::string line;
-  while (dos::console_read_line(&line)) dos::console_write("[" + line + "]");
-  dos::console_write(dos::console_read_line(&line) ? "again" : "end");
+  while (dos::console_read_line(&line) == dos::LineRead::kLine)
+    dos::console_write("[" + line + "]");
+  switch (dos::console_read_line(&line)) {
+    case dos::LineRead::kLine:
+      dos::console_write("again");
+      break;
+    case dos::LineRead::kEnd:
+      dos::console_write("end");
+      break;
+    case dos::LineRead::kFailed:
+      dos::console_write(std::string("failed: ") + dos::error_text(dos::last_error()));
+      break;
+  }
+}
+
+// Writes `text`, then says on the standard error stream whether the
+// standard output took it.
+int write_and_flush(const std::string& text) {
+  dos::console_write(text);
+  if (dos::console_flush()) return 0;
+  dos::console_error(std::string("not written: ") + dos::error_text(dos::last_error()) + "\n");
+  return 1;
 }
 
 }  // namespace
@@ -27,6 +49,10 @@ int main(int argc, char** argv) {
   } else if (dialogue == "order") {
     dos::console_write("out first\n");
     dos::console_error("then err\non two lines\n");
+  } else if (dialogue == "flush") {
+    return write_and_flush("listing\n");
+  } else if (dialogue == "silent") {
+    return write_and_flush("");
   } else if (dialogue == "prompt") {
     dos::console_write("(The default is c:\\vtr)? ");
     std::string answer;

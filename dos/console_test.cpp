@@ -85,6 +85,49 @@ TEST(ConsoleTest, AClosedOutputStreamIsNoFailure) {
   EXPECT_EQ(result.status, 0);
 }
 
+TEST(ConsoleTest, AFlushTellsWhetherTheOutputWasWritten) {
+  // A closed output fails only what is written to it: a program that writes
+  // nothing there has lost nothing.
+  struct Case {
+    const char* dialogue;
+    bool closed;
+    bool full;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string full = test_support::full_device();
+  const Case cases[] = {
+      {"flush", false, false, "listing\n", "", 0},
+      {"flush", true, false, "", "not written: Bad file descriptor\n", 1},
+      {"flush", false, true, "", "not written: No space left on device\n", 1},
+      {"silent", true, false, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    if (c.full && full.empty()) continue;  // no always-full device on this host
+    test_support::RunOptions options;
+    options.close_stdout = c.closed;
+    options.stdout_path = c.full ? full : "";
+    test_support::RunResult result =
+        test_support::run_program(VANTREL_CONSOLE_CHILD, {c.dialogue}, options);
+    std::string where = std::string(c.dialogue) + (c.closed ? ", closed" : c.full ? ", full" : "");
+    EXPECT_EQ(result.out, c.out) << where;
+    EXPECT_EQ(result.err, c.err) << where;
+    EXPECT_EQ(result.status, c.status) << where;
+  }
+}
+
+TEST(ConsoleTest, AnInputThatCannotBeReadIsNoEndAndStaysSo) {
+  test_support::Sandbox sandbox;
+  sandbox.make_dir("answers");
+  test_support::RunOptions options;
+  options.stdin_path = sandbox.path("answers");
+  test_support::RunResult result =
+      test_support::run_program(VANTREL_CONSOLE_CHILD, {"echo"}, options);
+  EXPECT_EQ(result.out, "failed: " + test_support::folder_read_reason());
+  EXPECT_EQ(result.status, 0);
+}
+
 #ifndef _WIN32
 
 std::string read_all(int fd) {

@@ -85,8 +85,8 @@ DosEnvironment make_environment(DriveMap drives, const std::string& start_folder
 const DosEnvironment& environment() {
   Machine& machine = current_machine();
   if (!machine.environment) {
+    guard_standard_streams(machine);
     Host& host = machine.host();
-    host.guard_standard_streams();
     std::string start = host.current_dir();
     if (start.empty()) {
       int error = errno != 0 ? errno : ENOENT;

@@ -398,7 +398,9 @@ bool RealHost::truncate_file(int fd, std::uint64_t size) {
 
 bool RealHost::file_info(int fd, FileInfo* info) {
   HANDLE handle = os_handle(fd);
-  if (handle == INVALID_HANDLE_VALUE) {
+  // -2 is the runtime's mark for a standard stream the process was started
+  // without, as closed as -1.
+  if (handle == INVALID_HANDLE_VALUE || handle == reinterpret_cast<HANDLE>(-2)) {
     errno = EBADF;
     return false;
   }

@@ -1,5 +1,6 @@
 #include "dos/machine.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "dos/console.h"
@@ -24,6 +25,19 @@ Machine::~Machine() {
   g_current = this;
   console_flush();
   g_current = previous_;
+}
+
+void guard_standard_streams(Machine& machine) {
+  if (machine.streams_guarded) return;
+  machine.streams_guarded = true;
+  // The host puts a closed stream on the null device, so that no file the
+  // program opens takes its descriptor; the output then goes nowhere without
+  // a failed write to show it, and a program whose output is its work must
+  // still be able to tell.
+  Host& host = machine.host();
+  FileInfo info;
+  if (!host.file_info(kStdout, &info) && errno == EBADF) machine.console.output_closed = true;
+  host.guard_standard_streams();
 }
 
 Machine& current_machine() {

@@ -50,14 +50,20 @@ class Machine {
 
   // What the layer keeps for the machine between calls; only dos/ uses it.
   struct Console {
-    bool started = false;
     std::string output;
+    // The standard output was closed when the program started.
+    bool output_closed = false;
+    // The first failure of a write of the standard output, 0 while none.
+    int output_error = 0;
     char input[4096];
     long input_pos = 0;
     long input_len = 0;
     bool input_ended = false;
+    // Why the standard input could not be read, 0 while it could.
+    int input_error = 0;
   };
   DriveSource drive_source;
+  bool streams_guarded = false;
   std::unique_ptr<DosEnvironment> environment;
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};
@@ -79,6 +85,11 @@ class Machine {
 // The machine the layer works on: the newest one alive, or else one on the
 // real host that lasts as long as the process.
 Machine& current_machine();
+
+// Makes sure the standard streams are open before the machine's first file
+// is opened or its console used (Host::guard_standard_streams), noting first
+// whether the standard output was closed.
+void guard_standard_streams(Machine& machine);
 
 }  // namespace dos
 

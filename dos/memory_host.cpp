@@ -384,6 +384,12 @@ bool MemoryHost::truncate_file(int fd, std::uint64_t size) {
 }
 
 bool MemoryHost::file_info(int fd, FileInfo* info) {
+  if (fd >= kStdin && fd <= kStderr) {
+    // The standard streams are always open, as pipes would be.
+    *info = FileInfo{};
+    info->mode = 0600;
+    return true;
+  }
   OpenFile* file = open_file_of(fd);
   if (file == nullptr) return fail(EBADF);
   info->is_dir = false;

@@ -255,6 +255,13 @@ TEST(MemoryHostTest, StandardStreamsAreTheInputGivenAndTheOutputKept) {
   EXPECT_TRUE(host.write_file(kStderr, "err", 3));
   EXPECT_EQ(host.output(), "out");
   EXPECT_EQ(host.error_output(), "err");
+  // Open, and no plain files.
+  for (int fd : {kStdin, kStdout, kStderr}) {
+    FileInfo info;
+    info.is_regular = true;
+    EXPECT_TRUE(host.file_info(fd, &info)) << fd;
+    EXPECT_FALSE(info.is_regular || info.is_dir) << fd;
+  }
 }
 
 TEST(MemoryHostTest, ALockIsBusyWhileHeldAndOnlyAFileItMadeGoesWithIt) {

@@ -34,7 +34,14 @@ void read_answer(std::string* buffer) {
   // One character more than fits is enough to refuse the answer; the rest
   // of it is never read, however long it is.
   std::string line;
-  dos::console_read_line(&line, kMaxTextLength + 1);
+  if (dos::console_read_line(&line, kMaxTextLength + 1) == dos::LineRead::kFailed) {
+    // Taken for the end of the input, a broken one would answer every
+    // question no and end as if all were installed. The DOS dialogue has no
+    // message for it, so the reason goes on the standard error stream.
+    dos::report_reason(std::string("cannot read the answer from the standard input: ") +
+                       dos::error_text(dos::last_error()));
+    throw RunStopped{1};
+  }
   if (line.size() > kMaxTextLength) {
     stop_run("That answer is longer than " + std::to_string(kMaxTextLength) + " characters\n");
   }

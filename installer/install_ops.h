@@ -35,7 +35,9 @@ struct RunStopped {
 [[noreturn]] void stop_unable_to_write(const std::string& path);
 
 // Reads one line of the standard input into `buffer`, without its line end;
-// empty at the end of the input. Ends the run on an answer that does not fit.
+// empty at the end of the input. Ends the run on an answer that does not fit,
+// and, with the reason on the standard error stream, on an input that cannot
+// be read.
 void read_answer(std::string* buffer);
 
 // Whether `answer` begins with Y or y.

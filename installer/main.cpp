@@ -17,9 +17,9 @@ constexpr dos::ProgramTexts kProgram = {
     "input; the DOS drives you name are host folders (see DRIVES in the manual).\n"
     "\n"
     "Exit status: 0 installed; 1 a file or folder could not be opened, made or\n"
-    "written (the message names it; the work done before it stays); 2 a bad\n"
-    "command line. The manual vantrel-install(1), install.txt on Windows,\n"
-    "tells more.\n",
+    "written, or an answer could not be read (the message says which; the work\n"
+    "done before it stays); 2 a bad command line. The manual vantrel-install(1),\n"
+    "install.txt on Windows, tells more.\n",
     VANTREL_VERSION,
 };
 

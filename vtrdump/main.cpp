@@ -22,6 +22,7 @@ namespace {
 constexpr int kStatusGood = 0;
 constexpr int kStatusProblems = 1;
 constexpr int kStatusUsage = 2;
+constexpr int kStatusNotWritten = 3;
 
 // Twenty times the largest database the generator can write (51,956 bytes:
 // 1,000 fixes with 33-letter names). The reader keeps a line for each
@@ -44,12 +45,22 @@ constexpr std::string_view kUsage =
     "FILE is a DOS path such as c:\\vtr\\mine.vtr or a name in the current folder,\n"
     "matched without regard to case; the default is MINE.VTR. Problems go to the\n"
     "standard error stream. Exit status: 0 well-formed, 1 problems found or the\n"
-    "file unreadable, 2 a bad command line. The manual vtrdump(1), vtrdump.txt on\n"
-    "Windows, tells more.\n";
+    "file unreadable, 2 a bad command line, 3 the output could not be written.\n"
+    "The manual vtrdump(1), vtrdump.txt on Windows, tells more.\n";
 
 int usage_error(const std::string& message) {
   dos::console_error("vtrdump: " + message + "\nTry 'vtrdump --help' for more information.\n");
   return kStatusUsage;
+}
+
+// Writes what is left of the output and returns `status`; when any of the
+// output could not be written (a full disk, a closed output), says so and
+// returns kStatusNotWritten: a listing that went nowhere is no success.
+int end_output(const char* what, int status) {
+  if (dos::console_flush()) return status;
+  dos::console_error(std::string("vtrdump: cannot write the ") + what + ": " +
+                     dos::error_text(dos::last_error()) + "\n");
+  return kStatusNotWritten;
 }
 
 // Reads the whole file into `bytes`; on failure prints why and returns false.
@@ -96,12 +107,10 @@ int main(int argc, char** argv) {
       options_done = true;
     } else if (!options_done && (arg == "--help" || arg == "-h")) {
       dos::console_write(kUsage);
-      dos::console_flush();
-      return kStatusGood;
+      return end_output("help", kStatusGood);
     } else if (!options_done && arg == "--version") {
       dos::console_write(dos::version_line("vtrdump", VANTREL_VERSION));
-      dos::console_flush();
-      return kStatusGood;
+      return end_output("version", kStatusGood);
     } else if (!options_done && arg == "--check") {
       check = true;
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
@@ -123,6 +132,5 @@ int main(int argc, char** argv) {
     report.append("vtrdump: ").append(path).append(": ").append(problem).append("\n");
   }
   if (!report.empty()) dos::console_error(report);
-  dos::console_flush();
-  return database.problems.empty() ? kStatusGood : kStatusProblems;
+  return end_output("listing", database.problems.empty() ? kStatusGood : kStatusProblems);
 }

@@ -102,10 +102,15 @@ std::string last_line(const std::string& text) {
 }
 
 // The installer stops with one of its messages, status 1. The message may
-// follow a prompt on its line: the answer typed there is not echoed.
-bool installer_stopped(int status, const std::string& out, const std::string&, int) {
+// follow a prompt on its line: the answer typed there is not echoed. An
+// answer that cannot be read stops it with the reason on the error stream.
+bool installer_stopped(int status, const std::string& out, const std::string& err, int error) {
   if (status == 0) return true;
   if (status != 1) return false;
+  if (ends_with(err, std::string(": cannot read the answer from the standard input: ") +
+                         dos::error_text(error) + "\n")) {
+    return true;
+  }
   std::string line = last_line(out);
   for (const char* message : {"Unable to open ", "Unable to read ", "Unable to write ",
                               "Unable to make the directory "}) {

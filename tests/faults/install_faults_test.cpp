@@ -442,6 +442,25 @@ INSTANTIATE_TEST_SUITE_P(
                  kFsBefore, Tree{{"CONFIG.FS4", kFsDriverLine}, {"VTR.PTH", "c:\\vtr"}}}),
     case_name<InputEnd>);
 
+// A standard input that cannot be read is not its end: taken for one, every
+// question would be answered no and the run would end as if all were done.
+// Here it is a folder, whose every read fails.
+TEST_F(FaultTest, AnUnreadableStandardInputStopsTheRunAtTheFirstQuestion) {
+  write_simulators();
+  sandbox_.make_dir("answers");
+  Tree before = sandbox_.tree();
+  test_support::RunOptions options;
+  options.cwd = sandbox_.path(disk_);
+  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
+  options.stdin_path = sandbox_.path("answers");
+  auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+  EXPECT_EQ(result.out, kOpening);
+  EXPECT_EQ(result.err, "install: cannot read the answer from the standard input: " +
+                            test_support::folder_read_reason() + "\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree(), before);
+}
+
 // The standard output closed, or full: the dialogue is lost, but the run
 // neither hangs nor stops, and every file is as after a normal run. A closed
 // output must not become the first file the installer opens either.

@@ -57,6 +57,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
   // What the program reads on its standard input (then the input ends).
   std::string input;
+  // Start the program with this file or folder as its standard input, in
+  // place of `input` (a folder, say, whose every read fails).
+  std::string stdin_path;
   // Run as the unprivileged user nobody (uid and gid 65534); tests need it
   // where permission bits must stop the program, since CI runs as root.
   bool as_nobody = false;
@@ -90,6 +93,11 @@ bool make_symlink(const std::string& target, const std::string& link);
 // way a full disk fails, or "" if the host has none. It is /dev/full, which
 // Wine shows through its drive Z:.
 std::string full_device();
+
+// The reason the programs give when a read of a folder fails, as when a
+// folder is their standard input: "Is a directory", or on Windows, which
+// refuses the read as a call a folder does not take, "Invalid argument".
+std::string folder_read_reason();
 
 // Whether this process runs as root (never on Windows).
 bool running_as_root();

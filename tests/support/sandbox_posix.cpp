@@ -45,6 +45,8 @@ bool make_symlink(const std::string& target, const std::string& link) {
 
 std::string full_device() { return access("/dev/full", W_OK) == 0 ? "/dev/full" : ""; }
 
+std::string folder_read_reason() { return "Is a directory"; }
+
 namespace {
 
 std::vector<std::string> build_environment(const RunOptions& options) {
@@ -121,7 +123,14 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   std::string executable = options.as_nobody ? program_for_nobody(program) : program;
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(in_pipe[0], 0);
+    if (!options.stdin_path.empty()) {
+      int fd = open(options.stdin_path.c_str(), O_RDONLY);
+      if (fd < 0) _exit(126);
+      dup2(fd, 0);
+      close(fd);
+    } else {
+      dup2(in_pipe[0], 0);
+    }
     dup2(err_pipe[1], 2);
     if (options.close_stdout) {
       close(1);
@@ -150,7 +159,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   RunResult result;
   std::size_t written = 0;
   int in_fd = in_pipe[1];
-  if (options.input.empty()) {
+  if (options.input.empty() || !options.stdin_path.empty()) {
     close(in_fd);
     in_fd = -1;
   } else {

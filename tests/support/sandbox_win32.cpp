@@ -194,6 +194,8 @@ std::string full_device() {
   return "Z:\\dev\\full";
 }
 
+std::string folder_read_reason() { return "Invalid argument"; }
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
   RunResult result;
@@ -213,7 +215,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   make_pipe(&err_read, &err_write, false);
   HANDLE child_out = out_write;
   if (options.close_stdout) {
-    child_out = nullptr;
+    // No handle at all: Wine gives a child whose handle is null a console of
+    // its own instead.
+    child_out = INVALID_HANDLE_VALUE;
   } else if (!options.stdout_path.empty()) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     child_out =
@@ -225,10 +229,23 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
   }
 
+  HANDLE child_in = in_read;
+  if (!options.stdin_path.empty()) {
+    // Backup semantics let a folder be opened as well as a file.
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    child_in = CreateFileW(wide(options.stdin_path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (child_in == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "cannot open " << options.stdin_path;
+      child_in = nullptr;
+    }
+  }
+
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read;
+  startup.hStdInput = child_in;
   startup.hStdOutput = child_out;
   startup.hStdError = err_write;
   PROCESS_INFORMATION process{};
@@ -240,7 +257,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   CloseHandle(in_read);
   CloseHandle(out_write);
   CloseHandle(err_write);
-  if (child_out != nullptr && child_out != out_write) CloseHandle(child_out);
+  if (child_out != nullptr && child_out != INVALID_HANDLE_VALUE && child_out != out_write)
+    CloseHandle(child_out);
+  if (child_in != nullptr && child_in != in_read) CloseHandle(child_in);
   if (!started) {
     CloseHandle(in_write);
     CloseHandle(out_read);
@@ -250,7 +269,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return result;
   }
 
-  std::thread feeder(write_all, in_write, options.input);
+  std::thread feeder(write_all, in_write, options.stdin_path.empty() ? options.input : "");
   std::thread out_reader(read_all, out_read, &result.out);
   std::thread err_reader(read_all, err_read, &result.err);
   if (WaitForSingleObject(process.hProcess, 60000) == WAIT_TIMEOUT) {

@@ -21,8 +21,7 @@ class VtrdumpTest : public ::testing::Test {
  protected:
   void SetUp() override { sandbox_.make_dir("c/VTR"); }
 
-  RunResult run(const std::vector<std::string>& args) {
-    test_support::RunOptions options;
+  RunResult run(const std::vector<std::string>& args, test_support::RunOptions options = {}) {
     options.cwd = sandbox_.path("c/VTR");
     options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
     return test_support::run_program(VTRDUMP_EXE, args, options);
@@ -161,6 +160,55 @@ TEST_F(VtrdumpTest, NeverWaitsOnADosBoxConfigurationThatIsNoPlainFile) {
   EXPECT_EQ(r.err, "dos: cannot take the drives from " + config +
                        ": it is not a plain file; using the default drive map (C: is the folder "
                        "dos in your home folder)\n");
+}
+
+TEST_F(VtrdumpTest, FailsWhenItsOutputCannotBeWritten) {
+  // Output sent nowhere is no listing: a closed standard output (the host
+  // puts it on the null device, which must not pass for success) and a full
+  // one, here the always-full /dev/full. The file's problems are named
+  // before, as always.
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool damaged;
+    bool closed;
+    std::string err;
+  };
+  std::string damaged = good_;
+  damaged[34] = 0;
+  const std::string problem = "vtrdump: MINE.VTR: offset 34: the marker is 0xFF00, not 0xFFFF\n";
+  const std::string no_space = "No space left on device\n";
+  const std::string full = test_support::full_device();
+  const std::vector<Case> cases = {
+      {"closed", {}, false, true, "vtrdump: cannot write the listing: Bad file descriptor\n"},
+      {"full", {}, false, false, "vtrdump: cannot write the listing: " + no_space},
+      {"full, damaged",
+       {},
+       true,
+       false,
+       problem + "vtrdump: cannot write the listing: " + no_space},
+      {"help", {"--help"}, false, false, "vtrdump: cannot write the help: " + no_space},
+      {"version", {"--version"}, false, false, "vtrdump: cannot write the version: " + no_space},
+  };
+  for (const Case& c : cases) {
+    if (!c.closed && full.empty()) continue;  // no always-full device on this host
+    sandbox_.write_file("c/VTR/MINE.VTR", c.damaged ? damaged : good_);
+    test_support::RunOptions options;
+    options.close_stdout = c.closed;
+    options.stdout_path = c.closed ? "" : full;
+    RunResult r = run(c.args, options);
+    EXPECT_EQ(r.status, 3) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+  }
+}
+
+TEST_F(VtrdumpTest, CheckNeedsNoStandardOutput) {
+  sandbox_.write_file("c/VTR/MINE.VTR", good_);
+  test_support::RunOptions options;
+  options.close_stdout = true;
+  RunResult r = run({"--check"}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(VtrdumpTest, RejectsABadCommandLine) {
