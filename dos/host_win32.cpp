@@ -500,11 +500,19 @@ LockTry RealHost::try_lock(const std::string& path, LockKind kind, LockHandle* h
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   DWORD code = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  bool left_behind = false;
   if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) {
     created = false;
     file = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
     code = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    // One with a run's mark was left by a run the system could not clean
+    // up after; it goes with this lock.
+    char mark[sizeof kLockFileMark] = {};
+    DWORD got = 0;
+    left_behind = file != INVALID_HANDLE_VALUE &&
+                  ReadFile(file, mark, sizeof mark, &got, nullptr) &&
+                  got == sizeof kLockFileMark - 1 && std::memcmp(mark, kLockFileMark, got) == 0;
   }
   if (file == INVALID_HANDLE_VALUE) {
     if (code == ERROR_SHARING_VIOLATION) return LockTry::kBusy;
