@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -61,7 +62,21 @@ const char* error_text(int code) {
 }
 
 void report_reason(const std::string& text) {
-  console_error(current_machine().program_name + ": " + text + "\n");
+  // A name or a line quoted in the reason comes from the host, the user or
+  // a configuration: its control characters are shown, never sent to the
+  // terminal, which would obey them (a title, a cleared screen).
+  std::string line = current_machine().program_name + ": ";
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char shown[8];
+      std::snprintf(shown, sizeof shown, "\\x%02X", byte);
+      line += shown;
+    } else {
+      line += c;
+    }
+  }
+  console_error(line + "\n");
 }
 
 }  // namespace dos

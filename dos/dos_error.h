@@ -29,7 +29,7 @@ const char* error_text(int code);
 
 // Tells the user why something failed or what was done instead: one line
 // on the standard error stream, the program's name (Machine::program_name)
-// in front of `text`.
+// in front of `text`, whose control characters are shown escaped (\x1B).
 void report_reason(const std::string& text);
 
 }  // namespace dos

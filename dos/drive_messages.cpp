@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "dos/console.h"
+#include "dos/dos_error.h"
 #include "dos/machine.h"
 
 namespace dos {
@@ -24,8 +24,9 @@ std::string example_setting(int drive) {
   return host().shell_setting("DOSDRIVES", value);
 }
 
-// Where the map came from, as the messages name it.
-std::string source_of(const DriveMap& map) {
+}  // namespace
+
+std::string drive_map_source(const DriveMap& map) {
   switch (map.source) {
     case MapSource::kDosDrives:
       return "DOSDRIVES";
@@ -40,27 +41,24 @@ std::string source_of(const DriveMap& map) {
   return "the default drive map (C: is the folder dos in your home folder)";
 }
 
-}  // namespace
-
 void report_map_problems(const DriveMap& map) {
   const ExampleFolders& example = host().example_folders();
   for (const std::string& entry : map.bad_entries) {
-    console_error(
-        "dos: cannot read DOSDRIVES entry '" + entry +
+    report_reason(
+        "cannot read DOSDRIVES entry '" + entry +
         "'; write entries as letter=folder separated by ';', for example " +
         host().shell_setting("DOSDRIVES", std::string("c=") + example.dos + ";d=" + example.cd) +
-        "\n");
+        "");
   }
   for (const std::string& entry : map.repeated_entries) {
-    console_error("dos: DOSDRIVES entry '" + entry +
+    report_reason("DOSDRIVES entry '" + entry +
                   "' maps a drive that an earlier entry maps; the earlier entry counts, as the "
-                  "first mount of a drive does in DOSBox\n");
+                  "first mount of a drive does in DOSBox");
   }
   if (!map.config_problem.empty()) {
-    console_error("dos: cannot take the drives from " + map.config_file + ": " +
-                  map.config_problem +
+    report_reason("cannot take the drives from " + map.config_file + ": " + map.config_problem +
                   "; using the default drive map (C: is the folder dos in "
-                  "your home folder)\n");
+                  "your home folder)");
   }
 }
 
@@ -70,32 +68,32 @@ void report_drive(const DriveMap& map, int drive, const std::string& root) {
   if (reported[slot]) return;
   reported[slot] = true;
   if (drive < 0) {
-    console_error(
-        "dos: the folder this program was started in is gone or is not in a mapped "
+    report_reason(
+        "the folder this program was started in is gone or is not in a mapped "
         "drive (" +
         (root.empty() ? std::string("no current folder") : root) +
-        "); start it from a folder that exists\n");
+        "); start it from a folder that exists");
     return;
   }
   std::string letter = letter_of(drive);
   if (!map.unfollowed[drive].empty()) {
-    console_error("dos: drive " + letter + ": is mapped by the line '" + map.unfollowed[drive] +
+    report_reason("drive " + letter + ": is mapped by the line '" + map.unfollowed[drive] +
                   "' of " + map.config_file +
                   ", which this program cannot follow (a disk image or a relative folder); "
                   "mount a folder by its full path there, or set " +
-                  example_setting(drive) + "\n");
+                  example_setting(drive));
   } else if (root.empty()) {
     std::string how = map.source == MapSource::kDosBoxConfig
                           ? "mount it in " + map.config_file + " (mount " + lower_letter_of(drive) +
                                 " " + host().example_folders().other +
                                 ") or set DOSDRIVES, for example " + example_setting(drive)
                           : "map it with DOSDRIVES, for example " + example_setting(drive);
-    console_error("dos: drive " + letter + ": is not mapped to a host folder in " + source_of(map) +
-                  "; " + how + "\n");
+    report_reason("drive " + letter + ": is not mapped to a host folder in " +
+                  drive_map_source(map) + "; " + how);
   } else {
-    console_error("dos: drive " + letter + ": is mapped to " + root + " in " + source_of(map) +
+    report_reason("drive " + letter + ": is mapped to " + root + " in " + drive_map_source(map) +
                   ", which is not a folder; create it or change " +
-                  (map.source == MapSource::kDosBoxConfig ? map.config_file : "DOSDRIVES") + "\n");
+                  (map.source == MapSource::kDosBoxConfig ? map.config_file : "DOSDRIVES"));
   }
 }
 

@@ -19,6 +19,10 @@ void report_map_problems(const DriveMap& map);
 // of the start folder, `root`) cannot be reached.
 void report_drive(const DriveMap& map, int drive, const std::string& root);
 
+// Where `map` came from, as the messages name it ("DOSDRIVES", a
+// configuration file, or the default map).
+std::string drive_map_source(const DriveMap& map);
+
 // Forgets which drives were reported (a new map is in use).
 void forget_reported_drives();
 

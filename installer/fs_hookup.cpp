@@ -8,6 +8,7 @@
 #include "dos/dos_file.h"
 #include "dos/file_lock.h"
 #include "dos/file_system.h"
+#include "dos/path_reasons.h"
 #include "installer/fs_config.h"
 #include "installer/install_ops.h"
 
@@ -53,8 +54,10 @@ bool replace_config(const std::string& path, const std::string& bytes) {
 }
 
 // Registers the driver in the configuration file `path`; true when the
-// locator's line was found and removed.
-bool register_driver(const std::string& path, const std::string& install_dir) {
+// locator's line was found and removed. *created tells whether the file
+// was made.
+bool register_driver(const std::string& path, const std::string& install_dir, bool* created) {
+  *created = false;
   // One lock from the read to the last write: another run's line must not
   // be lost between them.
   dos::FileLock lock;
@@ -62,6 +65,7 @@ bool register_driver(const std::string& path, const std::string& install_dir) {
   dos::DosFile config;
   if (!open_config(&config, path, dos::DataMode::kBinary)) {
     if (!replace_config(path, edit_fs_config("", install_dir).bytes)) stop_unable_to_open(path);
+    *created = true;
     return false;
   }
 
@@ -106,15 +110,30 @@ void hook_up_fs(RunState& state) {
   compose_path(state.host_dir, "\\default.fld");
 
   // Version 3 has fs3.exe; any other is taken for version 4.
-  const char* config_name =
-      probe_file(compose_path(state.host_dir, "\\fs3.exe")) ? "\\config.fs3" : "\\config.fs4";
+  bool version_3 = probe_file(compose_path(state.host_dir, "\\fs3.exe"));
+  const char* config_name = version_3 ? "\\config.fs3" : "\\config.fs4";
 
   copy_file("\\fsvtr.drv", state.install_dir);
   copy_file("\\fs.vtr", state.install_dir);
 
   state.work = compose_path(state.host_dir, config_name);
-  if (register_driver(state.work, state.install_dir)) {
+  // A folder that is not there has no fs3.exe either: the file the run
+  // stops at is one the user never had, so the reason says why it was asked
+  // for.
+  if (!version_3 && !dos::folder_exists(state.host_dir) && dos::last_error() == ENOENT) {
+    stop_with_reason("Unable to open " + state.work + "\n",
+                     dos::path_failure_reason(state.work, ENOENT) +
+                         "; with no fs3.exe there, version 4 was assumed");
+  }
+  warn_if_relative(state);
+  bool created = false;
+  if (register_driver(state.work, state.install_dir, &created)) {
     for (const char* name : kLegacyFiles) remove_from_dir(name, state.host_dir);
+  }
+  if (created && !version_3) {
+    dos::report_reason("no fs3.exe was found in " + state.host_dir +
+                       ", so version 4 was assumed and " + state.work +
+                       " was made; if this is version 3, give the folder that holds fs3.exe");
   }
 
   write_path_pointer(state.host_dir, state.install_dir);

@@ -7,6 +7,7 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/file_system.h"
+#include "dos/path_reasons.h"
 #include "installer/fs_hookup.h"
 #include "installer/install_ops.h"
 #include "installer/run_state.h"
@@ -24,8 +25,17 @@ const char* const kRegionalFiles[] = {
 // Makes the one directory level; only a missing parent stops the run, and an
 // existing directory is what a second run finds.
 void make_install_dir(const std::string& install_dir) {
-  if (!dos::make_directory(install_dir) && dos::last_error() == ENOENT) {
-    installer::stop_run("Unable to make the directory " + install_dir + "\n");
+  if (dos::make_directory(install_dir)) return;
+  int error = dos::last_error();
+  if (error == ENOENT) {
+    installer::stop_with_reason("Unable to make the directory " + install_dir + "\n",
+                                dos::path_failure_reason(install_dir, error));
+  }
+  // The DOS program went on, and stops later at the first copy; the reason
+  // is told now, unless that stop tells it (a CD-ROM drive).
+  if (error != EEXIST && !dos::on_read_only_drive(install_dir)) {
+    dos::report_reason("the directory " + install_dir +
+                       " could not be made: " + dos::path_failure_reason(install_dir, error));
   }
 }
 

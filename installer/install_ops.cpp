@@ -6,6 +6,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/file_system.h"
+#include "dos/path_reasons.h"
 #include "installer/run_state.h"
 
 // Implementation details: the DOS program kept every answer and path in an
@@ -26,9 +27,22 @@ void stop_run(std::string_view message) {
   throw RunStopped{1};
 }
 
-void stop_unable_to_open(const std::string& path) { stop_run("Unable to open " + path + "\n"); }
+void stop_with_reason(std::string_view message, const std::string& reason) {
+  dos::console_write(message);
+  // After the message, which the reason's line flushes out first.
+  if (!reason.empty()) dos::report_reason(reason);
+  throw RunStopped{1};
+}
 
-void stop_unable_to_write(const std::string& path) { stop_run("Unable to write " + path + "\n"); }
+void stop_unable_to_open(const std::string& path) {
+  int error = dos::last_error();
+  stop_with_reason("Unable to open " + path + "\n", dos::path_failure_reason(path, error));
+}
+
+void stop_unable_to_write(const std::string& path) {
+  int error = dos::last_error();
+  stop_with_reason("Unable to write " + path + "\n", dos::write_failure_reason(path, error));
+}
 
 void read_answer(std::string* buffer) {
   // One character more than fits is enough to refuse the answer; the rest
@@ -96,12 +110,19 @@ void copy_file(const std::string& name, const std::string& install_dir) {
   dos::console_write("Installing: " + source + "\n");
 
   dos::DosFile in;
-  if (!in.open(source, dos::OpenMode::kRead, dos::DataMode::kBinary)) stop_unable_to_open(source);
+  if (!in.open(source, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
+    if (dos::last_error() == ENOENT && !current_folder_holds_disk_files()) {
+      stop_with_reason("Unable to open " + source + "\n",
+                       "the current folder holds none of the install disk's files: start the "
+                       "installer in the folder of the add-on's disk");
+    }
+    stop_unable_to_open(source);
+  }
   // Only a plain file is copied: a FIFO or a device (/dev/zero behind a
   // link) has no end, or no content that belongs on the disk.
   if (!in.is_regular_file()) {
-    dos::report_reason(source + " on the install disk is not a plain file");
-    stop_unable_to_open(source);
+    stop_with_reason("Unable to open " + source + "\n",
+                     source + " on the install disk is not a plain file");
   }
   // Installing into the disk's own folder would truncate the source before
   // it is read; the file is already where it belongs.
@@ -116,15 +137,15 @@ void copy_file(const std::string& name, const std::string& install_dir) {
   if (in.error() == dos::kChangedWhileCopied) {
     // A torn copy: the earlier copy stays.
     out.discard();
-    dos::report_reason(source + " on the install disk changed while it was copied");
-    stop_unable_to_write(destination);
+    stop_with_reason("Unable to write " + destination + "\n",
+                     source + " on the install disk changed while it was copied");
   }
   if (in.error() != 0) {
     // The disk's file failed, not the copy: the earlier copy stays.
     out.discard();
-    dos::report_reason("cannot read " + source +
-                       " on the install disk: " + dos::error_text(in.error()));
-    stop_run("Unable to read " + source + "\n");
+    stop_with_reason(
+        "Unable to read " + source + "\n",
+        "cannot read " + source + " on the install disk: " + dos::error_text(in.error()));
   }
   in.close();
   if (!out.close()) ok = false;
@@ -132,7 +153,35 @@ void copy_file(const std::string& name, const std::string& install_dir) {
 }
 
 void remove_from_dir(const std::string& name, const std::string& dir) {
-  dos::remove_file(compose_path(dir, "\\" + name));
+  std::string path = compose_path(dir, "\\" + name);
+  // A file that is not there is what most simulators have; one that is
+  // there and stays is worth a word, though the run goes on as it did.
+  if (!dos::remove_file(path) && dos::last_error() != ENOENT) {
+    dos::report_reason("could not remove " + path + ": " + dos::error_text(dos::last_error()));
+  }
+}
+
+bool current_folder_holds_disk_files() {
+  for (const char* name : {"area01.vtr", "area02.vtr", "fixbuild.exe", "vtr.drv", "fsvtr.drv"}) {
+    std::uint64_t size = 0;
+    if (dos::file_size(name, &size) || dos::last_error() != ENOENT) return true;
+  }
+  return false;
+}
+
+void warn_if_relative(RunState& state) {
+  const std::string& install_dir = state.install_dir;
+  if (state.relative_dir_told) return;
+  bool has_drive = install_dir.size() >= 2 && install_dir[1] == ':';
+  bool from_root =
+      install_dir.size() > (has_drive ? 2u : 0u) &&
+      (install_dir[has_drive ? 2 : 0] == '\\' || install_dir[has_drive ? 2 : 0] == '/');
+  if (has_drive && from_root) return;
+  state.relative_dir_told = true;
+  dos::report_reason("the install directory " + install_dir +
+                     " has no drive letter and backslash in front: it goes into the simulators' "
+                     "files as typed, and a simulator finds it from its own current folder, not "
+                     "from where the installer ran");
 }
 
 void write_path_pointer(const std::string& host_dir, const std::string& install_dir) {

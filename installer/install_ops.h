@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "dos/dos_file.h"
+#include "installer/run_state.h"
 
 namespace installer {
 
@@ -27,12 +28,24 @@ struct RunStopped {
 // Prints `message` and stops the run, which ends with status 1.
 [[noreturn]] void stop_run(std::string_view message);
 
-// Ends the run with "Unable to open <path>" (the reason, where the layer
-// knows one, is on the standard error stream already).
+// Prints `message`, then `reason` (if any) on the standard error stream,
+// and stops the run, which ends with status 1.
+[[noreturn]] void stop_with_reason(std::string_view message, const std::string& reason);
+
+// Ends the run with "Unable to open <path>", and the reason beside it on
+// the standard error stream.
 [[noreturn]] void stop_unable_to_open(const std::string& path);
 
-// Ends the run with "Unable to write <path>".
+// Ends the run with "Unable to write <path>", and the reason beside it.
 [[noreturn]] void stop_unable_to_write(const std::string& path);
+
+// Whether the current folder holds any of the install disk's files.
+bool current_folder_holds_disk_files();
+
+// Warns, on the standard error stream, when the install directory is not
+// written from a drive's root (vtr, \vtr, c:vtr): the simulators read it
+// from their own current folder. Once a run.
+void warn_if_relative(RunState& state);
 
 // Reads one line of the standard input into `buffer`, without its line end;
 // empty at the end of the input. Ends the run on an answer that does not fit,
@@ -65,7 +78,8 @@ bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data
 // `install_dir`, byte for byte, printing its "Installing: " line first.
 void copy_file(const std::string& name, const std::string& install_dir);
 
-// Deletes `dir`\`name`; a failure is silent.
+// Deletes `dir`\`name`. A missing file is no failure; any other failure
+// does not stop the run, but is told on the standard error stream.
 void remove_from_dir(const std::string& name, const std::string& dir);
 
 // Writes `host_dir`\vtr.pth holding the characters of `install_dir`.

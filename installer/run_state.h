@@ -23,6 +23,9 @@ struct RunState {
   std::string host_dir;
   // Yes/no answers, the wait for disk 2, and composed paths.
   std::string work;
+  // Whether the run has warned that the install directory is not written
+  // from a drive's root.
+  bool relative_dir_told = false;
 };
 
 }  // namespace installer

@@ -30,6 +30,7 @@ void hook_up_zam(RunState& state) {
   copy_file("\\zam.vtr", state.install_dir);
 
   state.work = compose_path(state.host_dir, "\\config.zam");
+  warn_if_relative(state);
   // Held until the line is in, or cut off again after a failure.
   dos::FileLock lock;
   if (!lock.take(state.work)) stop_unable_to_open(state.work);

@@ -157,7 +157,7 @@ TEST_F(VtrdumpTest, NeverWaitsOnADosBoxConfigurationThatIsNoPlainFile) {
   RunResult r = test_support::run_program(VTRDUMP_EXE, {}, options);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, good_listing_);
-  EXPECT_EQ(r.err, "dos: cannot take the drives from " + config +
+  EXPECT_EQ(r.err, "vtrdump: cannot take the drives from " + config +
                        ": it is not a plain file; using the default drive map (C: is the folder "
                        "dos in your home folder)\n");
 }
