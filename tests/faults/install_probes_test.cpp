@@ -32,6 +32,7 @@ namespace install_test {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::leftovers_in;
 using Tree = std::map<std::string, std::string>;
 
 const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
@@ -51,17 +52,6 @@ std::vector<std::string> names_in(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The names in `folder` that a run must never leave: temporary files and
-// lock files.
-std::vector<std::string> leftovers_in(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const std::string& name : names_in(folder)) {
-    if (name.find(".new-") != std::string::npos || name.find(".lock") != std::string::npos)
-      found.push_back(name);
-  }
-  return found;
 }
 
 // The pid of a child of process `parent`, or -1.

@@ -1,10 +1,11 @@
 #include "tests/support/sandbox.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 // The parts of the sandbox that are the same on every host; making the
 // folder, host paths and starting programs live in sandbox_<host>.cpp.
@@ -48,7 +49,9 @@ bool Sandbox::exists(const std::string& relative) const {
   return fs::exists(fs::symlink_status(fs::u8path(path(relative)), ec));
 }
 
-void Sandbox::make_dir(const std::string& relative) const { fs::create_directories(fs::u8path(path(relative))); }
+void Sandbox::make_dir(const std::string& relative) const {
+  fs::create_directories(fs::u8path(path(relative)));
+}
 
 std::map<std::string, std::string> Sandbox::tree(const std::string& relative) const {
   std::map<std::string, std::string> files;
@@ -63,6 +66,17 @@ std::map<std::string, std::string> Sandbox::tree(const std::string& relative) co
     }
   }
   return files;
+}
+
+std::vector<std::string> leftovers_in(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(fs::u8path(folder))) {
+    std::string name = entry.path().filename().u8string();
+    if (name.find(".new-") != std::string::npos || name.find(".lock") != std::string::npos)
+      found.push_back(name);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 void Sandbox::open_to_everyone() const {

@@ -50,6 +50,11 @@ class Sandbox {
   std::string root_;
 };
 
+// The names in host folder `folder` that a finished run must never leave:
+// its temporary files (NAME.new-XXXXXX) and lock files (NAME.lock). No file
+// is read, so a FIFO among them does no harm.
+std::vector<std::string> leftovers_in(const std::string& folder);
+
 // How to start a program.
 struct RunOptions {
   std::string cwd;
@@ -76,9 +81,9 @@ struct RunOptions {
 
 // What a finished program left.
 struct RunResult {
-  int status = -1;       // exit status, or 128 + signal number
-  std::string out;       // standard output (see RunOptions::console_bytes)
-  std::string err;       // standard error
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;  // standard output (see RunOptions::console_bytes)
+  std::string err;  // standard error
 };
 
 // Runs `program` with `args` and waits for it (at most 60 seconds).

@@ -25,6 +25,10 @@ bool SmallDisk::mount(const std::string&, int, std::string* why) {
 
 void SmallDisk::fill() const {}
 
+void fill_disk(const std::string&, std::uint64_t) {
+  ADD_FAILURE() << "no disk to fill on this host";
+}
+
 #else
 
 SmallDisk::~SmallDisk() {
@@ -47,16 +51,23 @@ bool SmallDisk::mount(const std::string& folder, int kib, std::string* why) {
   return true;
 }
 
-void SmallDisk::fill() const {
-  int fd = open((folder_ + "/zz-filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+void SmallDisk::fill() const { fill_disk(folder_); }
+
+void fill_disk(const std::string& folder, std::uint64_t room) {
+  int fd = open((folder + "/zz-filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0) << std::strerror(errno);
   static const char kBlock[4096] = {};
   // Whole pages first, then byte by byte into the last one.
-  while (write(fd, kBlock, sizeof kBlock) == static_cast<ssize_t>(sizeof kBlock)) {
-  }
-  while (write(fd, kBlock, 1) == 1) {
-  }
+  off_t size = 0;
+  for (ssize_t put; (put = write(fd, kBlock, sizeof kBlock)) > 0;) size += put;
+  while (write(fd, kBlock, 1) == 1) ++size;
   EXPECT_EQ(errno, ENOSPC);
+  if (size < static_cast<off_t>(room)) {
+    ADD_FAILURE() << "the disk had less room than it is to keep free";
+  } else if (room > 0) {
+    // Cutting a file back frees its blocks at once.
+    EXPECT_EQ(ftruncate(fd, size - static_cast<off_t>(room)), 0) << std::strerror(errno);
+  }
   close(fd);
 }
 

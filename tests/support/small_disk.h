@@ -4,9 +4,16 @@
 #ifndef VANTREL_TESTS_SUPPORT_SMALL_DISK_H_
 #define VANTREL_TESTS_SUPPORT_SMALL_DISK_H_
 
+#include <cstdint>
 #include <string>
 
 namespace test_support {
+
+// Fills the file system that holds host folder `folder` with the file
+// zz-filler there until not one more byte fits, then cuts that file back by
+// `room` bytes: a disk with room for about that much (to the block), and
+// not one block more.
+void fill_disk(const std::string& folder, std::uint64_t room = 0);
 
 class SmallDisk {
  public:

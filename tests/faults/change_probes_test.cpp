@@ -1,0 +1,399 @@
+// How a change of a file behaves against other users, read-only drives and
+// real full disks: the faults that a run meets on a machine it shares.
+//
+// Every case is a real fault on real files. CI runs as root, where
+// permission bits stop no one, so a case that needs a file this run may not
+// open runs the program as nobody, and the other user is a real process of
+// a real user id; a full disk is an ext4 image mounted on the folder, which
+// has blocks to reserve where a tmpfs has none; a CD-ROM drive is a DOSBox
+// mount line. The cases skip, visibly, where they cannot be set up.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/generator/vtrdump_check.h"
+#include "tests/installer/install_fixture.h"
+#include "tests/support/ext4_image.h"
+#include "tests/support/fix_database_bytes.h"
+#include "tests/support/fixbuild_run.h"
+#include "tests/support/lock_holder.h"
+#include "tests/support/small_disk.h"
+
+namespace install_test {
+namespace {
+
+using test_support::leftovers_in;
+using test_support::RunOptions;
+using test_support::RunResult;
+using Tree = std::map<std::string, std::string>;
+
+// The unprivileged user of RunOptions::as_nobody, and a second one, a user
+// id without an account: the kernel needs none to run a process or own a
+// file.
+constexpr unsigned kNobody = 65534;
+constexpr unsigned kOtherUser = 65533;
+
+const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
+const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
+                              "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
+const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
+const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
+// What a run of the programs writes into a lock file it makes.
+const std::string kLockMark = "vantrel lock\n";
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool is_link(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+uid_t owner_of(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+class ChangeProbeTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    write_disk();
+    write_hookup_files();
+    sandbox_.write_file("c/zam/config.zam", kZamConfig);
+    sandbox_.write_file("c/fs/fs3.exe", "FS3");
+    sandbox_.write_file("c/fs/config.fs3", kFsConfig);
+  }
+
+  // Runs the installer in disk/ with `input`, as nobody when `as_nobody`.
+  RunResult run_as(const std::string& input, bool as_nobody) const {
+    RunOptions options;
+    options.cwd = sandbox_.path(disk_);
+    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
+    options.input = input;
+    options.as_nobody = as_nobody;
+    return test_support::run_program(INSTALL_PROGRAM, {}, options);
+  }
+};
+
+// A link that another user put in a folder of theirs (the simulator's
+// folder is nobody's here, as on a machine that users share): the run as
+// root must not write through it, for that user could point it at any file
+// of the system, a root-only file or a set-user-ID program of root's, which
+// would then run the disk's content as root. Root's own link is followed as
+// any link in a drive is.
+struct Link {
+  const char* name;
+  const char* link;      // sandbox path of the link
+  const char* dos_path;  // the file the installer writes there
+  unsigned owner;        // of the link
+  mode_t target_mode;    // of the root's file outside the drive it leads to
+  std::string transcript;
+  int status;
+  bool refused;  // whether the run as root refuses the link
+};
+
+std::ostream& operator<<(std::ostream& out, const Link& c) { return out << c.name; }
+
+class LinkTest : public ChangeProbeTest, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(LinkTest, AsRootOnlyRootsOwnLinkIsFollowed) {
+  if (!test_support::running_as_root())
+    GTEST_SKIP() << "links of another user need root to make, and the check is root's";
+  const Link& c = GetParam();
+  const std::string before = "the root's own file\n";
+  const std::string target = sandbox_.path("outside/target");
+  sandbox_.write_file("outside/target", before);
+  ASSERT_EQ(chmod(target.c_str(), c.target_mode), 0);
+  sandbox_.make_dir("c/vtr");
+  ASSERT_EQ(chown(sandbox_.path("c/fs").c_str(), kNobody, kNobody), 0);
+  const std::string link = sandbox_.path(c.link);
+  ASSERT_TRUE(test_support::make_symlink(target, link));
+  ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+
+  // No ZAM, the simulator in c:\fs.
+  auto result = run("\nn\ny\nc:\\fs\n");
+  EXPECT_EQ(result.out, c.transcript);
+  EXPECT_EQ(result.status, c.status);
+  if (c.refused) {
+    EXPECT_EQ(result.err, "install: " + std::string(c.dos_path) + " leads through " + link +
+                              ", a link of user " + std::to_string(c.owner) +
+                              "'s, which a run as root does not follow to write: run the "
+                              "program as that user\n");
+    EXPECT_EQ(sandbox_.read_file("outside/target"), before);
+  } else {
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(sandbox_.read_file("outside/target"), "c:\\vtr");
+  }
+  EXPECT_EQ(mode_of(target), c.target_mode);
+  EXPECT_EQ(owner_of(target), 0u);
+  EXPECT_TRUE(is_link(link)) << "the link is still a link";
+  EXPECT_EQ(leftovers_in(sandbox_.path("outside")), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, LinkTest,
+    ::testing::Values(Link{"AnotherUsersPathPointerToARootOnlyFile", "c/fs/VTR.PTH",
+                           "c:\\fs\\vtr.pth", kNobody, 0600,
+                           base_transcript() + kFsCopies + "Unable to open c:\\fs\\vtr.pth\n", 1,
+                           true},
+                      Link{"AnotherUsersGeneratorToASetUserIdProgram", "c/vtr/FIXBUILD.EXE",
+                           "c:\\vtr\\fixbuild.exe", kNobody, 04755,
+                           kOpening + installing_regional() +
+                               "Installing: fixbuild.exe\nUnable to open c:\\vtr\\fixbuild.exe\n",
+                           1, true},
+                      Link{"RootsOwnPathPointer", "c/fs/VTR.PTH", "c:\\fs\\vtr.pth", 0, 0600,
+                           base_transcript() + kFsCopies, 0, false}),
+    case_name<Link>);
+
+// A copy made over an earlier file with a set-user-ID or set-group-ID bit
+// keeps its other permission bits, never those: the new content is not the
+// program that was trusted with them. That holds for the file put in its
+// place and for the one with a second name, which is written in place. The
+// disk's generator is executable by everyone, since a copy is never
+// readable by more users than its source.
+TEST_F(ChangeProbeTest, ACopyOverASetIdProgramLosesTheSetIdBits) {
+  ASSERT_EQ(chmod(sandbox_.path(disk_ + "/fixbuild.exe").c_str(), 0755), 0);
+  const std::string generator = sandbox_.path("c/vtr/FIXBUILD.EXE");
+  const std::string second_name = sandbox_.path("c/vtr/FIXBUILD.LNK");
+  for (bool linked : {false, true}) {
+    for (mode_t mode : {04755, 06755, 02755}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "mode 0" << std::oct << mode << (linked ? " with a second name" : ""));
+      unlink(second_name.c_str());
+      sandbox_.write_file("c/vtr/FIXBUILD.EXE", "an earlier generator");
+      ASSERT_EQ(chmod(generator.c_str(), mode), 0);
+      if (linked) {
+        ASSERT_EQ(link(generator.c_str(), second_name.c_str()), 0);
+      }
+      auto result = run("\nn\nn\n");
+      EXPECT_EQ(result.out, base_transcript() + kFsQuestion);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(sandbox_.read_file("c/vtr/FIXBUILD.EXE"), installed_files()["FIXBUILD.EXE"]);
+      EXPECT_EQ(mode_of(generator), 0755u);
+      if (linked) {
+        EXPECT_EQ(sandbox_.read_file("c/vtr/FIXBUILD.LNK"), installed_files()["FIXBUILD.EXE"]);
+      }
+    }
+  }
+}
+
+// The lock file of config.zam belongs to another user, in a folder every
+// user may write: that user's run holds it, or it cannot be opened at all.
+// Either way this run waits, then stops without touching config.zam, and
+// the lock file stays. A run as root can open any file, so the lock file
+// that cannot be opened needs a run as nobody; so does the held lock file
+// that nobody may only read.
+struct OthersLock {
+  const char* name;
+  unsigned owner;  // of the lock file
+  mode_t mode;     // of the lock file
+  bool held;       // by a process of its owner
+  bool as_nobody;  // whether the installer runs as nobody, else as root
+};
+
+std::ostream& operator<<(std::ostream& out, const OthersLock& c) { return out << c.name; }
+
+class OthersLockTest : public ChangeProbeTest, public ::testing::WithParamInterface<OthersLock> {};
+
+TEST_P(OthersLockTest, StopsTheRunAfterItsWaitAndKeepsTheLockFile) {
+  if (!test_support::running_as_root())
+    GTEST_SKIP() << "files and processes of other users need root";
+  const OthersLock& c = GetParam();
+  const std::string config = sandbox_.path("c/zam/config.zam");
+  const std::string lock = config + ".lock";
+  sandbox_.write_file("c/zam/config.zam.lock", kLockMark);
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chown(lock.c_str(), c.owner, c.owner), 0);
+  ASSERT_EQ(chmod(lock.c_str(), c.mode), 0);
+  test_support::LockHolder holder;
+  std::string why;
+  if (c.held) {
+    ASSERT_TRUE(holder.hold(lock, c.owner, &why)) << why;
+  }
+
+  auto result = run_as("\ny\nc:\\zam\nn\n", c.as_nobody);
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
+  EXPECT_EQ(result.status, 1);
+  if (c.held) {
+    EXPECT_EQ(result.err,
+              "install: another run is changing " + config + ": it holds the lock " + lock + "\n");
+  } else {
+    EXPECT_EQ(result.err, "install: the lock file " + lock +
+                              " cannot be opened (Permission denied), so another run may be "
+                              "changing " +
+                              config + "; if no other run is going on, remove the lock file\n");
+  }
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig);
+  EXPECT_EQ(owner_of(lock), c.owner);
+  ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam.lock"), kLockMark);
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{"config.zam.lock"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, OthersLockTest,
+    ::testing::Values(OthersLock{"HeldByNobodyAgainstRoot", kNobody, 0644, true, false},
+                      // Nobody may only read the lock file, which locks all the same.
+                      OthersLock{"HeldByAnotherUserAgainstNobody", kOtherUser, 0644, true, true},
+                      OthersLock{"UnopenableAgainstNobody", kOtherUser, 0000, false, true}),
+    case_name<OthersLock>);
+
+#ifdef __linux__
+// The names made in a host folder while it is watched, by inotify: a file
+// made and removed again within the run leaves no other trace.
+class CreationWatch {
+ public:
+  CreationWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~CreationWatch() {
+    if (fd_ != -1) close(fd_);
+  }
+  CreationWatch(const CreationWatch&) = delete;
+  CreationWatch& operator=(const CreationWatch&) = delete;
+
+  bool watch(const std::string& folder) {
+    return fd_ != -1 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO) != -1;
+  }
+
+  std::vector<std::string> names_made() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        if (event->len > 0) names.emplace_back(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+#endif
+
+// A CD-ROM drive in DOSBox is read-only to DOS programs even where its host
+// folder may be written: the run fails as DOS fails there, and makes no lock
+// file or temporary file in it, not even for a moment.
+struct CdRom {
+  const char* name;
+  const char* input;
+  std::string transcript;
+};
+
+std::ostream& operator<<(std::ostream& out, const CdRom& c) { return out << c.name; }
+
+class CdRomTest : public ChangeProbeTest, public ::testing::WithParamInterface<CdRom> {};
+
+TEST_P(CdRomTest, MakesNoFileOnTheDrive) {
+#ifndef __linux__
+  GTEST_SKIP() << "watching a folder for new files needs Linux's inotify";
+#else
+  const CdRom& c = GetParam();
+  sandbox_.make_dir("d/vtr");
+  sandbox_.write_file("d/zam/config.zam", kZamConfig);
+  sandbox_.write_file("dosbox.conf", "[autoexec]\nmount c " + sandbox_.path("c") + "\nmount d " +
+                                         sandbox_.path("d") + " -t cdrom\n");
+  Tree before = sandbox_.tree("d");
+  CreationWatch watch;
+  for (const char* folder : {"d/vtr", "d/zam"}) ASSERT_TRUE(watch.watch(sandbox_.path(folder)));
+  RunOptions options;
+  options.cwd = sandbox_.path(disk_);
+  options.env = {{"DOSDRIVES", sandbox_.path("dosbox.conf")}};
+  options.input = c.input;
+  auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+  EXPECT_EQ(result.out, c.transcript);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(watch.names_made(), std::vector<std::string>{});
+  EXPECT_EQ(sandbox_.tree("d"), before);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, CdRomTest,
+    ::testing::Values(
+        CdRom{"InstallDirectory", "d:\\vtr\n",
+              kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n"},
+        CdRom{"ZamFolder", "\ny\nd:\\zam\n",
+              base_transcript() + kZamCopies + "Unable to open d:\\zam\\config.zam\n"}),
+    case_name<CdRom>);
+
+// A file with a second name is written in place, so that both names see the
+// new content. On a real full disk the room is taken before the first old
+// byte is overwritten: the disk here has room for the new area01.vtr and
+// half as much again, enough for the temporary file but not for a second
+// copy in the file itself, so the run stops and both names keep the old
+// bytes, not one byte more.
+TEST_F(ChangeProbeTest, AnInPlaceCopyOnAFullDiskKeepsTheOldBytes) {
+  sandbox_.make_dir("c/vtr");
+  test_support::Ext4Image disk;
+  std::string why;
+  if (!disk.mount(sandbox_.path("c/vtr"), 4096, &why)) GTEST_SKIP() << why;
+  const std::string earlier = "old bytes\n";
+  sandbox_.write_file("c/vtr/AREA01.VTR", earlier);
+  ASSERT_EQ(
+      link(sandbox_.path("c/vtr/AREA01.VTR").c_str(), sandbox_.path("c/vtr/AREA01.LNK").c_str()),
+      0);
+  const std::size_t size = 512 * 1024;
+  sandbox_.write_file(disk_ + "/area01.vtr", std::string(size, '1'));
+  test_support::fill_disk(sandbox_.path("c/vtr"), size + size / 2);
+
+  auto result = run("\nn\nn\n");
+  EXPECT_EQ(result.out,
+            kOpening + installing_regional(1) + "Unable to write c:\\vtr\\area01.vtr\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.read_file("c/vtr/AREA01.VTR"), earlier);
+  EXPECT_EQ(sandbox_.read_file("c/vtr/AREA01.LNK"), earlier);
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/vtr")), std::vector<std::string>{});
+}
+
+// fixbuild in a folder that takes no new file writes MINE.VTR in place: the
+// folder is the root of a full ext4 image, root's with mode 0755, and
+// MINE.VTR is nobody's, who runs fixbuild. The new database (a thousand
+// fixes) is bigger than the room the earlier one has, so the run fails, and
+// the earlier database stays whole and valid.
+TEST(FixbuildChangeProbeTest, AnInPlaceWriteOnAFullDiskKeepsTheEarlierDatabase) {
+  test_support::Sandbox sandbox;
+  sandbox.make_dir("c/VTR");
+  test_support::Ext4Image disk;
+  std::string why;
+  if (!disk.mount(sandbox.path("c/VTR"), 2048, &why)) GTEST_SKIP() << why;
+  test_support::Sandbox earlier_run;
+  earlier_run.write_file("c/VTR/MINE.IN", test_support::fix_list_text({"ALPHA", "BRAVO"}));
+  ASSERT_EQ(test_support::run_fixbuild(FIXBUILD_PROGRAM, earlier_run).status, 0);
+  const std::string earlier = earlier_run.read_file("c/VTR/MINE.VTR");
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) names.push_back(std::to_string(i) + std::string(28, 'N'));
+  sandbox.write_file("c/VTR/MINE.IN", test_support::fix_list_text(names));
+  sandbox.write_file("c/VTR/MINE.VTR", earlier);
+  test_support::fill_disk(sandbox.path("c/VTR"));
+  sandbox.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox.path("c/VTR").c_str(), 0755), 0);
+  ASSERT_EQ(chown(sandbox.path("c/VTR/MINE.VTR").c_str(), kNobody, kNobody), 0);
+
+  RunOptions options;
+  options.as_nobody = true;
+  auto result = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox, options);
+  EXPECT_EQ(result.out, test_support::kFixbuildBanner);
+  EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(sandbox.read_file("c/VTR/MINE.VTR"), earlier);
+  expect_vtrdump_accepts(sandbox, "the earlier database");
+  EXPECT_EQ(leftovers_in(sandbox.path("c/VTR")), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace install_test
