@@ -127,8 +127,8 @@ TEST_P(LinkTest, AsRootOnlyRootsOwnLinkIsFollowed) {
   EXPECT_EQ(result.status, c.status);
   if (c.refused) {
     EXPECT_EQ(result.err, "install: " + std::string(c.dos_path) + " leads through " + link +
-                              ", a link of user " + std::to_string(c.owner) +
-                              "'s, which a run as root does not follow to write: run the "
+                              ", a link that user " + std::to_string(c.owner) +
+                              " owns, which a run as root does not follow to write: run the "
                               "program as that user\n");
     EXPECT_EQ(sandbox_.read_file("outside/target"), before);
   } else {
@@ -290,6 +290,7 @@ struct CdRom {
   const char* name;
   const char* input;
   std::string transcript;
+  const char* refused;  // the DOS path the reason names
 };
 
 std::ostream& operator<<(std::ostream& out, const CdRom& c) { return out << c.name; }
@@ -314,7 +315,9 @@ TEST_P(CdRomTest, MakesNoFileOnTheDrive) {
   options.input = c.input;
   auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
   EXPECT_EQ(result.out, c.transcript);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, std::string("install: ") + c.refused +
+                            ": drive D: is a CD-ROM drive, which DOS programs may only read (" +
+                            sandbox_.path("dosbox.conf") + ")\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(watch.names_made(), std::vector<std::string>{});
   EXPECT_EQ(sandbox_.tree("d"), before);
@@ -325,9 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, CdRomTest,
     ::testing::Values(
         CdRom{"InstallDirectory", "d:\\vtr\n",
-              kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n"},
+              kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n",
+              "d:\\vtr\\area01.vtr"},
         CdRom{"ZamFolder", "\ny\nd:\\zam\n",
-              base_transcript() + kZamCopies + "Unable to open d:\\zam\\config.zam\n"}),
+              base_transcript() + kZamCopies + "Unable to open d:\\zam\\config.zam\n",
+              "d:\\zam\\config.zam"}),
     case_name<CdRom>);
 
 // A file with a second name is written in place, so that both names see the
@@ -353,7 +358,8 @@ TEST_F(ChangeProbeTest, AnInPlaceCopyOnAFullDiskKeepsTheOldBytes) {
   auto result = run("\nn\nn\n");
   EXPECT_EQ(result.out,
             kOpening + installing_regional(1) + "Unable to write c:\\vtr\\area01.vtr\n");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "install: c:\\vtr\\area01.vtr (the host file " +
+                            sandbox_.path("c/vtr/AREA01.VTR") + "): No space left on device\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.read_file("c/vtr/AREA01.VTR"), earlier);
   EXPECT_EQ(sandbox_.read_file("c/vtr/AREA01.LNK"), earlier);

@@ -393,7 +393,7 @@ TEST_F(ProbeTest, ADiskFileThatChangesWhileItIsCopiedStopsTheRun) {
   if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
   sandbox_.write_file("c/VTR/AREA01.VTR", "an earlier copy");
   const std::string path = sandbox_.path(disk_ + "/area01.vtr");
-  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 1, [this] {
+  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 3, [this] {
     for (const std::string& name : names_in(sandbox_.path("c/VTR"))) {
       if (name.find("AREA01.VTR.new-") == 0) return true;
     }
