@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "dos/dos_file.h"
+#include "dos/host.h"
+#include "dos/machine.h"
 #include "generator/fix_database.h"
 #include "generator/fix_list.h"
 
@@ -22,11 +24,11 @@ namespace {
 // fixes, so that names share first words as real ones do.
 std::string full_list() {
   static const char* const kWords[] = {
-      "ALPINE",  "BAYOU",   "CANYON", "DELTA",  "EASTERN", "FALLS",    "GRANITE", "HARBOR",
-      "ISLAND",  "JUNCTION", "KNOLL", "LAKESIDE", "MEADOW", "NORTH",   "ORCHARD", "PRAIRIE",
-      "QUARRY",  "RIVER",   "SUMMIT", "TIMBER", "UPPER",   "VALLEY",   "WESTERN", "YARD",
-      "ZENITH",  "BRIDGE",  "TOWER",  "CROSSING", "RIDGE", "BEACON",   "CHAPEL",  "DAM",
-      "FERRY",   "GAP",     "HILL",   "INLET",  "MILL",    "PASS",     "POINT",   "REEF"};
+      "ALPINE", "BAYOU",    "CANYON", "DELTA",    "EASTERN", "FALLS",  "GRANITE", "HARBOR",
+      "ISLAND", "JUNCTION", "KNOLL",  "LAKESIDE", "MEADOW",  "NORTH",  "ORCHARD", "PRAIRIE",
+      "QUARRY", "RIVER",    "SUMMIT", "TIMBER",   "UPPER",   "VALLEY", "WESTERN", "YARD",
+      "ZENITH", "BRIDGE",   "TOWER",  "CROSSING", "RIDGE",   "BEACON", "CHAPEL",  "DAM",
+      "FERRY",  "GAP",      "HILL",   "INLET",    "MILL",    "PASS",   "POINT",   "REEF"};
   std::uint32_t seed = 12345;
   auto next = [&seed](std::uint32_t range) {
     seed = (seed * 1103515245u + 12345u) & 0x7fffffffu;
@@ -113,14 +115,16 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strncmp(argv[1], kWriteList.c_str(), kWriteList.size()) == 0) {
     return write_host_file(argv[1] + kWriteList.size(), full_list()) ? 0 : 1;
   }
-  // The benchmarks work in a folder of their own, which is the current DOS
-  // drive's root since no drive maps it.
+  // The benchmarks work in a folder of their own.
   char folder[] = "/tmp/fixbuild-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0 ||
       !write_host_file("MINE.IN", full_list())) {
     std::perror("fixbuild_bench");
     return 1;
   }
+  // Started in that folder with no drives, as fixbuild is.
+  dos::RealHost host;
+  dos::Machine machine(host, dos::DriveSource::kNone);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

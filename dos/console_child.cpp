@@ -4,6 +4,8 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
+#include "dos/host.h"
+#include "dos/machine.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ int write_and_flush(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dos::RealHost host;
+  dos::Machine machine(host);
   std::string dialogue = argc > 1 ? argv[1] : "";
   if (dialogue == "echo") {
     echo_lines();

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/test_drives.h"
+
 namespace dos {
 namespace {
 
@@ -12,7 +14,9 @@ TEST(ErrorTextTest, OtherErrorsFallBackToTheHostText) {
   EXPECT_STREQ(error_text(ETIMEDOUT), std::strerror(ETIMEDOUT));
 }
 
-TEST(LastErrorTest, KeepsTheLastCode) {
+using LastErrorTest = RealMachineTest;
+
+TEST_F(LastErrorTest, KeepsTheLastCode) {
   set_last_error(EACCES);
   EXPECT_EQ(last_error(), EACCES);
   set_last_error(0);

@@ -31,16 +31,15 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // buffered: copying them through the buffer would gain nothing.
 constexpr std::size_t kDirectWriteSize = 4 * 1024;
 constexpr unsigned char kCtrlZ = 0x1A;
-// A copy between two files moves this much at a time, through one block
-// that lasts the whole run: the programs have one thread, and taking a
-// mebibyte afresh for every copy costs more than many small copies do.
+// A copy between two files moves this much at a time, through the machine's
+// copy block.
 constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
 
 // nullptr when the memory cannot be had; the next copy tries again.
 unsigned char* copy_block() {
-  static unsigned char* block = nullptr;
-  if (block == nullptr) block = new (std::nothrow) unsigned char[kCopyBlockSize];
-  return block;
+  std::unique_ptr<unsigned char[]>& block = current_machine().copy_block;
+  if (!block) block.reset(new (std::nothrow) unsigned char[kCopyBlockSize]);
+  return block.get();
 }
 
 }  // namespace

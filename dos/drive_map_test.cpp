@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/test_drives.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/silent_fifo.h"
 
@@ -34,7 +35,7 @@ struct MapCase {
 
 void PrintTo(const MapCase& c, std::ostream* os) { *os << (c.value ? c.value : "(unset)"); }
 
-class DriveMapTest : public ::testing::TestWithParam<MapCase> {};
+class DriveMapTest : public RealMachineTest, public ::testing::WithParamInterface<MapCase> {};
 
 TEST_P(DriveMapTest, ReadsLettersAndFolders) {
   const MapCase& c = GetParam();
@@ -70,7 +71,7 @@ namespace dos {
 namespace {
 
 // The user's DOSBox configuration, and where it wins over the default.
-class DriveMapSourceTest : public ::testing::Test {
+class DriveMapSourceTest : public RealMachineTest {
  protected:
   void SetUp() override {
     sandbox_.make_dir("home");

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "dos/dos_path.h"
+#include "dos/test_drives.h"
 #include "tests/support/sandbox.h"
 
 namespace dos {
 namespace {
+
+using DriveMessagesTest = RealMachineTest;
 
 // Runs `dos_path` through the layer with `map` and the start folder
 // `start`, and returns what it said on the standard error stream.
@@ -26,7 +29,7 @@ std::size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
-TEST(DriveMessagesTest, AnUnmappedDriveShowsAnExampleThatMapsEachLetterOnce) {
+TEST_F(DriveMessagesTest, AnUnmappedDriveShowsAnExampleThatMapsEachLetterOnce) {
   test_support::Sandbox sandbox;
   sandbox.make_dir("d");
   std::string entries = "d=" + sandbox.path("d");
@@ -46,7 +49,7 @@ TEST(DriveMessagesTest, AnUnmappedDriveShowsAnExampleThatMapsEachLetterOnce) {
 #endif
 }
 
-TEST(DriveMessagesTest, AStartFolderThatIsGoneIsNamedAsSuchNotAsADrive) {
+TEST_F(DriveMessagesTest, AStartFolderThatIsGoneIsNamedAsSuchNotAsADrive) {
   test_support::Sandbox sandbox;
   DriveMap map = parse_drive_map("", "", "");
   std::string gone = message_for(map, sandbox.path("removed"), "x.txt");
@@ -55,7 +58,7 @@ TEST(DriveMessagesTest, AStartFolderThatIsGoneIsNamedAsSuchNotAsADrive) {
   EXPECT_NE(gone.find(sandbox.path("removed")), std::string::npos) << gone;
 }
 
-TEST(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
+TEST_F(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
   test_support::Sandbox sandbox;
   sandbox.write_file("c/x", "");
   DriveMap from_config;
@@ -85,7 +88,7 @@ TEST(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
   EXPECT_NE(h.find(sandbox.path("dosbox.conf") + " mounts no drive)"), std::string::npos) << h;
 }
 
-TEST(DriveMessagesTest, ProblemsWithTheSettingOrTheConfigurationTakeOneLineEach) {
+TEST_F(DriveMessagesTest, ProblemsWithTheSettingOrTheConfigurationTakeOneLineEach) {
   DriveMap map = parse_drive_map("c=/a;d=/b;C=/c;x", "", "");
   EXPECT_EQ(map.folders[2], "/a");
   map.config_file = "/home/ann/.dosbox/dosbox-0.74-3.conf";

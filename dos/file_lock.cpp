@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <map>
 
 #include "dos/dos_error.h"
 #include "dos/machine.h"
@@ -20,21 +19,6 @@ namespace dos {
 namespace {
 
 constexpr int kPollMilliseconds = 20;
-
-struct HeldLock {
-  Host* host = nullptr;  // the host it was taken on, which gives it back
-  int count = 0;
-  std::string lock_path;  // "" when there is no lock file
-  LockHandle lock_file;
-  bool itself_held = false;
-  LockHandle itself;
-  int ticket = -1;
-};
-
-std::map<std::string, HeldLock>& held_locks() {
-  static std::map<std::string, HeldLock> locks;
-  return locks;
-}
 
 bool is_permission_error(int code) { return code == EACCES || code == EPERM || code == EROFS; }
 
@@ -81,15 +65,14 @@ void report_no_locks(const std::string& host_path) {
 }  // namespace
 
 bool lock_host_file(const std::string& host_path) {
-  auto& locks = held_locks();
-  auto known = locks.find(host_path);
-  if (known != locks.end()) {
+  Machine& machine = current_machine();
+  auto known = machine.locks.find(host_path);
+  if (known != machine.locks.end()) {
     ++known->second.count;
     return true;
   }
-  Host& host = current_machine().host();
+  Host& host = machine.host();
   HeldLock lock;
-  lock.host = &host;
   lock.lock_path = host_path + ".lock";
   bool unopenable = false;
   LockTry result =
@@ -136,19 +119,20 @@ bool lock_host_file(const std::string& host_path) {
   // would let a third one in beside it.
   if (lock.lock_file.created) lock.ticket = host.remove_at_exit(lock.lock_path);
   lock.count = 1;
-  locks[host_path] = lock;
+  machine.locks[host_path] = lock;
   return true;
 }
 
 void unlock_host_file(const std::string& host_path) {
-  auto& locks = held_locks();
-  auto known = locks.find(host_path);
-  if (known == locks.end() || --known->second.count > 0) return;
+  Machine& machine = current_machine();
+  auto known = machine.locks.find(host_path);
+  if (known == machine.locks.end() || --known->second.count > 0) return;
   HeldLock& lock = known->second;
-  if (lock.itself_held) lock.host->unlock(host_path, lock.itself);
-  if (!lock.lock_path.empty()) lock.host->unlock(lock.lock_path, lock.lock_file);
-  lock.host->forget_at_exit(lock.ticket);
-  locks.erase(known);
+  Host& host = machine.host();
+  if (lock.itself_held) host.unlock(host_path, lock.itself);
+  if (!lock.lock_path.empty()) host.unlock(lock.lock_path, lock.lock_file);
+  host.forget_at_exit(lock.ticket);
+  machine.locks.erase(known);
 }
 
 FileLock::~FileLock() {

@@ -11,6 +11,8 @@
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/host.h"
+#include "dos/machine.h"
+#include "dos/memory_host.h"
 #include "dos/test_drives.h"
 
 namespace dos {
@@ -79,6 +81,32 @@ TEST_F(FileLockTest, ALockFileNobodyHoldsIsTakenAtOnceAndOnlyARunsOwnIsRemoved) 
     EXPECT_EQ(sandbox_.tree("c/VTR"), expected);
     std::remove(sandbox_.path("c/VTR/MINE.VTR.lock").c_str());
   }
+}
+
+// A lock is the machine's: two runs on two hosts each take their own, on
+// their own host, even for the same path.
+TEST(FileLockMachineTest, TwoMachinesOnTwoHostsHoldTheSamePathIndependently) {
+  MemoryHost first_host;
+  MemoryHost second_host;
+  for (MemoryHost* host : {&first_host, &second_host}) {
+    host->add_file("/c/zam/config.zam", "x\r\n");
+    host->set_env("DOSDRIVES", "c=/c");
+  }
+  Machine first(first_host);
+  FileLock first_lock;
+  ASSERT_TRUE(first_lock.take("c:\\zam\\config.zam"));
+  {
+    Machine second(second_host);
+    FileLock second_lock;
+    ASSERT_TRUE(second_lock.take("c:\\zam\\config.zam"));
+    EXPECT_TRUE(second_host.exists("/c/zam/config.zam.lock")) << "taken on its own host";
+    // The first host's lock is busy there, as another run would find it.
+    LockHandle other;
+    EXPECT_EQ(first_host.try_lock("/c/zam/config.zam.lock", LockKind::kLockFile, &other),
+              LockTry::kBusy);
+  }
+  EXPECT_FALSE(second_host.exists("/c/zam/config.zam.lock"));
+  EXPECT_TRUE(first_host.exists("/c/zam/config.zam.lock"));
 }
 
 }  // namespace

@@ -64,7 +64,9 @@ TEST_F(FileSystemTest, SameFileSeesThroughCaseAndForm) {
   EXPECT_FALSE(same_file("area01.vtr", "c:\\vtr\\area01.vtr"));
 }
 
-TEST(ReadOnlyDriveTest, ACdRomDriveCanBeReadButNotWritten) {
+using ReadOnlyDriveTest = RealMachineTest;
+
+TEST_F(ReadOnlyDriveTest, ACdRomDriveCanBeReadButNotWritten) {
   test_support::Sandbox sandbox;
   sandbox.write_file("cd/FS.VTR", "x");
   DriveMap map;

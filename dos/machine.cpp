@@ -1,6 +1,8 @@
 #include "dos/machine.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "dos/console.h"
@@ -22,7 +24,13 @@ Machine::Machine(Host& host, DosEnvironment env) : Machine(host) {
 }
 
 Machine::~Machine() {
-  g_current = this;
+  if (g_current != this) {
+    std::fputs(
+        "dos: a machine ended before one made after it; machines end in the reverse "
+        "order of their making\n",
+        stderr);
+    std::abort();
+  }
   console_flush();
   g_current = previous_;
 }
@@ -42,11 +50,9 @@ void guard_standard_streams(Machine& machine) {
 
 Machine& current_machine() {
   if (g_current == nullptr) {
-    // Code that never made a machine (the layer's own unit tests) works on
-    // the real host, as the programs do.
-    static RealHost host;
-    static Machine process_machine(host);
-    if (g_current == nullptr) g_current = &process_machine;
+    std::fputs("dos: the layer was called with no machine alive; make a dos::Machine first\n",
+               stderr);
+    std::abort();
   }
   return *g_current;
 }

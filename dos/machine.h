@@ -9,6 +9,7 @@
 #ifndef VANTREL_DOS_MACHINE_H_
 #define VANTREL_DOS_MACHINE_H_
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,16 @@ enum class DriveSource {
   kNone,
 };
 
+// A lock the machine holds (file_lock.h), by the host path of its file.
+struct HeldLock {
+  int count = 0;          // how many takes it has had, less the gives back
+  std::string lock_path;  // the lock file, "" when there is none
+  LockHandle lock_file;
+  bool itself_held = false;  // the file itself is locked too
+  LockHandle itself;
+  int ticket = -1;  // the lock file's removal at exit
+};
+
 class Machine {
  public:
   // A machine on `host`, current while it lives. Its drives come from
@@ -39,7 +50,8 @@ class Machine {
   Machine(Host& host, DosEnvironment environment);
 
   // Writes what the console still holds, and makes the machine that was
-  // current before this one current again.
+  // current before this one current again. Machines end in the reverse
+  // order of their making; any other order ends the process with a message.
   ~Machine();
 
   Machine(const Machine&) = delete;
@@ -73,6 +85,12 @@ class Machine {
   std::string program_name = "dos";
   // Whether the run was told once that a file system offers no locks.
   bool no_locks_reported = false;
+  // The locks the run holds, by the host path of their file.
+  std::map<std::string, HeldLock> locks;
+  // The block a copy between two files moves at a time, taken at the first
+  // such copy and kept for the run: taking a mebibyte afresh for every copy
+  // costs more than many small copies do.
+  std::unique_ptr<unsigned char[]> copy_block;
   // Why the host could not give the start folder, 0 when it could.
   int start_error = 0;
   Console console;
@@ -82,8 +100,10 @@ class Machine {
   Machine* previous_;
 };
 
-// The machine the layer works on: the newest one alive, or else one on the
-// real host that lasts as long as the process.
+// The machine the layer works on: the newest one alive. Code of the layer
+// that runs when no machine is alive is a fault of its caller: the process
+// ends at once with a message, so that a test that forgot its machine can
+// never work on the real disk instead.
 Machine& current_machine();
 
 // Makes sure the standard streams are open before the machine's first file

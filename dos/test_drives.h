@@ -1,5 +1,6 @@
-// Test fixture for the layer: a sandbox whose folders c/ and d/ play drives
-// C: and D:, with the program started in C:\DISK.
+// Test fixtures for the layer: a machine on the real host, and a sandbox
+// whose folders c/ and d/ play drives C: and D:, with the program started
+// in C:\DISK.
 #ifndef VANTREL_DOS_TEST_DRIVES_H_
 #define VANTREL_DOS_TEST_DRIVES_H_
 
@@ -8,11 +9,21 @@
 #include <string>
 
 #include "dos/dos_path.h"
+#include "dos/host.h"
+#include "dos/machine.h"
 #include "tests/support/sandbox.h"
 
 namespace dos {
 
-class DrivesTest : public ::testing::Test {
+// A test of the layer on the real host: its machine lives as long as the
+// test.
+class RealMachineTest : public ::testing::Test {
+ protected:
+  RealHost host_;
+  Machine machine_{host_};
+};
+
+class DrivesTest : public RealMachineTest {
  protected:
   void SetUp() override {
     sandbox_.make_dir("c/DISK");

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
@@ -70,10 +71,10 @@ bool register_driver(const std::string& path, const std::string& install_dir, bo
   }
 
   std::string file;
-  static char block[kReadBlockSize];
+  std::vector<char> block(kReadBlockSize);
   for (std::size_t got;
-       file.size() <= kMaxConfigSize && (got = config.read(block, sizeof block)) > 0;)
-    file.append(block, got);
+       file.size() <= kMaxConfigSize && (got = config.read(block.data(), block.size())) > 0;)
+    file.append(block.data(), got);
   // A file that cannot be read whole must not be written back in part.
   if (config.error() != 0 || file.size() > kMaxConfigSize) stop_unable_to_open(path);
 
