@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "dos/memory_host.h"
 
@@ -60,6 +62,35 @@ TEST(FailingHostTest, CallsAfterTheFailedOneWorkAgain) {
   EXPECT_FALSE(failing.make_dir("/b"));
   EXPECT_TRUE(failing.make_dir("/c"));
   EXPECT_EQ(memory.tree(), (std::map<std::string, std::string>{{"a/", ""}, {"c/", ""}}));
+}
+
+// A disk that stays full: once a call has failed, every later call of its
+// kind fails too, and the others still work.
+TEST(FailingHostTest, AFailureForGoodLastsForItsKindOfCall) {
+  MemoryHost memory;
+  FailingHost failing(memory, 2, ENOSPC);
+  failing.fail_for_good();
+  EXPECT_TRUE(failing.make_dir("/a"));
+  EXPECT_FALSE(failing.make_dir("/b"));
+  EXPECT_FALSE(failing.make_dir("/c"));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_TRUE(failing.remove_file("/missing") || errno == ENOENT) << "another kind still works";
+  EXPECT_EQ(failing.failed_call(), "make_dir(/b)");
+  EXPECT_EQ(memory.tree(), (std::map<std::string, std::string>{{"a/", ""}}));
+}
+
+// Code of the test's own runs just before the chosen call, once; its calls
+// count too.
+TEST(FailingHostTest, AHookRunsBeforeItsCallOnce) {
+  MemoryHost memory;
+  FailingHost host(memory, 0, 0);
+  host.keep_log();
+  host.before_call(2, [&] { host.make_dir("/between"); });
+  EXPECT_TRUE(host.make_dir("/first"));
+  EXPECT_TRUE(host.make_dir("/second"));
+  EXPECT_TRUE(host.make_dir("/third"));
+  EXPECT_EQ(host.call_log(), (std::vector<std::string>{"make_dir(/first)", "make_dir(/between)",
+                                                       "make_dir(/second)", "make_dir(/third)"}));
 }
 
 }  // namespace
