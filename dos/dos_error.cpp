@@ -61,6 +61,8 @@ const char* error_text(int code) {
   return std::strerror(code);
 }
 
+bool is_permission_error(int code) { return code == EACCES || code == EPERM || code == EROFS; }
+
 void report_reason(const std::string& text) {
   // A name or a line quoted in the reason comes from the host, the user or
   // a configuration: its control characters are shown, never sent to the

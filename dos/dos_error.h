@@ -27,6 +27,10 @@ void set_last_error(int code);
 // and in every locale for the errors the programs can meet.
 const char* error_text(int code);
 
+// Whether `code` is a refusal of permission (the host's or a read-only
+// file system's) rather than a fault.
+bool is_permission_error(int code);
+
 // Tells the user why something failed or what was done instead: one line
 // on the standard error stream, the program's name (Machine::program_name)
 // in front of `text`, whose control characters are shown escaped (\x1B).

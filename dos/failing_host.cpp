@@ -1,5 +1,6 @@
 #include "dos/failing_host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -46,7 +47,10 @@ bool FailingHost::link_info(const std::string& path, FileInfo* info) {
 }
 
 int FailingHost::create_scratch_file() {
-  return fails("create_scratch_file", "") ? -1 : target().create_scratch_file();
+  if (fails("create_scratch_file", "")) return -1;
+  int fd = target().create_scratch_file();
+  if (fd != -1) scratch_fds_.push_back(fd);
+  return fd;
 }
 
 bool FailingHost::stat_path(const std::string& path, FileInfo* info) {
@@ -83,6 +87,10 @@ long FailingHost::read_file(int fd, void* data, std::size_t size) {
 }
 
 bool FailingHost::write_file(int fd, const void* data, std::size_t size) {
+  bool scratch = std::find(scratch_fds_.begin(), scratch_fds_.end(), fd) != scratch_fds_.end();
+  if (fd > kStderr && !scratch &&
+      std::find(written_fds_.begin(), written_fds_.end(), fd) == written_fds_.end())
+    written_fds_.push_back(fd);
   if (!fails("write_file", std::to_string(fd))) return target().write_file(fd, data, size);
   target().write_file(fd, data, size / 2);
   errno = error_;
@@ -125,7 +133,12 @@ bool FailingHost::sync_file(int fd) {
 }
 
 bool FailingHost::close_file(int fd) {
+  auto written = std::find(written_fds_.begin(), written_fds_.end(), fd);
+  bool was_written = written != written_fds_.end();
+  if (was_written) written_fds_.erase(written);
+  scratch_fds_.erase(std::remove(scratch_fds_.begin(), scratch_fds_.end(), fd), scratch_fds_.end());
   if (!fails("close_file", std::to_string(fd))) return target().close_file(fd);
+  if (was_written && calls_ == fail_at_) failed_written_close_ = true;
   target().close_file(fd);
   errno = error_;
   return false;

@@ -48,6 +48,11 @@ class FailingHost final : public HostWrapper {
   // "open_file(/c/vtr/vtr.pth)"; "" while none has.
   const std::string& failed_call() const { return failed_call_; }
 
+  // Whether the call made to fail was the close of a descriptor that had
+  // been written to (a scratch file aside): a program must not take such a
+  // file for complete.
+  bool failed_close_of_written_file() const { return failed_written_close_; }
+
   bool stat_path(const std::string& path, FileInfo* info) override;
   bool link_info(const std::string& path, FileInfo* info) override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
@@ -87,6 +92,9 @@ class FailingHost final : public HostWrapper {
   std::vector<std::string> log_;
   long calls_ = 0;
   std::string failed_call_;
+  std::vector<int> written_fds_;  // open descriptors of files written to
+  std::vector<int> scratch_fds_;  // scratch files: no file of the user's
+  bool failed_written_close_ = false;
 };
 
 }  // namespace dos

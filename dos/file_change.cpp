@@ -23,8 +23,6 @@ namespace {
 constexpr std::size_t kCopyBlockSize = std::size_t{64} * 1024;
 constexpr unsigned kSetIdBits = 06000;
 
-bool is_permission_error(int code) { return code == EACCES || code == EPERM || code == EROFS; }
-
 // The name part of host path `path`.
 std::string base_name(Host& host, const std::string& path) {
   std::string::size_type at = path.size();

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kPollMilliseconds = 20;
 
-bool is_permission_error(int code) { return code == EACCES || code == EPERM || code == EROFS; }
-
 // Keeps trying `path` until the lock is taken, fails, or the wait is over.
 // A lock file that exists but cannot be opened counts as held: the run that
 // made it may be changing the file.

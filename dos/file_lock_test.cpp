@@ -109,5 +109,19 @@ TEST(FileLockMachineTest, TwoMachinesOnTwoHostsHoldTheSamePathIndependently) {
   EXPECT_TRUE(first_host.exists("/c/zam/config.zam.lock"));
 }
 
+// A lock taken through a link is the lock of the file the link leads to:
+// a run that reaches the file by its own name must find it held.
+TEST_F(FileLockTest, ALockThroughALinkIsTheLockOfTheFileItLeadsTo) {
+  sandbox_.write_file("c/REAL/CFG.ZAM", "x\r\n");
+  sandbox_.make_dir("c/ZAM");
+  if (!test_support::make_symlink(sandbox_.path("c/REAL/CFG.ZAM"),
+                                  sandbox_.path("c/ZAM/CONFIG.ZAM")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
+  FileLock lock;
+  ASSERT_TRUE(lock.take("c:\\zam\\config.zam"));
+  EXPECT_TRUE(sandbox_.exists("c/REAL/CFG.ZAM.lock"));
+  EXPECT_FALSE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
+}
+
 }  // namespace
 }  // namespace dos

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 #include <string>
 
 #include "dos/console.h"
@@ -130,6 +131,48 @@ TEST(CopyFileTest, ACopyIsNeverReadableByMoreUsersThanItsSource) {
     // The memory host's new files get 0644.
     EXPECT_EQ(info.mode, 0644u & (source_mode | 0700u)) << std::oct << source_mode;
   }
+}
+
+// Without the host's own copy call (the in-memory host has none, as
+// Windows and two file systems have none), the copy moves a mebibyte at a
+// time: every block of a larger file arrives.
+TEST(CopyFileTest, ACopyThroughBlocksTakesEveryBlock) {
+  dos::MemoryHost host;
+  std::string big;
+  for (int i = 0; big.size() < (std::size_t{5} << 19); ++i) big += std::to_string(i) + ",";
+  host.add_file("/disk/area01.vtr", big);
+  host.add_dir("/c/vtr");
+  host.set_current_dir("/disk");
+  dos::Machine machine(host);
+  dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
+  copy_file("\\area01.vtr", "c:\\vtr");
+  EXPECT_EQ(host.file("/c/vtr/AREA01.VTR"), big);
+}
+
+// Installing into the disk's own folder, which takes no new file: the
+// files are where they belong, and every one keeps its bytes.
+TEST(CopyFileTest, IntoTheDisksOwnFolderThatTakesNoNewFileEveryFileStays) {
+  dos::MemoryHost host;
+  host.add_file("/c/disk/area01.vtr", "region 1");
+  host.chmod("/c/disk", 0555);
+  host.set_current_dir("/c/disk");
+  dos::Machine machine(host);
+  dos::set_environment(
+      dos::make_environment(dos::parse_drive_map("c=/c", "", "/c/disk"), "/c/disk"));
+  copy_file("\\area01.vtr", "c:\\disk");
+  EXPECT_EQ(host.tree("/c/disk"), (std::map<std::string, std::string>{{"area01.vtr", "region 1"}}));
+}
+
+// An answer of 79 characters is the longest that fits, and is taken.
+TEST(ReadAnswerTest, SeventyNineCharactersFitAndEightyDoNot) {
+  dos::MemoryHost host;
+  const std::string longest(kMaxTextLength, 'a');
+  host.set_input(longest + "\n" + longest + "b\n");
+  dos::Machine machine(host);
+  std::string answer;
+  read_answer(&answer);
+  EXPECT_EQ(answer, longest);
+  EXPECT_THROW(read_answer(&answer), RunStopped);
 }
 
 }  // namespace

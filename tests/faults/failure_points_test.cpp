@@ -54,6 +54,7 @@ struct Outcome {
   Tree before;
   long calls = 0;
   std::string failed_call;
+  bool failed_close_of_written_file = false;
   int status = -1;
   std::string out;
   std::string err;
@@ -83,6 +84,7 @@ Outcome run_scenario(const Scenario& scenario, long fail_at, int error) {
   }
   outcome.calls = failing.calls();
   outcome.failed_call = failing.failed_call();
+  outcome.failed_close_of_written_file = failing.failed_close_of_written_file();
   outcome.out = memory.output();
   outcome.err = memory.error_output();
   outcome.tree = memory.tree();
@@ -218,6 +220,11 @@ void fail_every_call(const Scenario& scenario) {
           << where << ": status " << failed.status << "\n"
           << failed.out << failed.err;
       EXPECT_EQ(failed.open_files, 0u) << where;
+      // A written file whose close failed may be incomplete on a real disk:
+      // the run must not end as if it were whole.
+      if (failed.failed_close_of_written_file) {
+        EXPECT_NE(failed.status, 0) << where << ": a failed close was taken for success";
+      }
       Tree paths = before;
       paths.insert(after.begin(), after.end());
       paths.insert(failed.tree.begin(), failed.tree.end());
