@@ -9,12 +9,6 @@ rm -rf "$sandbox"
 mkdir -p "$sandbox"
 export BUILD_DIR="$(cd "$build" && pwd)" SANDBOX="$sandbox" DEMO_DIR="$here"
 
-ran=0
-for part in "$here"/parts/*.sh; do
-  [ -e "$part" ] || continue
-  sh "$part"
-  ran=1
+for step in "$here"/steps/*.sh; do
+  sh "$step"
 done
-if [ "$ran" = 0 ]; then
-  echo "Nothing to show yet: the platform layer is built and tested; the programs come next."
-fi

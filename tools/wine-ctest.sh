@@ -29,5 +29,18 @@ trap 'exit 130' INT TERM
 wineboot </dev/null >/dev/null 2>&1
 # Wine itself now and then fails to start a program (seen once in about ten
 # runs: a test that ends at once with no output); a test that fails again on
-# its second and third try is a real failure.
-ctest --repeat until-pass:3 "$@"
+# its second and third try is a real failure. Every test that passed only on
+# a later try is named at the end, so that a flaky test shows.
+log=$(mktemp)
+trap 'rm -f "$log" "$log.status"; wineserver --kill </dev/null >/dev/null 2>&1' EXIT
+{
+  ctest --repeat until-pass:3 "$@"
+  echo $? >"$log.status"
+} 2>&1 | tee "$log"
+status=$(cat "$log.status")
+grep -E 'Test +#[0-9]+: [^ ]+ .*[*]{3}' "$log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' |
+  sort -u | while read -r name; do
+    grep -qE "^[[:space:]]*[0-9]+ - $name " "$log" ||
+      echo "wine-ctest: $name passed only on a later try"
+  done
+exit "$status"
