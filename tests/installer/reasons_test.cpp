@@ -43,6 +43,13 @@ class ReasonTest : public InstallTest {
 
 const std::string kFsDir = "\nEnter the drive\\path where FS is installed\n";
 
+// What the host says when a file to remove is a folder.
+#ifdef _WIN32
+const std::string kFolderRemovalError = "Permission denied";
+#else
+const std::string kFolderRemovalError = "Is a directory";
+#endif
+
 TEST_F(ReasonTest, AnInstallDirectoryOnACdRomDriveSaysSo) {
   auto result = run_with_cd("d:\\vtr\n");
   EXPECT_EQ(result.out, kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n");
@@ -144,7 +151,7 @@ TEST_F(ReasonTest, WarningsOfARunThatSucceeds) {
             "install: the install directory c:nav has no drive letter and backslash in front: it "
             "goes into the simulators' files as typed, and a simulator finds it from its own "
             "current folder, not from where the installer ran\n"
-            "install: could not remove c:\\fs\\area01.fld: Is a directory\n");
+            "install: could not remove c:\\fs\\area01.fld: " + kFolderRemovalError + "\n");
 }
 
 // A run that goes as planned says nothing on the standard error stream.
