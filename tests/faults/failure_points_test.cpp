@@ -24,16 +24,11 @@
 #include "dos/memory_host.h"
 #include "generator/fixbuild.h"
 #include "installer/install.h"
+#include "tests/support/legacy_files.h"
 
 namespace {
 
 using Tree = std::map<std::string, std::string>;
-
-const char* const kLegacyFiles[] = {
-    "locator.drv", "default.fld", "area01.fld", "area02.fld", "area03.fld",
-    "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
-    "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
-};
 
 struct Scenario {
   const char* name;
@@ -149,7 +144,7 @@ Tree install_disk() {
   files["c/zam/config.zam"] = "video=vga\r\nsound=sb\r\n\x1a";
   files["c/fs/fs3.exe"] = "FS3";
   files["c/fs/config.fs3"] = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
-  for (const char* name : kLegacyFiles) files[std::string("c/fs/") + name] = name;
+  for (const char* name : test_support::kLegacyFiles) files[std::string("c/fs/") + name] = name;
   return files;
 }
 

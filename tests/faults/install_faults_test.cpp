@@ -90,15 +90,6 @@ class FaultTest : public InstallTest {
     return files;
   }
 
-  test_support::RunResult run_as_nobody(const std::string& input) const {
-    test_support::RunOptions options;
-    options.cwd = sandbox_.path(disk_);
-    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
-    options.input = input;
-    options.as_nobody = true;
-    return test_support::run_program(INSTALL_PROGRAM, {}, options);
-  }
-
   // Every file the install disk holds, as laid out.
   Tree disk_files() const {
     Tree files = InstallTest::disk_files();

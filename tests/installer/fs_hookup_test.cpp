@@ -97,16 +97,6 @@ class FsHookupTest : public InstallTest {
     for (const auto& file : fs) tree["fs/" + file.first] = file.second;
     return tree;
   }
-
-  // Runs the installer as the user nobody (after open_to_everyone()).
-  test_support::RunResult run_as_nobody(const std::string& input) const {
-    test_support::RunOptions options;
-    options.cwd = sandbox_.path(disk_);
-    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
-    options.input = input;
-    options.as_nobody = true;
-    return test_support::run_program(INSTALL_PROGRAM, {}, options);
-  }
 };
 
 TEST_F(FsHookupTest, AnythingButYesEndsTheRunWithNothingCopied) {

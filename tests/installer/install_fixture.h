@@ -70,6 +70,10 @@ class InstallTest : public ::testing::Test {
   // Runs the installer in disk/ with `input` on its standard input.
   test_support::RunResult run(const std::string& input) const;
 
+  // The same as the user nobody, for a run that permission bits must stop
+  // (after open_to_everyone(): CI runs as root, whom no bit stops).
+  test_support::RunResult run_as_nobody(const std::string& input) const;
+
   test_support::Sandbox sandbox_;
   std::string disk_ = "disk";
 };
