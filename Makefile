@@ -10,6 +10,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the tests need.
 PREREQS := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3
+# Packages of tests that skip, and say so, without them: DOSBox for the real
+# DOS check. `make test` installs them as root, else prints how.
+TEST_PREREQS := dosbox
 # The fuzzers need clang and its libFuzzer and sanitizer runtimes.
 FUZZ_PREREQS := clang-14 libclang-rt-14-dev
 # The whole-process comparisons of `make bench`.
@@ -38,6 +41,7 @@ build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 test: build
+	@sh tools/ensure-packages.sh --optional $(TEST_PREREQS)
 	@ctest --preset $(PRESET) -j $(JOBS)
 
 demo: build

@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kBanner[] =
     "\nTesmara (R) User-Defined Fix VTR Database Generator"
-    "\nCopyright (C) the Vantrel authors. All rights reserved.\n";
+    "\nCopyright (C) the Vantrel authors. Licensed under the MIT License.\n";
 constexpr char kInputName[] = "MINE.IN";
 constexpr char kOutputName[] = "MINE.VTR";
 

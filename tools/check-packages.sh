@@ -1,9 +1,11 @@
 #!/bin/sh
 # Checks what `make package` built: tools/check-packages.sh [PACKAGE_DIR]
 # (build/packages by default). lintian on the Debian package, which must show
-# no error; then the packaged programs, run from a copy unpacked with
-# dpkg-deb -x, on the bundled samples; then the zip's list of files, its text
-# files' CR LF line ends and, under Wine, its programs. Any failure fails.
+# no error and no warning; then what a user gets from it, unpacked with
+# dpkg-deb -x: the licence in the copyright file, the user's README, the
+# sample MINE.IN, and the programs run on the samples; then the zip's list of
+# files, the same licence, README and sample in it, its text files' CR LF
+# line ends and, under Wine, its programs. Any failure fails.
 set -eu
 cd "$(dirname "$0")/.."
 packages=${1:-build/packages}
@@ -31,16 +33,42 @@ expect() {
   [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"
 }
 
+# Fails unless the packaged file $1 holds the text of the source file $2,
+# line ends aside (the zip's CR LF are checked on their own).
+same_text() {
+  [ -f "$1" ] || fail "no ${1#"$work"/}"
+  tr -d '\r' <"$2" >"$work/source.txt"
+  tr -d '\r' <"$1" | cmp -s - "$work/source.txt" || fail "${1#"$work"/} is not the text of $2"
+}
+
 echo "=== lintian $deb"
 lintian_status=0
-lintian --fail-on error --display-info "$deb" >"$work/lintian.out" 2>&1 || lintian_status=$?
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.out" 2>&1 || lintian_status=$?
 # Root is what CI runs as; lintian's remark about it is no finding.
 grep -v '^running with root privileges' "$work/lintian.out" || true
 expect "lintian's status" 0 "$lintian_status"
 
-echo "=== the packaged programs, from dpkg-deb -x"
+echo "=== what the Debian package gives a user, from dpkg-deb -x"
 root=$work/deb
 dpkg-deb -x "$deb" "$root"
+doc=$root/usr/share/doc/vantrel
+# The copyright file in the machine-readable format: one paragraph for all
+# files, under the Expat (MIT) licence, whose text is that of LICENSE.
+python3 -c '
+import sys
+paragraphs = [p.split("\n") for p in open(sys.argv[1]).read().strip().split("\n\n")]
+assert paragraphs[0][0] == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+files = [p for p in paragraphs if p[0].startswith("Files:")]
+assert [p[0] for p in files] == ["Files: *"] and "License: Expat" in files[0]
+assert "Copyright: 2026 the Vantrel authors" in files[0]
+text = [p[1:] for p in paragraphs if p[0] == "License: Expat"]
+assert len(text) == 1
+body = ["" if line == " ." else line[1:] for line in text[0]]
+licence = open(sys.argv[2]).read().split("\n")
+assert body == licence[licence.index(body[0]) : -1]
+' "$doc/copyright" LICENSE || fail "the copyright file does not give LICENSE's licence"
+same_text "$doc/README" packaging/debian/README
+same_text "$doc/examples/MINE.IN" demo/sample/MINE.IN
 bin=$root/usr/bin
 for program in fixbuild vtrdump vantrel-install; do
   expect "$program --version" "$program (Vantrel) $version" "$("$bin/$program" --version)"
@@ -52,10 +80,12 @@ for page in fixbuild vtrdump vantrel-install; do
   [ -s "$root/usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page.1.gz"
 done
 
-# fixbuild on the sample list, vtrdump on what it wrote.
+# fixbuild on the packaged sample list, vtrdump on what it wrote.
 mkdir -p "$work/list"
-cp demo/sample/MINE.IN "$work/list/"
-(cd "$work/list" && "$bin/fixbuild" >/dev/null) || fail "fixbuild on the sample failed"
+cp "$doc/examples/MINE.IN" "$work/list/"
+(cd "$work/list" && "$bin/fixbuild" >"$work/fixbuild.out") || fail "fixbuild on the sample failed"
+expect "fixbuild's rights notice" "Copyright (C) the Vantrel authors. Licensed under the MIT License." \
+  "$(sed -n 3p "$work/fixbuild.out")"
 (cd "$work/list" && "$bin/vtrdump" --check) || fail "vtrdump --check on the sample's MINE.VTR failed"
 fixes=$(grep -c '^U' demo/sample/MINE.IN)
 expect "vtrdump's count" "$fixes fixes" "$(cd "$work/list" && "$bin/vtrdump" | grep ' fixes$')"
@@ -76,9 +106,12 @@ echo "=== $zip"
 top=$(basename "$zip" .zip)
 python3 -m zipfile -e "$zip" "$work/zip"
 expect "the zip's files" \
-  "README.txt doc/dos_conventions.md doc/fix_database.md doc/mine_in.md fixbuild.exe fixbuild.txt install.exe install.txt vtrdump.exe vtrdump.txt" \
+  "LICENSE.txt README.txt doc/dos_conventions.md doc/fix_database.md doc/mine_in.md examples/MINE.IN fixbuild.exe fixbuild.txt install.exe install.txt vtrdump.exe vtrdump.txt" \
   "$(cd "$work/zip/$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
-for text in "$work/zip/$top"/*.txt "$work/zip/$top"/doc/*; do
+same_text "$work/zip/$top/LICENSE.txt" LICENSE
+same_text "$work/zip/$top/README.txt" packaging/windows/README.txt
+same_text "$work/zip/$top/examples/MINE.IN" demo/sample/MINE.IN
+for text in "$work/zip/$top"/*.txt "$work/zip/$top"/doc/* "$work/zip/$top"/examples/*; do
   python3 -c 'import sys; d = open(sys.argv[1], "rb").read()
 sys.exit(d.count(b"\n") == 0 or d.count(b"\n") != d.count(b"\r\n"))' "$text" ||
     fail "$(basename "$text") does not end its lines with CR LF"

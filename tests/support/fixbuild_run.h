@@ -12,7 +12,7 @@ namespace test_support {
 // What fixbuild writes to the standard output before anything else.
 inline const std::string kFixbuildBanner =
     "\nTesmara (R) User-Defined Fix VTR Database Generator"
-    "\nCopyright (C) the Vantrel authors. All rights reserved.\n";
+    "\nCopyright (C) the Vantrel authors. Licensed under the MIT License.\n";
 
 // Runs the fixbuild at `program` in C:\VTR of `sandbox`, where drive C: is
 // the sandbox's folder c; `options` gives the rest of the run.
