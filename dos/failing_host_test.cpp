@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,6 +92,79 @@ TEST(FailingHostTest, AHookRunsBeforeItsCallOnce) {
   EXPECT_TRUE(host.make_dir("/third"));
   EXPECT_EQ(host.call_log(), (std::vector<std::string>{"make_dir(/first)", "make_dir(/between)",
                                                        "make_dir(/second)", "make_dir(/third)"}));
+}
+
+// Every counted call fails when its turn comes, with the chosen error.
+TEST(FailingHostTest, EveryCountedCallCanBeMadeToFail) {
+  using Call = bool (*)(Host&);
+  const struct {
+    const char* name;
+    Call call;
+  } calls[] = {
+      {"stat_path",
+       [](Host& h) {
+         FileInfo i;
+         return h.stat_path("/f", &i);
+       }},
+      {"link_info",
+       [](Host& h) {
+         FileInfo i;
+         return h.link_info("/f", &i);
+       }},
+      {"list_dir",
+       [](Host& h) {
+         std::vector<std::string> n;
+         return h.list_dir("/", &n);
+       }},
+      {"current_dir", [](Host& h) { return !h.current_dir().empty(); }},
+      {"real_path", [](Host& h) { return !h.real_path("/f").empty(); }},
+      {"open_file", [](Host& h) { return h.open_file("/f", OpenFlags::kRead) != -1; }},
+      {"can_write", [](Host& h) { return h.can_write("/f"); }},
+      {"create_temp_file",
+       [](Host& h) {
+         std::string p;
+         return h.create_temp_file("/", "t", &p) != -1;
+       }},
+      {"create_scratch_file", [](Host& h) { return h.create_scratch_file() != -1; }},
+      {"read_file",
+       [](Host& h) {
+         char c;
+         return h.read_file(3, &c, 1) >= 0;
+       }},
+      {"write_file", [](Host& h) { return h.write_file(3, "x", 1); }},
+      {"seek_file", [](Host& h) { return h.seek_file(3, 0, SEEK_SET) >= 0; }},
+      {"truncate_file", [](Host& h) { return h.truncate_file(3, 0); }},
+      {"file_info",
+       [](Host& h) {
+         FileInfo i;
+         return h.file_info(3, &i);
+       }},
+      {"set_mode", [](Host& h) { return h.set_mode(3, 0644); }},
+      {"set_owner", [](Host& h) { return h.set_owner(3, FileInfo{}); }},
+      {"reserve_space", [](Host& h) { return h.reserve_space(3, 1) == ReserveResult::kReserved; }},
+      {"copy_data", [](Host& h) { return h.copy_data(3, 3) != CopyResult::kFailed; }},
+      {"sync_file", [](Host& h) { return h.sync_file(3); }},
+      {"make_dir", [](Host& h) { return h.make_dir("/d"); }},
+      {"remove_file", [](Host& h) { return h.remove_file("/f"); }},
+      {"rename_replace", [](Host& h) { return h.rename_replace("/f", "/g"); }},
+      {"try_lock",
+       [](Host& h) {
+         LockHandle l;
+         return h.try_lock("/f.lock", LockKind::kLockFile, &l) == LockTry::kTaken;
+       }},
+  };
+  for (const auto& c : calls) {
+    MemoryHost memory;
+    memory.add_file("/f", "x");
+    int fd = memory.open_file("/f", OpenFlags::kReadWrite);
+    ASSERT_EQ(fd, 3);
+    EXPECT_TRUE(c.call(memory) || std::string(c.name) == "copy_data") << c.name << " works";
+    FailingHost failing(memory, 1, EIO);
+    errno = 0;
+    EXPECT_FALSE(c.call(failing)) << c.name;
+    EXPECT_EQ(errno, EIO) << c.name;
+    EXPECT_EQ(failing.failed_call().rfind(c.name, 0), 0u) << c.name;
+  }
 }
 
 }  // namespace

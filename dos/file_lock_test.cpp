@@ -51,12 +51,16 @@ TEST_F(FileLockTest, ALockIsTakenOnceAndItsFileGoesWithTheLastHold) {
     ASSERT_TRUE(outer.take("c:\\zam\\config.zam"));
     EXPECT_TRUE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
     {
-      // The same file under another name's case, and a stream on it.
+      // The same file under another name's case, and streams on it.
       FileLock inner;
       ASSERT_TRUE(inner.take("C:\\ZAM\\CONFIG.ZAM"));
       DosFile file;
       ASSERT_TRUE(file.open("c:\\zam\\config.zam", OpenMode::kUpdate, DataMode::kText));
       EXPECT_TRUE(file.close());
+      DosFile replaced;
+      ASSERT_TRUE(replaced.open("c:\\zam\\config.zam", OpenMode::kReplace, DataMode::kText));
+      EXPECT_TRUE(replaced.write_text("y\n"));
+      EXPECT_TRUE(replaced.close());
     }
     EXPECT_TRUE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
   }

@@ -98,7 +98,9 @@ std::string path_failure_reason(std::string_view dos_path, int error) {
   if (typed.drive < 0 && !typed.from_root) host_names = env.current_dir;
   std::string dir = root;
   for (const std::string& name : host_names) dir = host.join(dir, name);
-  std::string shown_dir = drive >= 0 ? letter_of(drive) + ":\\" : std::string("the current folder");
+  bool relative = !typed.from_root;
+  std::string shown_dir =
+      drive >= 0 && !relative ? letter_of(drive) + ":\\" : std::string("the current folder");
   for (std::size_t i = 0; i < typed.names.size(); ++i) {
     const std::string& name = typed.names[i];
     bool last = i + 1 == typed.names.size();
@@ -137,7 +139,9 @@ std::string path_failure_reason(std::string_view dos_path, int error) {
       return reason;
     }
     dir = host.join(dir, found);
-    shown_dir += (shown_dir.back() == '\\' ? "" : "\\") + wanted;
+    shown_dir = relative && shown_dir == "the current folder"
+                    ? wanted
+                    : shown_dir + (shown_dir.back() == '\\' ? "" : "\\") + wanted;
   }
   // Everything was found: the host refused the file itself.
   if (host.stat_path(dir, &info)) {

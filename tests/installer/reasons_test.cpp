@@ -86,6 +86,18 @@ TEST_F(ReasonTest, AMistypedFolderIsNamedWithTheDrivesHostFolder) {
   EXPECT_EQ(result.status, 1);
 }
 
+// A folder typed without a drive and backslash starts in the current
+// folder, which the reason names.
+TEST_F(ReasonTest, AMistypedRelativeFolderIsNamedInTheCurrentFolder) {
+  auto result = run("\ny\nzamm\n");
+  EXPECT_EQ(result.out, base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
+                            "Unable to open zamm\\config.zam\n");
+  EXPECT_EQ(result.err,
+            "install: zamm\\config.zam: there is no folder ZAMM in the current folder "
+            "(the host folder " +
+                sandbox_.path(disk_) + ")\n");
+}
+
 // A folder typed as the host shows it, where DOS shows a made-up name: the
 // reason gives the name to type.
 TEST_F(ReasonTest, ALongHostNameTypedAsItIsGetsTheNameDosShows) {
@@ -151,7 +163,8 @@ TEST_F(ReasonTest, WarningsOfARunThatSucceeds) {
             "install: the install directory c:nav has no drive letter and backslash in front: it "
             "goes into the simulators' files as typed, and a simulator finds it from its own "
             "current folder, not from where the installer ran\n"
-            "install: could not remove c:\\fs\\area01.fld: " + kFolderRemovalError + "\n");
+            "install: could not remove c:\\fs\\area01.fld: " +
+                kFolderRemovalError + "\n");
 }
 
 // A run that goes as planned says nothing on the standard error stream.
