@@ -20,6 +20,7 @@
 #include "fuzz/fuzz_folder.h"
 #include "generator/fix_database.h"
 #include "generator/fix_list.h"
+#include "generator/list_check.h"
 
 namespace {
 
@@ -67,9 +68,31 @@ void read_words(const std::string& u_line, unsigned char* record) {
   }
 }
 
+// Whether the first line is UTF-16 text: a byte order mark either way
+// round, or a NUL in every other place of the line without its newline.
+bool is_utf16(std::string line) {
+  if (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0) return true;
+  if (line.back() == '\n') line.pop_back();
+  if (line.size() < 2) return false;
+  for (std::size_t first = 0; first < 2; ++first) {
+    bool nuls = true;
+    for (std::size_t i = first; i < line.size(); i += 2) nuls = nuls && line[i] == '\0';
+    if (nuls) return true;
+  }
+  return false;
+}
+
 ModelList read_model(const std::string& bytes) {
   std::string text = fuzz::decode_dos_text(bytes);
   std::vector<std::string> lines = fuzz::split_lines(text, kLineSize);
+  ModelList list;
+  if (!lines.empty() && is_utf16(lines.front())) {
+    list.end = vtr::ListEnd::kUtf16;
+    list.line = 1;
+    return list;
+  }
+  // A UTF-8 byte order mark at the start is read as if it were not there.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) lines = fuzz::split_lines(text.substr(3), kLineSize);
   // The file line each piece starts on.
   std::vector<int> line_numbers;
   int next = 1;
@@ -78,7 +101,6 @@ ModelList read_model(const std::string& bytes) {
     if (line.back() == '\n') ++next;
   }
 
-  ModelList list;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
     const std::string& u_line = lines[i];
     const std::string& name_line = lines[i + 1];
@@ -234,6 +256,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText), "cannot open");
   vtr::ListResult list = vtr::read_fix_list(input, table.get(), &data_area);
   FUZZ_CHECK(list.end == model.end, "the list ended otherwise than the model says");
+
+  // Read again with the account of the reading, as fixbuild --check reads:
+  // the same rules give the same end and the same fixes, and the account
+  // can be told whatever the bytes.
+  {
+    auto checked_table = std::make_unique<vtr::FixTable>();
+    std::vector<unsigned char> checked_area(vtr::kDataAreaSize, 0);
+    vtr::DataArea checked_data;
+    checked_data.bytes = checked_area.data();
+    dos::DosFile again;
+    FUZZ_CHECK(again.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText), "cannot reopen");
+    vtr::ListReading reading;
+    vtr::ListResult checked =
+        vtr::read_fix_list(again, checked_table.get(), &checked_data, &reading);
+    FUZZ_CHECK(checked.end == list.end && checked.line == list.line,
+               "the account of the reading ends otherwise");
+    FUZZ_CHECK(checked_table->count == table->count && checked_data.used == data_area.used &&
+                   std::equal(area.begin(), area.end(), checked_area.begin()),
+               "the account of the reading read other fixes");
+    vtr::explain_reading(reading, checked, "MINE.IN");
+  }
   if (list.end != vtr::ListEnd::kComplete) {
     FUZZ_CHECK(list.line == model.line, "refused at line " + std::to_string(list.line) +
                                             ", the model says " + std::to_string(model.line));

@@ -4,6 +4,7 @@
 #define VANTREL_TESTS_SUPPORT_FIXBUILD_RUN_H_
 
 #include <string>
+#include <vector>
 
 #include "tests/support/sandbox.h"
 
@@ -15,8 +16,9 @@ inline const std::string kFixbuildBanner =
     "\nCopyright (C) the Vantrel authors. All rights reserved.\n";
 
 // Runs the fixbuild at `program` in C:\VTR of `sandbox`, where drive C: is
-// the sandbox's folder c; `options` gives the rest of the run.
-RunResult run_fixbuild(const std::string& program, const Sandbox& sandbox, RunOptions options = {});
+// the sandbox's folder c, with `args`; `options` gives the rest of the run.
+RunResult run_fixbuild(const std::string& program, const Sandbox& sandbox, RunOptions options = {},
+                       const std::vector<std::string>& args = {});
 
 }  // namespace test_support
 
