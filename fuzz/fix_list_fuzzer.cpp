@@ -238,6 +238,21 @@ void check_database(const std::string& db, const ModelList& model) {
   }
 }
 
+// One reading of MINE.IN into tables as big as the program's static ones,
+// which start zeroed.
+struct Reading {
+  std::unique_ptr<vtr::FixTable> table = std::make_unique<vtr::FixTable>();
+  std::vector<unsigned char> area = std::vector<unsigned char>(vtr::kDataAreaSize, 0);
+  vtr::DataArea data;
+
+  vtr::ListResult read(vtr::ListReading* account) {
+    data.bytes = area.data();
+    dos::DosFile input;
+    FUZZ_CHECK(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText), "cannot open");
+    return vtr::read_fix_list(input, table.get(), &data, account);
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -246,37 +261,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Run run;
   fuzz::put_file("MINE.IN", bytes);
 
-  // The tables are as big as the program's static ones and start zeroed.
-  auto table = std::make_unique<vtr::FixTable>();
-  std::vector<unsigned char> area(vtr::kDataAreaSize, 0);
-  vtr::DataArea data_area;
-  data_area.bytes = area.data();
-
-  dos::DosFile input;
-  FUZZ_CHECK(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText), "cannot open");
-  vtr::ListResult list = vtr::read_fix_list(input, table.get(), &data_area);
+  Reading plain;
+  vtr::ListResult list = plain.read(nullptr);
   FUZZ_CHECK(list.end == model.end, "the list ended otherwise than the model says");
 
   // Read again with the account of the reading, as fixbuild --check reads:
   // the same rules give the same end and the same fixes, and the account
   // can be told whatever the bytes.
-  {
-    auto checked_table = std::make_unique<vtr::FixTable>();
-    std::vector<unsigned char> checked_area(vtr::kDataAreaSize, 0);
-    vtr::DataArea checked_data;
-    checked_data.bytes = checked_area.data();
-    dos::DosFile again;
-    FUZZ_CHECK(again.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText), "cannot reopen");
-    vtr::ListReading reading;
-    vtr::ListResult checked =
-        vtr::read_fix_list(again, checked_table.get(), &checked_data, &reading);
-    FUZZ_CHECK(checked.end == list.end && checked.line == list.line,
-               "the account of the reading ends otherwise");
-    FUZZ_CHECK(checked_table->count == table->count && checked_data.used == data_area.used &&
-                   std::equal(area.begin(), area.end(), checked_area.begin()),
-               "the account of the reading read other fixes");
-    vtr::explain_reading(reading, checked, "MINE.IN");
-  }
+  Reading accounted;
+  vtr::ListReading account;
+  vtr::ListResult checked = accounted.read(&account);
+  FUZZ_CHECK(checked.end == list.end && checked.line == list.line,
+             "the account of the reading ends otherwise");
+  FUZZ_CHECK(accounted.table->count == plain.table->count &&
+                 accounted.data.used == plain.data.used && accounted.area == plain.area,
+             "the account of the reading read other fixes");
+  vtr::explain_reading(account, checked, "MINE.IN");
+
+  auto& table = plain.table;
+  vtr::DataArea& data_area = plain.data;
   if (list.end != vtr::ListEnd::kComplete) {
     FUZZ_CHECK(list.line == model.line, "refused at line " + std::to_string(list.line) +
                                             ", the model says " + std::to_string(model.line));

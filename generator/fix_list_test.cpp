@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/test_drives.h"
+#include "tests/support/fixbuild_run.h"
 
 namespace vtr {
 namespace {
@@ -183,21 +184,16 @@ TEST_F(FixListTest, RefusesUtf16Text) {
     std::string bytes;
     ListEnd end;
   };
-  const std::string le = std::string(
-      "U\0 \0 \0 \0 \0"
-      "1\0\r\0\n\0A\0\r\0\n\0",
-      20);
-  const std::string be = std::string(
-      "\0U\0 \0 \0 \0 \0"
-      "1\0\r\0\nA\0\r\0\n",
-      20);
+  const std::string text = "U    1\r\nA\r\n";
+  const std::string le = test_support::utf16_text(text);
+  const std::string be = test_support::utf16_text(text, true);
   const std::vector<Case> cases = {
       {"little-endian with its mark", "\xFF\xFE" + le, ListEnd::kUtf16},
       {"big-endian with its mark", "\xFE\xFF" + be, ListEnd::kUtf16},
       {"a mark alone", "\xFF\xFE", ListEnd::kUtf16},
       {"little-endian without a mark", le, ListEnd::kUtf16},
       {"big-endian without a mark", be, ListEnd::kUtf16},
-      {"an empty first line", std::string("\r\0\n\0", 4) + le, ListEnd::kUtf16},
+      {"an empty first line", test_support::utf16_text("\r\n") + le, ListEnd::kUtf16},
       {"a first line longer than the limit", std::string(200, '\0'), ListEnd::kUtf16},
       {"a NUL alone is no UTF-16", std::string("\0\r\n", 3) + kWords + "A\r\n", ListEnd::kComplete},
       {"NULs not every other place", std::string("U\0\0x\r\nA\r\n", 9), ListEnd::kComplete},

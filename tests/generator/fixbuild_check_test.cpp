@@ -89,10 +89,7 @@ TEST_F(FixbuildCheckTest, SaysEachLineThatIsReadOtherwiseThanItLooks) {
       {"too many fixes", thousand + kWords + "ONE TOO MANY  \r\n",
        "line 2001: fixbuild stops here: Too many fixes in MINE.IN at line 2001: at most 1000 "
        "fit\n"},
-      {"UTF-16",
-       std::string("\xFF\xFEU\0 \0 \0 \0 \0"
-                   "1\0\r\0\n\0",
-                   20),
+      {"UTF-16", "\xFF\xFE" + test_support::utf16_text(kWords),
        "line 1: fixbuild stops here: MINE.IN is saved as UTF-16, which holds no DOS text; save it "
        "as plain text (in Notepad: File, Save As, Encoding ANSI or UTF-8) and run fixbuild "
        "again\n"},

@@ -146,14 +146,9 @@ TEST_F(FixbuildTest, AListSavedAsUtf8WithAMarkGivesTheSameDatabase) {
 
 TEST_F(FixbuildTest, RefusesAUtf16ListAndKeepsTheEarlierDatabase) {
   const std::string earlier = make_database({{"ALPHA", 0}}, {{"AL", 0}});
-  const std::string le(
-      "U\0 \0 \0 \0 \0"
-      "1\0\r\0\n\0A\0L\0P\0H\0A\0\r\0\n\0",
-      30);
-  const std::string be(
-      "\0U\0 \0 \0 \0 \0"
-      "1\0\r\0\n\0A\0L\0P\0H\0A\0\r\0\n",
-      30);
+  const std::string text = "U    1\r\nALPHA\r\n";
+  const std::string le = test_support::utf16_text(text);
+  const std::string be = test_support::utf16_text(text, true);
   const std::vector<std::pair<const char*, std::string>> lists = {
       {"little-endian, as Notepad saves Unicode", "\xFF\xFE" + le},
       {"big-endian", "\xFE\xFF" + be},
