@@ -1,13 +1,49 @@
 #include "dos/command_line.h"
 
 #include "dos/console.h"
+#include "dos/shown_text.h"
 
-// Implementation details: the name in the usage line is the one the user
-// typed, so that the Debian package's vantrel-install does not tell its
-// user to type install, which is the system's own command there. On a host
-// whose argv[0] is a full path, both separators end the folder part.
+// Implementation details: the name in the usage lines and in a refusal is
+// the one the user typed, so that the Debian package's vantrel-install does
+// not tell its user to type install, which is the system's own command
+// there. On a host whose argv[0] is a full path, both separators end the
+// folder part. The options are read as GNU's getopt reads them, operands
+// and options in any order and "--" ending the options, without its
+// abbreviations: a word means only itself.
 
 namespace dos {
+namespace {
+
+// Whether `arg` asks for the help. Windows and DOS users ask with /?, which
+// on other hosts is a path like any other.
+bool asks_for_help(std::string_view arg) {
+#ifdef _WIN32
+  if (arg == "/?") return true;
+#endif
+  return arg == "--help" || arg == "-h";
+}
+
+// The usage lines: "Usage: NAME" and the first line of the synopsis, then
+// each further line of it under the first, after the name.
+std::string usage_lines(const std::string& name, std::string_view synopsis) {
+  std::string lines;
+  std::string_view lead = "Usage: ";
+  for (;;) {
+    std::string_view::size_type newline = synopsis.find('\n');
+    lines.append(lead).append(name).append(" ").append(synopsis.substr(0, newline)).append("\n");
+    if (newline == std::string_view::npos) return lines;
+    synopsis.remove_prefix(newline + 1);
+    lead = "       ";
+  }
+}
+
+CommandLineEnd refuse(const std::string& name, const std::string& what, std::string_view arg) {
+  console_error(name + ": " + what + " '" + shown_text(arg) + "'\nTry '" + name +
+                " --help' for more information.\n");
+  return CommandLineEnd::kRefused;
+}
+
+}  // namespace
 
 std::string program_name(const char* argv0, std::string_view fallback) {
   std::string_view name = argv0 == nullptr ? "" : argv0;
@@ -24,24 +60,51 @@ std::string version_line(std::string_view name, std::string_view version) {
   return std::string(name) + " (Vantrel) " + std::string(version) + "\n";
 }
 
-bool command_line_ends_run(int argc, char** argv, const ProgramTexts& texts, int* status) {
-  if (argc <= 1) return false;
-  std::string name = program_name(argv[0], texts.name);
-  std::string usage = "Usage: " + name + " [--help | --version]\n";
-  std::string_view arg = argv[1];
-  if (argc == 2 && (arg == "--help" || arg == "-h")) {
-    console_write(usage);
-    console_write(texts.summary);
-    *status = 0;
-  } else if (argc == 2 && arg == "--version") {
-    console_write(version_line(name, texts.version));
-    *status = 0;
-  } else {
-    console_error(usage);
-    *status = 2;
+CommandLineEnd read_command_line(int argc, char** argv, const ProgramTexts& texts,
+                                 const CommandLineSyntax& syntax) {
+  std::string name = program_name(argc > 0 ? argv[0] : nullptr, texts.name);
+  std::vector<std::string_view> operands;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    bool is_option = !options_done && arg.size() > 1 && arg[0] == '-';
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && asks_for_help(arg)) {
+      console_write(usage_lines(name, texts.synopsis));
+      console_write(texts.summary);
+      return CommandLineEnd::kHelp;
+    } else if (is_option && arg == "--version") {
+      console_write(version_line(name, texts.version));
+      return CommandLineEnd::kVersion;
+    } else if (is_option) {
+      bool known = false;
+      for (const ProgramOption& option : syntax.options) {
+        if (option.word == arg) known = *option.given = true;
+      }
+      if (!known) return refuse(name, "unrecognized option", arg);
+    } else {
+      operands.push_back(arg);
+    }
   }
+  if (operands.size() > syntax.max_operands) {
+    return refuse(name, "extra operand", operands[syntax.max_operands]);
+  }
+  if (syntax.operands != nullptr) syntax.operands->assign(operands.begin(), operands.end());
+  return CommandLineEnd::kRun;
+}
+
+bool command_line_ends_run(int argc, char** argv, const ProgramTexts& texts,
+                           const CommandLineSyntax& syntax, int* status) {
+  CommandLineEnd end = read_command_line(argc, argv, texts, syntax);
+  if (end == CommandLineEnd::kRun) return false;
+  *status = end == CommandLineEnd::kRefused ? kUsageStatus : 0;
   console_flush();
   return true;
+}
+
+bool command_line_ends_run(int argc, char** argv, const ProgramTexts& texts, int* status) {
+  return command_line_ends_run(argc, argv, texts, CommandLineSyntax{}, status);
 }
 
 }  // namespace dos

@@ -108,15 +108,36 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   return true;
 }
 
+bool DosFile::open_host_file(std::string_view host_path, DataMode data) {
+  if (is_open()) discard();
+  reset();
+  Machine& machine = current_machine();
+  // A path of the DOS machine does this on its way, in resolving the path:
+  // the file must not get the number of a closed standard stream.
+  guard_standard_streams(machine);
+  host_ = &machine.host();
+  text_ = data == DataMode::kText;
+  readable_ = true;
+  if (!open_host_path_for_reading(std::string(host_path))) {
+    reset();
+    return false;
+  }
+  return true;
+}
+
 bool DosFile::open_for_reading(std::string_view dos_path) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  return open_host_path_for_reading(target.path);
+}
+
+bool DosFile::open_host_path_for_reading(const std::string& host_path) {
   FileInfo info;
-  if (host_->stat_path(target.path, &info) && info.is_dir) {
+  if (host_->stat_path(host_path, &info) && info.is_dir) {
     set_last_error(EISDIR);
     return false;
   }
-  fd_ = host_->open_file(target.path, OpenFlags::kRead);
+  fd_ = host_->open_file(host_path, OpenFlags::kRead);
   if (fd_ == -1) set_last_error(errno);
   return fd_ != -1;
 }

@@ -62,6 +62,12 @@ class DosFile {
   // the existing entry. On failure sets the last error and returns false.
   bool open(std::string_view dos_path, OpenMode mode, DataMode data);
 
+  // Opens the existing file at host path `host_path` (a relative one from
+  // the current folder) for reading, as kRead does: for a tool run on the
+  // host whose user names host files. On failure sets the last error and
+  // returns false.
+  bool open_host_file(std::string_view host_path, DataMode data);
+
   // Whether the stream is open.
   bool is_open() const { return fd_ != -1; }
 
@@ -134,6 +140,7 @@ class DosFile {
   enum class State { kIdle, kReading, kWriting };
 
   bool open_for_reading(std::string_view dos_path);
+  bool open_host_path_for_reading(const std::string& host_path);
   bool open_for_update(std::string_view dos_path);
   bool open_for_new_content(std::string_view dos_path, bool synced);
 

@@ -20,6 +20,7 @@
 #include "fuzz/fuzz_folder.h"
 #include "generator/fix_database.h"
 #include "generator/fix_list.h"
+#include "generator/list_check.h"
 
 namespace {
 
@@ -67,9 +68,31 @@ void read_words(const std::string& u_line, unsigned char* record) {
   }
 }
 
+// Whether the first line is UTF-16 text: a byte order mark either way
+// round, or a NUL in every other place of the line without its newline.
+bool is_utf16(std::string line) {
+  if (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0) return true;
+  if (line.back() == '\n') line.pop_back();
+  if (line.size() < 2) return false;
+  for (std::size_t first = 0; first < 2; ++first) {
+    bool nuls = true;
+    for (std::size_t i = first; i < line.size(); i += 2) nuls = nuls && line[i] == '\0';
+    if (nuls) return true;
+  }
+  return false;
+}
+
 ModelList read_model(const std::string& bytes) {
   std::string text = fuzz::decode_dos_text(bytes);
   std::vector<std::string> lines = fuzz::split_lines(text, kLineSize);
+  ModelList list;
+  if (!lines.empty() && is_utf16(lines.front())) {
+    list.end = vtr::ListEnd::kUtf16;
+    list.line = 1;
+    return list;
+  }
+  // A UTF-8 byte order mark at the start is read as if it were not there.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) lines = fuzz::split_lines(text.substr(3), kLineSize);
   // The file line each piece starts on.
   std::vector<int> line_numbers;
   int next = 1;
@@ -78,7 +101,6 @@ ModelList read_model(const std::string& bytes) {
     if (line.back() == '\n') ++next;
   }
 
-  ModelList list;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
     const std::string& u_line = lines[i];
     const std::string& name_line = lines[i + 1];
@@ -216,6 +238,21 @@ void check_database(const std::string& db, const ModelList& model) {
   }
 }
 
+// One reading of MINE.IN into tables as big as the program's static ones,
+// which start zeroed.
+struct Reading {
+  std::unique_ptr<vtr::FixTable> table = std::make_unique<vtr::FixTable>();
+  std::vector<unsigned char> area = std::vector<unsigned char>(vtr::kDataAreaSize, 0);
+  vtr::DataArea data;
+
+  vtr::ListResult read(vtr::ListReading* account) {
+    data.bytes = area.data();
+    dos::DosFile input;
+    FUZZ_CHECK(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText), "cannot open");
+    return vtr::read_fix_list(input, table.get(), &data, account);
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -224,16 +261,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Run run;
   fuzz::put_file("MINE.IN", bytes);
 
-  // The tables are as big as the program's static ones and start zeroed.
-  auto table = std::make_unique<vtr::FixTable>();
-  std::vector<unsigned char> area(vtr::kDataAreaSize, 0);
-  vtr::DataArea data_area;
-  data_area.bytes = area.data();
-
-  dos::DosFile input;
-  FUZZ_CHECK(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText), "cannot open");
-  vtr::ListResult list = vtr::read_fix_list(input, table.get(), &data_area);
+  Reading plain;
+  vtr::ListResult list = plain.read(nullptr);
   FUZZ_CHECK(list.end == model.end, "the list ended otherwise than the model says");
+
+  // Read again with the account of the reading, as fixbuild --check reads:
+  // the same rules give the same end and the same fixes, and the account
+  // can be told whatever the bytes.
+  Reading accounted;
+  vtr::ListReading account;
+  vtr::ListResult checked = accounted.read(&account);
+  FUZZ_CHECK(checked.end == list.end && checked.line == list.line,
+             "the account of the reading ends otherwise");
+  FUZZ_CHECK(accounted.table->count == plain.table->count &&
+                 accounted.data.used == plain.data.used && accounted.area == plain.area,
+             "the account of the reading read other fixes");
+  vtr::explain_reading(account, checked, "MINE.IN");
+
+  auto& table = plain.table;
+  vtr::DataArea& data_area = plain.data;
   if (list.end != vtr::ListEnd::kComplete) {
     FUZZ_CHECK(list.line == model.line, "refused at line " + std::to_string(list.line) +
                                             ", the model says " + std::to_string(model.line));

@@ -10,6 +10,7 @@
 #include "dos/dos_file.h"
 #include "generator/fix_database.h"
 #include "generator/fix_list.h"
+#include "generator/list_check.h"
 
 namespace {
 
@@ -32,10 +33,16 @@ int report_error(const char* message, int code, int status) {
   return status;
 }
 
-// Says why a list that does not fit the tables is refused; status 1.
-int report_limit(const char* what, int line, const std::string& limit) {
-  dos::console_error(std::string(what) + " in " + kInputName + " at line " + std::to_string(line) +
-                     ": at most " + limit + " fit\n");
+// Says why a list that the reader refused cannot be written; status 1.
+int report_refusal(const vtr::ListResult& list) {
+  std::string why = vtr::refusal_text(list, kInputName);
+  // The limits keep the words they have always had; the encoding is a
+  // reason of our own and says whose it is.
+  if (list.end == vtr::ListEnd::kUtf16) {
+    dos::report_reason(why);
+  } else {
+    dos::console_error(why + "\n");
+  }
   return 1;
 }
 
@@ -68,10 +75,9 @@ int build() {
     case vtr::ListEnd::kReadError:
       return report_error("Unable to read input file MINE.IN\n", input.error(), 1);
     case vtr::ListEnd::kTooManyFixes:
-      return report_limit("Too many fixes", list.line, std::to_string(vtr::kMaxFixes));
     case vtr::ListEnd::kNameTooLong:
-      return report_limit("Fix name too long", list.line,
-                          std::to_string(vtr::kMaxNameLength) + " characters");
+    case vtr::ListEnd::kUtf16:
+      return report_refusal(list);
   }
 
   dos::DosFile output;
@@ -87,18 +93,56 @@ int build() {
   return 0;
 }
 
+// The check's sequence: MINE.IN read as build() reads it, and told line by
+// line, with nothing written; returns the exit status, as diff's.
+int check() {
+  constexpr int kNothingToSay = 0;
+  constexpr int kSaid = 1;
+  constexpr int kTrouble = 2;
+  dos::DosFile input;
+  if (!input.open(kInputName, dos::OpenMode::kRead, dos::DataMode::kText)) {
+    dos::report_reason(std::string("cannot open ") + kInputName + ": " +
+                       dos::error_text(dos::last_error()));
+    return kTrouble;
+  }
+  std::unique_ptr<unsigned char[]> data_bytes(new unsigned char[vtr::kDataAreaSize]);
+  vtr::DataArea data;
+  data.bytes = data_bytes.get();
+  auto table = std::make_unique<vtr::FixTable>();
+  vtr::ListReading reading;
+  vtr::ListResult list = vtr::read_fix_list(input, table.get(), &data, &reading);
+  if (list.end == vtr::ListEnd::kReadError) {
+    dos::report_reason(std::string("cannot read ") + kInputName + ": " +
+                       dos::error_text(input.error()));
+    return kTrouble;
+  }
+  std::string account = vtr::explain_reading(reading, list, kInputName);
+  dos::console_write(account);
+  if (!dos::console_flush()) {
+    dos::report_reason("cannot write the check: " +
+                       std::string(dos::error_text(dos::last_error())));
+    return kTrouble;
+  }
+  return account.empty() ? kNothingToSay : kSaid;
+}
+
+// Runs `sequence`, ending with `memory_status` when memory runs out.
+int run_reporting_memory(int (*sequence)(), int memory_status) {
+  try {
+    return sequence();
+  } catch (const std::bad_alloc&) {
+    // Every stream and change gave back what it held on the way out.
+    dos::report_reason("out of memory");
+    return memory_status;
+  }
+}
+
 }  // namespace
 
 namespace vtr {
 
-int run_fixbuild() {
-  try {
-    return build();
-  } catch (const std::bad_alloc&) {
-    // Every stream and change gave back what it held on the way out.
-    dos::report_reason("out of memory");
-    return 1;
-  }
-}
+int run_fixbuild() { return run_reporting_memory(build, 1); }
+
+int run_fixbuild_check() { return run_reporting_memory(check, 2); }
 
 }  // namespace vtr

@@ -1,7 +1,8 @@
 // The generator's run: the banner, the fix list MINE.IN of the current
 // directory read into the fix table, and the user fix database MINE.VTR
 // written beside it. No arguments, no settings; otherwise silence unless
-// something fails.
+// something fails. And its check, which reads MINE.IN the same way and
+// tells where the list reads otherwise than it looks.
 #ifndef VANTREL_GENERATOR_FIXBUILD_H_
 #define VANTREL_GENERATOR_FIXBUILD_H_
 
@@ -11,6 +12,13 @@ namespace vtr {
 // 0, 1 when the list cannot be read or does not fit, 255 when MINE.VTR
 // cannot be written.
 int run_fixbuild();
+
+// Reads MINE.IN of the current DOS machine as run_fixbuild() does, writes
+// nothing, and prints a line on the standard output for each line of the
+// list that is read otherwise than it looks; returns 0 when there is none,
+// 1 when there is, 2 when MINE.IN cannot be read (the reason on the
+// standard error stream).
+int run_fixbuild_check();
 
 }  // namespace vtr
 

@@ -3,7 +3,10 @@
 // The generator is silent by design, so this is where a user who writes
 // MINE.IN by hand sees the fixes that made it into MINE.VTR. The file is read
 // whole into memory through the platform layer, in binary mode, and never
-// trusted: the reader checks every offset before it follows one.
+// trusted: the reader checks every offset before it follows one. It is a
+// tool of the host, so the file it is given is a host file when there is
+// one of that name, and else a DOS path, as the simulators would read it.
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "dos/dos_file.h"
 #include "dos/host.h"
 #include "dos/machine.h"
+#include "dos/path_trace.h"
+#include "dos/shown_text.h"
 #include "vtrdump/fix_database_dump.h"
 #include "vtrdump/fix_database_reader.h"
 
@@ -21,7 +26,6 @@ namespace {
 
 constexpr int kStatusGood = 0;
 constexpr int kStatusProblems = 1;
-constexpr int kStatusUsage = 2;
 constexpr int kStatusNotWritten = 3;
 
 // Twenty times the largest database the generator can write (51,956 bytes:
@@ -30,47 +34,73 @@ constexpr int kStatusNotWritten = 3;
 // limit also keeps a hostile file from taking gigabytes of memory.
 constexpr std::size_t kMaxFileSize = 1u << 20;
 
-constexpr std::string_view kUsage =
-    "Usage: vtrdump [--check] [FILE]\n"
-    "       vtrdump --help | --version\n"
-    "Show the fixes of a user fix database: one line a fix in the file's order\n"
-    "with its name, kind, record offset and five words in hexadecimal, then the\n"
-    "number of fixes and the index cells that are set, as AL -> ALPHA.\n"
+constexpr dos::ProgramTexts kProgram = {
+    "vtrdump",
+    "Show the fixes of a user fix database, in the order of the names: one line\n"
+    "a fix with its name, kind, record offset and five words in hexadecimal,\n"
+    "then the number of fixes and the index cells that are set, as AL -> ALPHA.\n"
     "\n"
     "  --check   print nothing and exit 0 if the database is well-formed;\n"
     "            otherwise name each problem and exit 1\n"
+    "  --dos     read FILE only as a DOS path, as the simulators would\n"
     "  --help    show this help and exit\n"
     "  --version show the version and exit\n"
     "\n"
-    "FILE is a DOS path such as c:\\vtr\\mine.vtr or a name in the current folder,\n"
-    "matched without regard to case; the default is MINE.VTR. Problems go to the\n"
-    "standard error stream. Exit status: 0 well-formed, 1 problems found or the\n"
-    "file unreadable, 2 a bad command line, 3 the output could not be written.\n"
-    "The manual vtrdump(1), vtrdump.txt on Windows, tells more.\n";
+    "FILE is the host file of that path, such as ~/dos/vtr/MINE.VTR, or if there\n"
+    "is none, a DOS path such as c:\\vtr\\mine.vtr, matched without regard to case;\n"
+    "the default is MINE.VTR in the current folder. Problems go to the standard\n"
+    "error stream. Exit status: 0 well-formed, 1 problems found or the file\n"
+    "unreadable, 2 a bad command line, 3 the output could not be written.\n"
+    "The manual vtrdump(1), vtrdump.txt on Windows, tells more.\n",
+    VANTREL_VERSION,
+    "[--check] [--dos] [FILE]\n--help | --version",
+};
 
-int usage_error(const std::string& message) {
-  dos::console_error("vtrdump: " + message + "\nTry 'vtrdump --help' for more information.\n");
-  return kStatusUsage;
-}
+// The name a database is shown by in the reasons: as it was given.
+std::string shown(const std::string& path) { return dos::shown_text(path); }
 
 // Writes what is left of the output and returns `status`; when any of the
 // output could not be written (a full disk, a closed output), says so and
 // returns kStatusNotWritten: a listing that went nowhere is no success.
 int end_output(const char* what, int status) {
   if (dos::console_flush()) return status;
-  dos::console_error(std::string("vtrdump: cannot write the ") + what + ": " +
-                     dos::error_text(dos::last_error()) + "\n");
+  dos::report_reason(std::string("cannot write the ") + what + ": " +
+                     dos::error_text(dos::last_error()));
   return kStatusNotWritten;
 }
 
-// Reads the whole file into `bytes`; on failure prints why and returns false.
-bool read_whole_file(const std::string& path, std::string* bytes) {
-  dos::DosFile file;
-  if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
-    dos::console_error("vtrdump: cannot open " + path + ": " + dos::error_text(dos::last_error()) +
-                       "\n");
-    return false;
+// Whether a failed open of a host path says that it names no host file.
+bool is_no_host_file(int error) {
+  return error == ENOENT || error == ENOTDIR || error == EINVAL || error == ENAMETOOLONG;
+}
+
+// Opens the database `path`: the host file of that path when `host_first`
+// and there is one, else the file DOS path `path` leads to. On failure says
+// why, with where each reading led, and returns false.
+bool open_database(const std::string& path, bool host_first, dos::DosFile* file) {
+  std::string no_host_file;
+  if (host_first) {
+    if (file->open_host_file(path, dos::DataMode::kBinary)) return true;
+    int error = dos::last_error();
+    if (!is_no_host_file(error)) {
+      dos::report_reason("cannot open " + shown(path) + ": " + dos::error_text(error));
+      return false;
+    }
+    no_host_file =
+        "there is no host file " + dos::host_path_in_full(path) + ", and as a DOS path, ";
   }
+  if (file->open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) return true;
+  int error = dos::last_error();
+  dos::DosPathTrace trace = dos::trace_dos_path(path);
+  std::string led_to =
+      trace.found ? "it is " + trace.words + ": " + dos::error_text(error) : trace.words;
+  dos::report_reason("cannot open " + shown(path) + ": " + no_host_file + led_to);
+  return false;
+}
+
+// Reads the whole of `file` into `bytes`; on failure prints why and returns
+// false.
+bool read_whole_file(const std::string& path, dos::DosFile& file, std::string* bytes) {
   char chunk[64 * 1024];
   while (bytes->size() <= kMaxFileSize) {
     std::size_t got = file.read(chunk, sizeof chunk);
@@ -78,15 +108,14 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
     bytes->append(chunk, got);
   }
   if (file.error() != 0) {
-    dos::console_error("vtrdump: cannot read " + path + ": " + dos::error_text(file.error()) +
-                       "\n");
+    dos::report_reason("cannot read " + shown(path) + ": " + dos::error_text(file.error()));
     file.discard();
     return false;
   }
   file.discard();
   if (bytes->size() > kMaxFileSize) {
-    dos::console_error("vtrdump: " + path + ": larger than " + std::to_string(kMaxFileSize) +
-                       " bytes, too large for a fix database\n");
+    dos::report_reason(shown(path) + ": larger than " + std::to_string(kMaxFileSize) +
+                       " bytes, too large for a fix database");
     return false;
   }
   return true;
@@ -97,39 +126,43 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
 int main(int argc, char** argv) {
   dos::RealHost host;
   dos::Machine machine(host);
-  machine.program_name = "vtrdump";
+  machine.program_name = dos::program_name(argv[0], kProgram.name);
   bool check = false;
-  bool options_done = false;
+  bool dos_only = false;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (!options_done && arg == "--") {
-      options_done = true;
-    } else if (!options_done && (arg == "--help" || arg == "-h")) {
-      dos::console_write(kUsage);
+  dos::CommandLineSyntax syntax;
+  syntax.options = {{"--check", &check}, {"--dos", &dos_only}};
+  syntax.operands = &files;
+  syntax.max_operands = 1;
+  switch (dos::read_command_line(argc, argv, kProgram, syntax)) {
+    case dos::CommandLineEnd::kRun:
+      break;
+    case dos::CommandLineEnd::kHelp:
       return end_output("help", kStatusGood);
-    } else if (!options_done && arg == "--version") {
-      dos::console_write(dos::version_line("vtrdump", VANTREL_VERSION));
+    case dos::CommandLineEnd::kVersion:
       return end_output("version", kStatusGood);
-    } else if (!options_done && arg == "--check") {
-      check = true;
-    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-      return usage_error("unknown option '" + std::string(arg) + "'");
-    } else {
-      files.emplace_back(arg);
-    }
+    case dos::CommandLineEnd::kRefused:
+      return dos::kUsageStatus;
   }
-  if (files.size() > 1)
-    return usage_error("one database at a time, " + std::to_string(files.size()) + " given");
-  std::string path = files.empty() ? "MINE.VTR" : files.front();
+  // MINE.VTR, the name fixbuild writes, is the current folder's in any case.
+  bool named = !files.empty();
+  std::string path = named ? files.front() : "MINE.VTR";
 
+  dos::DosFile file;
   std::string bytes;
-  if (!read_whole_file(path, &bytes)) return kStatusProblems;
+  if (!open_database(path, named && !dos_only, &file) || !read_whole_file(path, file, &bytes)) {
+    return kStatusProblems;
+  }
   vtrdump::FixDatabase database = vtrdump::read_fix_database(bytes);
   if (!check) dos::console_write(vtrdump::format_fix_database(database));
   std::string report;
   for (const std::string& problem : database.problems) {
-    report.append("vtrdump: ").append(path).append(": ").append(problem).append("\n");
+    report.append(machine.program_name)
+        .append(": ")
+        .append(shown(path))
+        .append(": ")
+        .append(problem)
+        .append("\n");
   }
   if (!report.empty()) dos::console_error(report);
   return end_output("listing", database.problems.empty() ? kStatusGood : kStatusProblems);

@@ -1,8 +1,8 @@
 // End-to-end tests of the command line of the three programs: --help and
-// --version answer on the standard output and do nothing else, and fixbuild
-// and install, which take no arguments, refuse every other one with one
-// usage line on the standard error stream, status 2, before they touch a
-// file or read an answer.
+// --version answer on the standard output and do nothing else, and every
+// option or operand a program does not take is refused in one form, on the
+// standard error stream with status 2, before the program touches a file or
+// reads an answer.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,6 +24,13 @@ struct Program {
 const Program kFixbuild = {"fixbuild", FIXBUILD_PROGRAM, "fixbuild(1)"};
 const Program kInstall = {"install", INSTALL_PROGRAM, "vantrel-install(1)"};
 const Program kVtrdump = {"vtrdump", VTRDUMP_PROGRAM, "vtrdump(1)"};
+
+// A refused command line, and the first line of the refusal; the second is
+// always "Try 'NAME --help' for more information.".
+struct Refusal {
+  std::vector<std::string> args;
+  std::string first_line;
+};
 
 // A drive C: with a fix list and its database in C:\VTR, and an install disk
 // in disk/, so that a program that did start its work would leave a trace.
@@ -48,15 +55,23 @@ class CommandLineTest : public ::testing::Test {
     return test_support::run_program(path.empty() ? program.path : path, args, options);
   }
 
+  // Runs `program` with each of `refusals` and expects the refusal in the
+  // one form, and nothing done.
+  void expect_refusals(const Program& program, const std::vector<Refusal>& refusals) const;
+
   test_support::Sandbox sandbox_;
 };
 
 TEST_F(CommandLineTest, HelpShowsTheUsageAndDoesNothingElse) {
+  // Whatever follows it: the help answers when it is met, as GNU tools do.
+  const std::vector<std::vector<std::string>> command_lines = {
+      {"--help"}, {"-h"}, {"--help", "x"}, {"--help", "--bogus"}};
   for (const Program& program : {kFixbuild, kInstall, kVtrdump}) {
-    for (const char* option : {"--help", "-h"}) {
+    for (const auto& args : command_lines) {
       auto before = sandbox_.tree();
-      RunResult result = run(program, {option});
-      std::string label = program.name + " " + option;
+      RunResult result = run(program, args);
+      std::string label =
+          program.name + " " + args.front() + " (" + std::to_string(args.size()) + ")";
       EXPECT_EQ(result.status, 0) << label;
       EXPECT_EQ(result.err, "") << label;
       std::string usage = "Usage: " + program.name + " [";
@@ -68,43 +83,64 @@ TEST_F(CommandLineTest, HelpShowsTheUsageAndDoesNothingElse) {
   }
 }
 
-TEST_F(CommandLineTest, VersionIsTheProjectVersion) {
+TEST_F(CommandLineTest, SlashQuestionMarkIsTheHelpOnWindowsOnly) {
+  // On Windows /? is how a user asks; elsewhere it is a path like any other.
   for (const Program& program : {kFixbuild, kInstall, kVtrdump}) {
-    auto before = sandbox_.tree();
-    RunResult result = run(program, {"--version"});
-    EXPECT_EQ(result.status, 0) << program.name;
-    EXPECT_EQ(result.out, program.name + " (Vantrel) " VANTREL_VERSION "\n");
-    EXPECT_EQ(result.err, "") << program.name;
-    EXPECT_EQ(sandbox_.tree(), before) << program.name;
+    RunResult help = run(program, {"--help"});
+    RunResult slash = run(program, {"/?"});
+#ifdef _WIN32
+    EXPECT_EQ(slash.status, 0) << program.name;
+    EXPECT_EQ(slash.out, help.out) << program.name;
+    EXPECT_EQ(slash.err, "") << program.name;
+#else
+    EXPECT_NE(slash.out, help.out) << program.name;
+    EXPECT_NE(slash.status, 0) << program.name;
+#endif
   }
 }
 
-TEST_F(CommandLineTest, ProgramsWithoutArgumentsRefuseEveryOtherOne) {
-  const std::vector<std::vector<std::string>> command_lines = {
-      {"x"},
-      {"MINE.IN"},
-      {"--"},
-      {"-"},
-      {""},
-      {"/?"},
-      {"--vers"},
-      {"-V"},
-      {"--HELP"},
-      {"--help", "x"},
-      {"--version", "--help"},
-  };
-  for (const Program& program : {kFixbuild, kInstall}) {
-    for (const auto& args : command_lines) {
-      std::string label = program.name;
-      for (const std::string& arg : args) label += " '" + arg + "'";
+TEST_F(CommandLineTest, VersionIsTheProjectVersion) {
+  for (const Program& program : {kFixbuild, kInstall, kVtrdump}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--version", "--help"}, {"--version", "x"}}) {
       auto before = sandbox_.tree();
       RunResult result = run(program, args);
-      EXPECT_EQ(result.status, 2) << label;
-      EXPECT_EQ(result.out, "") << label;
-      EXPECT_EQ(result.err, "Usage: " + program.name + " [--help | --version]\n") << label;
-      EXPECT_EQ(sandbox_.tree(), before) << label;
+      EXPECT_EQ(result.status, 0) << program.name;
+      EXPECT_EQ(result.out, program.name + " (Vantrel) " VANTREL_VERSION "\n");
+      EXPECT_EQ(result.err, "") << program.name;
+      EXPECT_EQ(sandbox_.tree(), before) << program.name;
     }
   }
+}
+
+TEST_F(CommandLineTest, EveryProgramRefusesWhatItDoesNotTakeInOneForm) {
+  // fixbuild and install take no operands; among the options, fixbuild
+  // takes --check and install none but --help and --version.
+  const std::vector<Refusal> common = {
+      {{"x"}, "extra operand 'x'"},
+      {{"MINE.IN"}, "extra operand 'MINE.IN'"},
+      {{"-"}, "extra operand '-'"},
+      {{""}, "extra operand ''"},
+      {{"--", "--help"}, "extra operand '--help'"},
+      {{"\x1b]0;title\x07"}, "extra operand '\\x1B]0;title\\x07'"},
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"--vers"}, "unrecognized option '--vers'"},
+      {{"-V"}, "unrecognized option '-V'"},
+      {{"--HELP"}, "unrecognized option '--HELP'"},
+      {{"--help=x"}, "unrecognized option '--help=x'"},
+      {{"x", "--bogus"}, "unrecognized option '--bogus'"},
+      {{"--bogus", "--help"}, "unrecognized option '--bogus'"},
+  };
+  for (const Program& program : {kFixbuild, kInstall}) expect_refusals(program, common);
+  expect_refusals(kInstall, {{{"--check"}, "unrecognized option '--check'"}});
+  expect_refusals(kFixbuild, {{{"--check", "x"}, "extra operand 'x'"}});
+  expect_refusals(kVtrdump, {
+                                {{"--bogus"}, "unrecognized option '--bogus'"},
+                                {{"-x", "MINE.VTR"}, "unrecognized option '-x'"},
+                                {{"--check=yes"}, "unrecognized option '--check=yes'"},
+                                {{"A.VTR", "B.VTR"}, "extra operand 'B.VTR'"},
+                                {{"A.VTR", "--", "-B.VTR"}, "extra operand '-B.VTR'"},
+                            });
 }
 
 TEST_F(CommandLineTest, UsageNamesTheProgramAsItWasStarted) {
@@ -119,8 +155,26 @@ TEST_F(CommandLineTest, UsageNamesTheProgramAsItWasStarted) {
   RunResult version = run(kInstall, {"--version"}, link);
   EXPECT_EQ(version.out, "vantrel-install (Vantrel) " VANTREL_VERSION "\n");
   RunResult bad = run(kInstall, {"c:\\vtr"}, link);
-  EXPECT_EQ(bad.err, "Usage: vantrel-install [--help | --version]\n");
+  EXPECT_EQ(bad.err,
+            "vantrel-install: extra operand 'c:\\vtr'\n"
+            "Try 'vantrel-install --help' for more information.\n");
   EXPECT_EQ(bad.status, 2);
+}
+
+void CommandLineTest::expect_refusals(const Program& program,
+                                      const std::vector<Refusal>& refusals) const {
+  for (const Refusal& refusal : refusals) {
+    std::string label = program.name;
+    for (const std::string& arg : refusal.args) label += " '" + arg + "'";
+    auto before = sandbox_.tree();
+    RunResult result = run(program, refusal.args);
+    EXPECT_EQ(result.status, 2) << label;
+    EXPECT_EQ(result.out, "") << label;
+    EXPECT_EQ(result.err, program.name + ": " + refusal.first_line + "\nTry '" + program.name +
+                              " --help' for more information.\n")
+        << label;
+    EXPECT_EQ(sandbox_.tree(), before) << label;
+  }
 }
 
 }  // namespace

@@ -135,6 +135,42 @@ TEST_F(FixbuildTest, FindsItsFilesWhateverTheirCase) {
   expect_vtrdump_accepts(sandbox_, "Mine.Vtr");
 }
 
+TEST_F(FixbuildTest, AListSavedAsUtf8WithAMarkGivesTheSameDatabase) {
+  // Notepad's "UTF-8 with BOM": the mark is passed over, and nothing else
+  // of the list changes.
+  std::string list = fix_list_text({"ALPHA", "BETA"});
+  std::string without_mark = build(list, "without the mark");
+  EXPECT_EQ(build("\xEF\xBB\xBF" + list, "with the mark"), without_mark);
+  EXPECT_EQ(without_mark, make_database({{"ALPHA", 0}, {"BETA", 1}}, {{"AL", 0}, {"BE", 1}}));
+}
+
+TEST_F(FixbuildTest, RefusesAUtf16ListAndKeepsTheEarlierDatabase) {
+  const std::string earlier = make_database({{"ALPHA", 0}}, {{"AL", 0}});
+  const std::string text = "U    1\r\nALPHA\r\n";
+  const std::string le = test_support::utf16_text(text);
+  const std::string be = test_support::utf16_text(text, true);
+  const std::vector<std::pair<const char*, std::string>> lists = {
+      {"little-endian, as Notepad saves Unicode", "\xFF\xFE" + le},
+      {"big-endian", "\xFE\xFF" + be},
+      {"without a mark", le},
+  };
+  for (const auto& [label, list] : lists) {
+    sandbox_.write_file("c/VTR/MINE.IN", list);
+    sandbox_.write_file("c/VTR/MINE.VTR", earlier);
+    RunResult result = run();
+    EXPECT_EQ(result.status, 1) << label;
+    EXPECT_EQ(result.out, kFixbuildBanner) << label;
+    EXPECT_EQ(result.err,
+              "fixbuild: MINE.IN is saved as UTF-16, which holds no DOS text; save it as plain "
+              "text (in Notepad: File, Save As, Encoding ANSI or UTF-8) and run fixbuild again\n")
+        << label;
+    std::map<std::string, std::string> tree = sandbox_.tree("c/VTR");
+    EXPECT_EQ(tree.size(), 2u) << label;
+    EXPECT_EQ(tree["MINE.IN"], list) << label;
+    EXPECT_EQ(tree["MINE.VTR"], earlier) << label;
+  }
+}
+
 TEST_F(FixbuildTest, TakesNoDriveMap) {
   // Whatever DOSDRIVES holds and whatever the DOSBox configuration is (here
   // a FIFO whose writer sends nothing), fixbuild reads neither and says

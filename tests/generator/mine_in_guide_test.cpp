@@ -1,7 +1,9 @@
 // Holds the user's guide to MINE.IN (doc/mine_in.md) to the programs: each
 // list the guide shows is written as a DOS text file and given to the real
 // fixbuild, and what the guide says vtrdump then lists, or fixbuild reports,
-// must be exactly what they print.
+// must be exactly what they print. fixbuild --check is run on every list:
+// what it says of a list with a trap, the guide must show beside the list,
+// and a list shown without it must be one the check has nothing to say of.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -60,27 +62,43 @@ TEST(MineInGuideTest, EveryExampleReadsAsTheGuideSays) {
   int examples = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (blocks[i].label != "MINE.IN") continue;
-    ASSERT_LT(i + 1, blocks.size()) << "the guide's last list shows no result";
     const Block& list = blocks[i];
-    const Block& shown = blocks[++i];
     std::string label = "the list\n" + list.text;
     ++examples;
 
     test_support::Sandbox sandbox;
     sandbox.write_file("c/VTR/MINE.IN", dos_lines(list.text));
+    RunResult check = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox, {}, {"--check"});
+    EXPECT_EQ(check.err, "") << label;
     RunResult fixbuild = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox);
-    if (shown.label == "vtrdump") {
-      EXPECT_EQ(fixbuild.status, 0) << label;
-      EXPECT_EQ(fixbuild.err, "") << label;
-      RunResult vtrdump = run_vtrdump(sandbox);
-      EXPECT_EQ(vtrdump.out, shown.text) << label;
-      expect_vtrdump_accepts(sandbox, label);
-    } else if (shown.label == "fixbuild") {
-      EXPECT_EQ(fixbuild.status, 1) << label;
-      EXPECT_EQ(fixbuild.err, shown.text) << label;
-      EXPECT_FALSE(sandbox.exists("c/VTR/MINE.VTR")) << label;
-    } else {
-      ADD_FAILURE() << "a list followed by a block of " << shown.label << ":\n" << list.text;
+    bool result_shown = false;
+    bool check_shown = false;
+    for (; i + 1 < blocks.size() && blocks[i + 1].label != "MINE.IN"; ++i) {
+      const Block& shown = blocks[i + 1];
+      if (shown.label == "vtrdump") {
+        result_shown = true;
+        EXPECT_EQ(fixbuild.status, 0) << label;
+        EXPECT_EQ(fixbuild.err, "") << label;
+        RunResult vtrdump = run_vtrdump(sandbox);
+        EXPECT_EQ(vtrdump.out, shown.text) << label;
+        expect_vtrdump_accepts(sandbox, label);
+      } else if (shown.label == "fixbuild") {
+        result_shown = true;
+        EXPECT_EQ(fixbuild.status, 1) << label;
+        EXPECT_EQ(fixbuild.err, shown.text) << label;
+        EXPECT_FALSE(sandbox.exists("c/VTR/MINE.VTR")) << label;
+      } else if (shown.label == "fixbuild --check") {
+        check_shown = true;
+        EXPECT_EQ(check.out, shown.text) << label;
+        EXPECT_EQ(check.status, 1) << label;
+      } else {
+        ADD_FAILURE() << "a list followed by a block of " << shown.label << ":\n" << list.text;
+      }
+    }
+    EXPECT_TRUE(result_shown) << "no result shown for " << label;
+    if (!check_shown) {
+      EXPECT_EQ(check.out, "") << label << "has a trap the guide does not show the check of";
+      EXPECT_EQ(check.status, 0) << label;
     }
   }
   EXPECT_GT(examples, 0) << "no example lists found in " << VANTREL_MINE_IN_GUIDE;

@@ -2,10 +2,20 @@
 
 namespace test_support {
 
-RunResult run_fixbuild(const std::string& program, const Sandbox& sandbox, RunOptions options) {
+std::string utf16_text(const std::string& ascii, bool big_endian) {
+  std::string text;
+  for (char c : ascii) {
+    text += big_endian ? '\0' : c;
+    text += big_endian ? c : '\0';
+  }
+  return text;
+}
+
+RunResult run_fixbuild(const std::string& program, const Sandbox& sandbox, RunOptions options,
+                       const std::vector<std::string>& args) {
   options.cwd = sandbox.path("c/VTR");
   options.env = {{"DOSDRIVES", "c=" + sandbox.path("c")}};
-  return run_program(program, {}, options);
+  return run_program(program, args, options);
 }
 
 }  // namespace test_support

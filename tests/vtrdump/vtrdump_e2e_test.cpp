@@ -61,6 +61,36 @@ TEST_F(VtrdumpTest, TakesADosPathOrAName) {
   EXPECT_EQ(r.out, good_listing_);
 }
 
+TEST_F(VtrdumpTest, TakesAHostPathBeforeADosPath) {
+  // A file outside every drive, and one in the current folder under a long
+  // name that DOS sees only as TMPAB1~1.VTR: the paths a user types or
+  // completes in the shell name them, and no DOS path could.
+  sandbox_.write_file("elsewhere/Fixes.vtr", good_);
+  sandbox_.write_file("c/VTR/tmpab12cd.VTR", good_);
+  for (const std::string& path :
+       {sandbox_.path("elsewhere/Fixes.vtr"), std::string("../../elsewhere/Fixes.vtr"),
+        std::string("tmpab12cd.VTR"), std::string("c:\\vtr\\tmpab1~1.vtr")}) {
+    RunResult r = run({path});
+    EXPECT_EQ(r.status, 0) << path;
+    EXPECT_EQ(r.out, good_listing_) << path;
+    EXPECT_EQ(r.err, "") << path;
+  }
+}
+
+TEST_F(VtrdumpTest, DosReadsTheFileOnlyAsADosPath) {
+  sandbox_.write_file("c/VTR/tmpab12cd.VTR", good_);
+  RunResult found = run({"--dos", "tmpab1~1.vtr"});
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.out, good_listing_);
+  // The host file of that name is no DOS file: DOS cuts the name it was
+  // given to TMPAB12C.VTR and finds none.
+  RunResult missed = run({"tmpab12cd.VTR", "--dos"});
+  EXPECT_EQ(missed.status, 1);
+  EXPECT_EQ(missed.out, "");
+  EXPECT_EQ(missed.err, "vtrdump: cannot open tmpab12cd.VTR: the host folder " +
+                            sandbox_.path("c/VTR") + " has no TMPAB12C.VTR\n");
+}
+
 TEST_F(VtrdumpTest, CheckIsSilentForAWellFormedDatabase) {
   sandbox_.write_file("c/VTR/MINE.VTR", good_);
   for (const std::vector<std::string>& args :
@@ -113,6 +143,8 @@ TEST_F(VtrdumpTest, ReportsAnyBytesCleanly) {
 }
 
 TEST_F(VtrdumpTest, FailsOnAFileItCannotRead) {
+  // Each says where the name led: as a host path, which host file was
+  // tried, and as a DOS path, how far it got.
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -122,12 +154,34 @@ TEST_F(VtrdumpTest, FailsOnAFileItCannotRead) {
   // A sparse file just over the size limit costs no disk.
   sandbox_.write_file("c/VTR/HUGE.VTR", "");
   ASSERT_EQ(truncate(sandbox_.path("c/VTR/HUGE.VTR").c_str(), (1 << 20) + 1), 0);
+  const std::string vtr = sandbox_.path("c/VTR");
   const std::vector<Case> cases = {
-      {"missing", {}, "vtrdump: cannot open MINE.VTR: No such file or directory\n"},
+      {"missing",
+       {},
+       "vtrdump: cannot open MINE.VTR: the host folder " + vtr + " has no MINE.VTR\n"},
+      {"missing, both readings",
+       {"none.vtr"},
+       "vtrdump: cannot open none.vtr: there is no host file " + sandbox_.path("c/VTR/none.vtr") +
+           ", and as a DOS path, the host folder " + vtr + " has no NONE.VTR\n"},
       {"missing folder",
-       {"c:\\none\\MINE.VTR"},
-       "vtrdump: cannot open c:\\none\\MINE.VTR: No such file or directory\n"},
-      {"a folder", {"folder.vtr"}, "vtrdump: cannot open folder.vtr: Is a directory\n"},
+       {"--dos", "c:\\none\\MINE.VTR"},
+       "vtrdump: cannot open c:\\none\\MINE.VTR: the host folder " + sandbox_.path("c") +
+           " has no NONE\n"},
+      {"a file for a folder",
+       {"--dos", "c:\\vtr\\huge.vtr\\MINE.VTR"},
+       "vtrdump: cannot open c:\\vtr\\huge.vtr\\MINE.VTR: the host file " +
+           sandbox_.path("c/VTR/HUGE.VTR") + " is no folder\n"},
+      {"a name DOS refuses",
+       {"--dos", "a[1].vtr"},
+       "vtrdump: cannot open a[1].vtr: DOS takes no name 'a[1].vtr'\n"},
+      {"a host folder", {"FOLDER.VTR"}, "vtrdump: cannot open FOLDER.VTR: Is a directory\n"},
+      {"a DOS folder",
+       {"--dos", "folder.vtr"},
+       "vtrdump: cannot open folder.vtr: it is the host folder " +
+           sandbox_.path("c/VTR/FOLDER.VTR") + ": Is a directory\n"},
+      {"a control character",
+       {"--dos", "c:\\\x1b[2J"},
+       "vtrdump: cannot open c:\\\\x1B[2J: DOS takes no name '\\x1B[2J'\n"},
       {"too large",
        {"huge.vtr"},
        "vtrdump: huge.vtr: larger than 1048576 bytes, too large for a fix database\n"},
@@ -138,6 +192,13 @@ TEST_F(VtrdumpTest, FailsOnAFileItCannotRead) {
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
   }
+  // After the line that tells how to map the drive, the reason.
+  RunResult unmapped = run({"--dos", "d:\\MINE.VTR"});
+  EXPECT_EQ(unmapped.status, 1);
+  const std::string reason =
+      "\nvtrdump: cannot open d:\\MINE.VTR: drive D: is not mapped to a host folder\n";
+  ASSERT_GT(unmapped.err.size(), reason.size());
+  EXPECT_EQ(unmapped.err.substr(unmapped.err.size() - reason.size()), reason) << unmapped.err;
 }
 
 TEST_F(VtrdumpTest, NeverWaitsOnADosBoxConfigurationThatIsNoPlainFile) {
@@ -211,27 +272,16 @@ TEST_F(VtrdumpTest, CheckNeedsNoStandardOutput) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(VtrdumpTest, RejectsABadCommandLine) {
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--chek"}, "vtrdump: unknown option '--chek'\n"},
-      {{"-x", "MINE.VTR"}, "vtrdump: unknown option '-x'\n"},
-      {{"A.VTR", "B.VTR"}, "vtrdump: one database at a time, 2 given\n"},
-  };
-  for (const auto& [args, first_line] : cases) {
-    RunResult r = run(args);
-    EXPECT_EQ(r.status, 2) << first_line;
-    EXPECT_EQ(r.out, "") << first_line;
-    EXPECT_EQ(r.err, first_line + "Try 'vtrdump --help' for more information.\n");
-  }
-}
-
-TEST_F(VtrdumpTest, HelpGoesToTheStandardOutput) {
-  for (const char* option : {"--help", "-h"}) {
-    RunResult r = run({option});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: vtrdump [--check] [FILE]\n", 0), 0u) << r.out;
-    EXPECT_EQ(r.err, "");
-  }
+TEST_F(VtrdumpTest, HelpSaysTheListingIsInTheOrderOfTheNames) {
+  RunResult r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: vtrdump [--check] [--dos] [FILE]\n"
+                        "       vtrdump --help | --version\n"
+                        "Show the fixes of a user fix database, in the order of the names: ",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace
