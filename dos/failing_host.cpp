@@ -120,6 +120,10 @@ bool FailingHost::remove_file(const std::string& path) {
   return !fails("remove_file", path) && inner_.remove_file(path);
 }
 
+bool FailingHost::remove_dir(const std::string& path) {
+  return !fails("remove_dir", path) && inner_.remove_dir(path);
+}
+
 bool FailingHost::rename_replace(const std::string& from, const std::string& to) {
   return !fails("rename_replace", from + " -> " + to) && inner_.rename_replace(from, to);
 }
