@@ -61,6 +61,24 @@ constexpr std::uint64_t kMaxConfigSize = std::uint64_t{1} << 20;
 // a plain file or is larger than kMaxConfigSize.
 bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data);
 
+// The rest of the open configuration file `config`, read whole; ends the
+// run when it cannot be read or is larger than kMaxConfigSize.
+std::string read_config(dos::DosFile& config, const std::string& path);
+
+// Reads the whole of the configuration or path pointer file `path` into
+// *bytes; false when it does not exist. Ends the run when it exists but
+// cannot be opened or read, is not a plain file or is larger than
+// kMaxConfigSize.
+bool read_whole_file(const std::string& path, std::string* bytes);
+
+// Puts `bytes` in place of the file `path` names; false when the
+// replacement cannot even be started. A failed write ends the run.
+bool replace_config(const std::string& path, const std::string& bytes);
+
+// Opens the install disk's file `source` for reading; ends the run when it
+// cannot be opened or is no plain file.
+void open_disk_file(const std::string& source, dos::DosFile* in);
+
 // Copies `name` (it begins with a backslash) from the current directory into
 // `install_dir`, byte for byte, printing its "Installing: " line first.
 void copy_file(const std::string& name, const std::string& install_dir);

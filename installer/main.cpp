@@ -1,5 +1,9 @@
 // install: copies the locator from the install disks into the install
-// directory and hooks it up to the simulators the user has, on the real host.
+// directory and hooks it up to the simulators the user has, or with
+// --uninstall takes it out again, on the real host.
+#include <string_view>
+#include <vector>
+
 #include "dos/command_line.h"
 #include "dos/host.h"
 #include "dos/machine.h"
@@ -16,6 +20,12 @@ constexpr dos::ProgramTexts kProgram = {
     "the add-on into each one you have. Answers are read from the standard\n"
     "input; the DOS drives you name are host folders (see DRIVES in the manual).\n"
     "\n"
+    "  --uninstall  take the add-on out again: the same questions, then the\n"
+    "               driver lines and vtr.pth files of that directory and the\n"
+    "               files the installer copied go; nothing else is touched\n"
+    "  --dry-run    ask the same questions, and show every change the run\n"
+    "               would make, one a line, without making any\n"
+    "\n"
     "Exit status: 0 installed; 1 a file or folder could not be opened, made or\n"
     "written, or an answer could not be read (the message says which; the work\n"
     "done before it stays); 2 a bad command line. The manual vantrel-install(1),\n"
@@ -23,12 +33,42 @@ constexpr dos::ProgramTexts kProgram = {
     VANTREL_VERSION,
 };
 
+// What the installer's own options ask of the run.
+struct RunOptions {
+  bool uninstall = false;
+  bool dry_run = false;
+};
+
+// Takes --uninstall and --dry-run, each once and anywhere, out of the
+// command line, and leaves the rest, argv[0] first, for the options every
+// program answers alike.
+std::vector<char*> take_run_options(int argc, char** argv, RunOptions* options) {
+  std::vector<char*> rest(argv, argv + (argc > 0 ? 1 : 0));
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--uninstall" && !options->uninstall) {
+      options->uninstall = true;
+    } else if (arg == "--dry-run" && !options->dry_run) {
+      options->dry_run = true;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  rest.push_back(nullptr);
+  return rest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   dos::RealHost host;
   dos::Machine machine(host);
   machine.program_name = dos::program_name(argv[0], kProgram.name);
-  if (int status = 0; dos::command_line_ends_run(argc, argv, kProgram, &status)) return status;
-  return installer::run_install();
+  RunOptions options;
+  std::vector<char*> rest = take_run_options(argc, argv, &options);
+  if (int status = 0;
+      dos::command_line_ends_run(static_cast<int>(rest.size()) - 1, rest.data(), kProgram, &status))
+    return status;
+  return options.uninstall ? installer::run_uninstall(options.dry_run)
+                           : installer::run_install(options.dry_run);
 }

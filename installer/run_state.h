@@ -1,5 +1,6 @@
 // The installer's run state: the three text buffers that live from the start
-// of the run to its end and that every step of the dialogue shares.
+// of the run to its end and that every step of the dialogue shares, and
+// whether the run is a dry run.
 #ifndef VANTREL_INSTALLER_RUN_STATE_H_
 #define VANTREL_INSTALLER_RUN_STATE_H_
 
@@ -23,6 +24,8 @@ struct RunState {
   std::string host_dir;
   // Yes/no answers, the wait for disk 2, and composed paths.
   std::string work;
+  // The run only shows the changes it would make, and makes none.
+  bool dry_run = false;
 };
 
 }  // namespace installer
