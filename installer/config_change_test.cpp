@@ -6,46 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/line_edit.h"
+
 namespace installer {
 namespace {
 
 using Kind = LineChange::Kind;
 
-// Turns `before` into the file the changes describe: the removed lines go,
-// an ended line gets its CR LF, and each added line takes its number in the
-// new file while the kept lines fill the others in order.
+// Turns `before` into the file the changes describe, by the tests' own model.
 std::string changed_file(const std::string& before, const std::vector<LineChange>& changes) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < before.size();) {
-    std::size_t lf = before.find('\n', at);
-    std::size_t end = lf == std::string::npos ? before.size() : lf + 1;
-    lines.push_back(before.substr(at, end - at));
-    at = end;
-  }
-  std::vector<bool> removed(lines.size(), false);
-  std::vector<std::pair<std::size_t, std::string>> added;
+  test_support::LineEdit edit;
   for (const LineChange& c : changes) {
-    if (c.kind == Kind::kRemove) removed.at(c.number - 1) = true;
-    if (c.kind == Kind::kEnd) lines.at(c.number - 1) += "\r\n";
-    if (c.kind == Kind::kAdd) added.emplace_back(c.number, c.text + c.line_end);
+    if (c.kind == Kind::kRemove) edit.removed.push_back(c.number);
+    if (c.kind == Kind::kEnd) edit.ended.push_back(c.number);
+    if (c.kind == Kind::kAdd) edit.added.emplace_back(c.number, c.text + c.line_end);
   }
-  std::vector<std::string> kept;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!removed[i]) kept.push_back(lines[i]);
-  }
-  std::string after;
-  std::size_t next_kept = 0;
-  std::size_t next_added = 0;
-  for (std::size_t number = 1; next_kept < kept.size() || next_added < added.size(); ++number) {
-    if (next_added < added.size() && added[next_added].first == number) {
-      after += added[next_added++].second;
-    } else if (next_kept < kept.size()) {
-      after += kept[next_kept++];
-    } else {
-      return "<an added line numbered past the end>";
-    }
-  }
-  return after;
+  return test_support::edit_lines(before, edit);
 }
 
 struct ChangeCase {

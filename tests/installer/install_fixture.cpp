@@ -70,12 +70,13 @@ std::map<std::string, std::string> InstallTest::disk_files() const {
   return files;
 }
 
-test_support::RunResult InstallTest::run(const std::string& input) const {
+test_support::RunResult InstallTest::run(const std::string& input,
+                                         const std::vector<std::string>& args) const {
   test_support::RunOptions options;
   options.cwd = sandbox_.path(disk_);
   options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
   options.input = input;
-  return test_support::run_program(INSTALL_PROGRAM, {}, options);
+  return test_support::run_program(INSTALL_PROGRAM, args, options);
 }
 
 }  // namespace install_test

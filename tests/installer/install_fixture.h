@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/sandbox.h"
 
@@ -67,8 +68,10 @@ class InstallTest : public ::testing::Test {
   // makes every new name in capitals.
   std::map<std::string, std::string> installed_files() const;
 
-  // Runs the installer in disk/ with `input` on its standard input.
-  test_support::RunResult run(const std::string& input) const;
+  // Runs the installer in disk/ with `input` on its standard input, and
+  // `args` on its command line.
+  test_support::RunResult run(const std::string& input,
+                              const std::vector<std::string>& args = {}) const;
 
   test_support::Sandbox sandbox_;
   std::string disk_ = "disk";
