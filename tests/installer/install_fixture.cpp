@@ -71,11 +71,13 @@ std::map<std::string, std::string> InstallTest::disk_files() const {
 }
 
 test_support::RunResult InstallTest::run(const std::string& input,
-                                         const std::vector<std::string>& args) const {
+                                         const std::vector<std::string>& args,
+                                         bool as_nobody) const {
   test_support::RunOptions options;
   options.cwd = sandbox_.path(disk_);
   options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
   options.input = input;
+  options.as_nobody = as_nobody;
   return test_support::run_program(INSTALL_PROGRAM, args, options);
 }
 

@@ -69,9 +69,10 @@ class InstallTest : public ::testing::Test {
   std::map<std::string, std::string> installed_files() const;
 
   // Runs the installer in disk/ with `input` on its standard input, and
-  // `args` on its command line.
-  test_support::RunResult run(const std::string& input,
-                              const std::vector<std::string>& args = {}) const;
+  // `args` on its command line; as the user nobody when `as_nobody` (after
+  // open_to_everyone()).
+  test_support::RunResult run(const std::string& input, const std::vector<std::string>& args = {},
+                              bool as_nobody = false) const;
 
   test_support::Sandbox sandbox_;
   std::string disk_ = "disk";

@@ -4,6 +4,8 @@
 // but for what the installer's edit did that no removal can tell apart
 // from the user's own text; each run first as a dry run, which must change
 // nothing and tell exactly what the real run then does.
+#include <sys/stat.h>
+
 #include <map>
 #include <optional>
 #include <ostream>
@@ -227,6 +229,186 @@ INSTANTIATE_TEST_SUITE_P(
                   {both("C:\\LongFo~1\\")},
                   {}}),
     case_name<RoundTrip>);
+
+// The removal's lines for the nineteen files in `dir`, in the order the
+// installer copies them.
+std::string removing_lines(const std::string& dir, const std::string& verb = "Removing: ") {
+  std::string lines;
+  for (int row = 1; row <= 14; ++row) lines += verb + dir + "\\" + regional_name(row) + "\n";
+  for (const char* name : {"fixbuild.exe", "vtr.drv", "zam.vtr", "fsvtr.drv", "fs.vtr"})
+    lines += verb + dir + "\\" + name + "\n";
+  return lines;
+}
+
+// The removal's dialogue when the user has both simulators.
+std::string removal_dialogue() {
+  return kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion + kFsDirQuestion;
+}
+
+TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  auto dry = run(both(""), {"--dry-run", "--uninstall"});
+  EXPECT_EQ(dry.out, removal_dialogue() +
+                         "Would remove line 3 from c:\\zam\\config.zam: driver=c:\\vtr\\vtr.drv\n"
+                         "Would remove c:\\zam\\vtr.pth\n"
+                         "Would remove line 3 from c:\\fs\\config.fs3: c:\\vtr\\fsvtr.drv\n"
+                         "Would remove c:\\fs\\vtr.pth\n" +
+                         removing_lines("c:\\vtr", "Would remove ") +
+                         "Would remove the directory c:\\vtr\n");
+  EXPECT_EQ(dry.err, kLocatorNotPutBack);
+  EXPECT_EQ(dry.status, 0);
+
+  auto real = run(both(""), {"--uninstall"});
+  EXPECT_EQ(real.out, removal_dialogue() +
+                          "Removed the driver line from c:\\zam\\config.zam\n"
+                          "Removed c:\\zam\\vtr.pth\n"
+                          "Removed the driver line from c:\\fs\\config.fs3\n"
+                          "Removed c:\\fs\\vtr.pth\n" +
+                          removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(real.err, kLocatorNotPutBack);
+  EXPECT_EQ(real.status, 0);
+}
+
+TEST_F(UninstallTest, FindingNothingIsNoFailure) {
+  lay_out(kPlainSimulators);
+  sandbox_.write_file("c/vtr/MINE.VTR", "the user's database");
+  Tree before = sandbox_.tree();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--uninstall"}, {"--uninstall", "--dry-run"}}) {
+    auto result = run(both(""), args);
+    EXPECT_EQ(result.out, removal_dialogue() + kNothingFound);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox_.tree(), before);
+  }
+  // Without the simulators' configuration files, and for simulators the
+  // user does not have.
+  auto result = run(answers("d:\\nav", "c:\\nozam", "c:\\nofs"), {"--uninstall"});
+  EXPECT_EQ(result.out, removal_dialogue() + kNothingFound);
+  EXPECT_EQ(result.status, 0);
+  result = run("\n", {"--uninstall"});
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + kNothingFound);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.tree(), before);
+}
+
+TEST_F(UninstallTest, TwoRunsIntoOneDirectoryLeftTwoLinesAndBothGo) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  ASSERT_EQ(run(both("C:\\Vtr\\")).status, 0);
+  auto result = run(both("c:\\vtr"), {"--uninstall"});
+  EXPECT_EQ(result.out, removal_dialogue() +
+                            "Removed 2 driver lines from c:\\zam\\config.zam\n"
+                            "Removed c:\\zam\\vtr.pth\n"
+                            "Removed 2 driver lines from c:\\fs\\config.fs3\n"
+                            "Removed c:\\fs\\vtr.pth\n" +
+                            removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(UninstallTest, APathPointerOfAnotherInstallationStaysAndSaysWhich) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("c:\\vtr")).status, 0);
+  ASSERT_EQ(run(both("d:\\nav")).status, 0);
+  auto result = run(both("c:\\vtr"), {"--uninstall"});
+  EXPECT_EQ(result.out, removal_dialogue() +
+                            "Removed the driver line from c:\\zam\\config.zam\n"
+                            "Removed the driver line from c:\\fs\\config.fs3\n" +
+                            removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(result.err,
+            "install: c:\\zam\\vtr.pth stays: it names d:\\nav, another installation\n" +
+                kLocatorNotPutBack +
+                "install: c:\\fs\\vtr.pth stays: it names d:\\nav, another installation\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"),
+            "video=vga\r\nsound=sb\r\ndriver=d:\\nav\\vtr.drv\r\n");
+  EXPECT_EQ(sandbox_.read_file("c/zam/VTR.PTH"), "d:\\nav");
+  EXPECT_TRUE(sandbox_.exists("d/NAV/AREA01.VTR"));
+}
+
+TEST_F(UninstallTest, TheUsersOwnFilesKeepTheDirectory) {
+  lay_out(kPlainSimulators);
+  sandbox_.write_file("c/vtr/MINE.IN", "U 1 2 3 4 5\r\nALPHA\r\n");
+  ASSERT_EQ(run(both("")).status, 0);
+  auto result = run(answers("", "", ""), {"--uninstall"});
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + removing_lines("c:\\vtr"));
+  EXPECT_EQ(result.err,
+            "install: the directory c:\\vtr stays: it holds files the installer did not put "
+            "there\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.tree("c/vtr"), (Tree{{"MINE.IN", "U 1 2 3 4 5\r\nALPHA\r\n"}}));
+}
+
+TEST_F(UninstallTest, NoFileIsRemovedFromTheInstallDisksOwnFolder) {
+  sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
+  Tree disk = sandbox_.tree(disk_);
+  // The current folder: the install disk is the current drive's root.
+  ASSERT_EQ(run(answers("\\", "c:\\zam", "")).status, 0);
+  ASSERT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\ndriver=\\\\vtr.drv\r\n");
+  auto result = run(answers(".", "c:\\zam", ""), {"--uninstall"});
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
+                            "Removed the driver line from c:\\zam\\config.zam\n"
+                            "Removed c:\\zam\\vtr.pth\n");
+  EXPECT_EQ(result.err,
+            "install: . is the folder the installer was started in: its files are the install "
+            "disk's, and none is removed\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.tree(disk_), disk);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\n");
+}
+
+TEST_F(UninstallTest, TooLongAnswersAreRefusedBeforeAnythingIsDone) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  Tree before = sandbox_.tree();
+  // 69 characters: vtr.pth would fit, config.zam would not.
+  const std::string zam = "c:\\" + std::string(66, 'z');
+  auto result = run(answers("", zam, ""), {"--uninstall"});
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + "The path " + zam +
+                            "\\config.zam is longer than 79 characters\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree(), before);
+}
+
+// Permission bits stop nobody when run as root, so these runs are made as
+// the user nobody.
+TEST_F(UninstallTest, AFileThatCannotBeRemovedStopsTheRun) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox_.path("c/VTR").c_str(), 0555), 0);
+  Tree installed = sandbox_.tree("c/VTR");
+  auto result = run(both(""), {"--uninstall"}, true);
+  EXPECT_EQ(result.out, removal_dialogue() +
+                            "Removed the driver line from c:\\zam\\config.zam\n"
+                            "Removed c:\\zam\\vtr.pth\n"
+                            "Removed the driver line from c:\\fs\\config.fs3\n"
+                            "Removed c:\\fs\\vtr.pth\n"
+                            "Removing: c:\\vtr\\area01.vtr\n"
+                            "Unable to remove c:\\vtr\\area01.vtr\n");
+  EXPECT_EQ(result.err, kLocatorNotPutBack +
+                            "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n");
+  EXPECT_EQ(result.status, 1);
+  // The simulators no longer name the files that stay.
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\nsound=sb\r\n");
+  EXPECT_EQ(sandbox_.tree("c/VTR"), installed);
+}
+
+TEST_F(UninstallTest, AConfigurationThatCannotBeRewrittenIsLeftAsItWas) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  sandbox_.open_to_everyone();
+  // The file may be written but its folder takes no new file beside it.
+  ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
+  Tree before = sandbox_.tree();
+  auto result = run(both(""), {"--uninstall"}, true);
+  EXPECT_EQ(result.out, removal_dialogue() + "Unable to write c:\\zam\\config.zam\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree(), before);
+}
 
 }  // namespace
 }  // namespace install_test
