@@ -169,17 +169,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoundTrip{"DefaultDirectory", kPlainSimulators, {both("")}, {both("")}, {}},
         RoundTrip{"DriveD", kPlainSimulators, {both("d:\\nav")}, {both("d:\\nav")}, {}},
-        RoundTrip{"TypedTrailingBackslash", kPlainSimulators, {both("c:\\vtr\\")},
-                  {both("c:\\vtr")}, {}},
-        RoundTrip{"OtherCapitalsForTheRemoval", kPlainSimulators, {both("c:\\vtr")},
-                  {both("C:\\VTR")}, {}},
-        RoundTrip{"ANameCutToEightCharacters", kPlainSimulators, {both("c:\\VantrelLocator")},
-                  {both("c:\\vantrell")}, {}},
-        RoundTrip{"ZamOnly", kPlainSimulators, {answers("", "c:\\zam", "")},
-                  {answers("", "c:\\zam", "")}, {}},
+        RoundTrip{
+            "TypedTrailingBackslash", kPlainSimulators, {both("c:\\vtr\\")}, {both("c:\\vtr")}, {}},
+        RoundTrip{"OtherCapitalsForTheRemoval",
+                  kPlainSimulators,
+                  {both("c:\\vtr")},
+                  {both("C:\\VTR")},
+                  {}},
+        RoundTrip{"ANameCutToEightCharacters",
+                  kPlainSimulators,
+                  {both("c:\\VantrelLocator")},
+                  {both("c:\\vantrell")},
+                  {}},
+        RoundTrip{"ZamOnly",
+                  kPlainSimulators,
+                  {answers("", "c:\\zam", "")},
+                  {answers("", "c:\\zam", "")},
+                  {}},
         RoundTrip{"Fs3WithALocatorLine",
-                  with_legacy_files(
-                      simulators("video=vga\r\n", "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n")),
+                  with_legacy_files(simulators("video=vga\r\n",
+                                               "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n")),
                   {both("")},
                   {both("")},
                   locator_taken_out()},
@@ -388,8 +397,8 @@ TEST_F(UninstallTest, AFileThatCannotBeRemovedStopsTheRun) {
                             "Removed c:\\fs\\vtr.pth\n"
                             "Removing: c:\\vtr\\area01.vtr\n"
                             "Unable to remove c:\\vtr\\area01.vtr\n");
-  EXPECT_EQ(result.err, kLocatorNotPutBack +
-                            "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n");
+  EXPECT_EQ(result.err,
+            kLocatorNotPutBack + "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n");
   EXPECT_EQ(result.status, 1);
   // The simulators no longer name the files that stay.
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\nsound=sb\r\n");
