@@ -37,7 +37,9 @@ TEST(ConsoleTest, ReadsAnswersByTheDosTextRules) {
       {"\r\n\n", "[][]end"},
       {"no line end", "[no line end]end"},
       {"lone\rcr\n", "[lone\rcr]end"},
-      {"a\n\x1a" "b\n", "[a]end"},
+      {"a\n\x1a"
+       "b\n",
+       "[a]end"},
       {"a\x1a", "[a]end"},
   };
   for (const LineCase& c : cases) {

@@ -27,13 +27,10 @@ bool new_folder_target(std::string_view dos_path, HostPath* target) {
   return true;
 }
 
-// Whether both entries are there and are one host file or folder.
-bool same_identity(const std::string& host_path_a, const std::string& host_path_b) {
-  FileInfo a;
-  FileInfo b;
-  if (!host().stat_path(host_path_a, &a) || !host().stat_path(host_path_b, &b)) return false;
-  return a.device == b.device && a.inode == b.inode;
-}
+// Whether a failed resolution's code says only that the path leads
+// nowhere: missing, on an unmapped drive, refused by DOS, or a new name
+// that an entry DOS sees otherwise has on the host.
+bool leads_nowhere(int code) { return code == ENOENT || code == ENOTDIR || code == EEXIST; }
 
 }  // namespace
 
@@ -153,22 +150,28 @@ bool same_file(std::string_view dos_path_a, std::string_view dos_path_b) {
   return info_a.device == info_b.device && info_a.inode == info_b.inode;
 }
 
-bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b) {
+bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b, bool* same) {
+  *same = false;
   HostPath a;
   HostPath b;
-  if (!resolve_path(dos_path_a, PathUse::kExistingOrNew, &a)) return false;
-  if (!resolve_path(dos_path_b, PathUse::kExistingOrNew, &b)) return false;
-  if (a.exists != b.exists) return false;
-  if (a.exists) {
-    FileInfo info;
-    return host().stat_path(a.path, &info) && info.is_dir && same_identity(a.path, b.path);
+  if (!resolve_path(dos_path_a, PathUse::kExistingOrNew, &a) ||
+      !resolve_path(dos_path_b, PathUse::kExistingOrNew, &b)) {
+    return leads_nowhere(last_error());
   }
+  if (a.exists != b.exists) return true;
   // A new name is the DOS name, in capitals, joined to the host path of its
   // existing folder; the folder may have been reached by two routes.
-  std::string folder_a = host().parent_of(a.path);
-  std::string folder_b = host().parent_of(b.path);
-  return a.path.substr(folder_a.size()) == b.path.substr(folder_b.size()) &&
-         same_identity(folder_a, folder_b);
+  std::string folder_a = a.exists ? a.path : host().parent_of(a.path);
+  std::string folder_b = b.exists ? b.path : host().parent_of(b.path);
+  if (a.path.substr(folder_a.size()) != b.path.substr(folder_b.size())) return true;
+  FileInfo info_a;
+  FileInfo info_b;
+  if (!host().stat_path(folder_a, &info_a) || !host().stat_path(folder_b, &info_b)) {
+    set_last_error(errno);
+    return leads_nowhere(errno);
+  }
+  *same = info_a.is_dir && info_a.device == info_b.device && info_a.inode == info_b.inode;
+  return true;
 }
 
 }  // namespace dos

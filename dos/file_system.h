@@ -49,12 +49,15 @@ bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string
 // whatever the case or form of the paths).
 bool same_file(std::string_view dos_path_a, std::string_view dos_path_b);
 
-// Whether both paths lead to the same folder: the same existing host folder
-// however each was typed (either case, doubled backslashes, "." and "..", a
-// made-up ~N name, a link); or, where neither folder exists, the same new
-// name in the same existing folder. False when only one of them exists, and
-// when either path cannot be followed.
-bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b);
+// Sets *same to whether both paths lead to the same folder: the same
+// existing host folder however each was typed (either case, doubled
+// backslashes, "." and "..", a made-up ~N name, a link); or, where neither
+// folder exists, the same new name in the same existing folder. A path that
+// leads nowhere (a missing folder above it, an unmapped drive, a name DOS
+// refuses) leads to no folder another path can share. False, with the last
+// error set, only when the host cannot tell (a disk error, a folder it may
+// not look into).
+bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b, bool* same);
 
 }  // namespace dos
 

@@ -10,6 +10,9 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/failing_host.h"
+#include "dos/machine.h"
+#include "dos/memory_host.h"
 #include "dos/test_drives.h"
 
 namespace dos {
@@ -143,9 +146,40 @@ TEST_F(FileSystemTest, SameFolderFollowsWhereThePathsLead) {
       {"e:\\vtr", "e:\\vtr", false},
   };
   for (const FolderPair& pair : pairs) {
-    EXPECT_EQ(same_folder(pair.a, pair.b), pair.same) << pair.a << " and " << pair.b;
-    EXPECT_EQ(same_folder(pair.b, pair.a), pair.same) << pair.b << " and " << pair.a;
+    bool same = !pair.same;
+    EXPECT_TRUE(same_folder(pair.a, pair.b, &same)) << pair.a << " and " << pair.b;
+    EXPECT_EQ(same, pair.same) << pair.a << " and " << pair.b;
+    same = !pair.same;
+    EXPECT_TRUE(same_folder(pair.b, pair.a, &same)) << pair.b << " and " << pair.a;
+    EXPECT_EQ(same, pair.same) << pair.b << " and " << pair.a;
   }
+}
+
+// Every look the paths take at a folder, failed in turn: each must end in a
+// failure, never in "not the same folder". (The machine's own start, its
+// streams and its start folder, is not part of the comparison.)
+TEST(SameFolderTest, AHostThatCannotTellIsAFailureNotADifference) {
+  int looks = 0;
+  for (long call = 1; call <= 100; ++call) {
+    MemoryHost memory;
+    memory.add_dir("/c/vtr");
+    memory.set_env("DOSDRIVES", "c=/c");
+    FailingHost failing(memory, call, EIO);
+    Machine machine(failing);
+    bool same = true;
+    bool told = same_folder("c:\\vtr", "C:\\VTR\\", &same);
+    const std::string& failed = failing.failed_call();
+    if (failed.empty()) {
+      EXPECT_TRUE(told && same);
+      break;
+    }
+    if (failed.rfind("stat_path", 0) != 0 && failed.rfind("list_dir", 0) != 0) continue;
+    ++looks;
+    EXPECT_FALSE(told) << failed;
+    EXPECT_EQ(last_error(), EIO) << failed;
+    EXPECT_FALSE(same) << failed;
+  }
+  EXPECT_GT(looks, 0);
 }
 
 #ifndef _WIN32
@@ -153,8 +187,10 @@ TEST_F(FileSystemTest, SameFolderFollowsALink) {
   sandbox_.make_dir("c/real");
   if (!test_support::make_symlink(sandbox_.path("c/real"), sandbox_.path("c/link")))
     GTEST_SKIP() << "no symbolic link can be made here";
-  EXPECT_TRUE(same_folder("c:\\link", "c:\\real"));
-  EXPECT_TRUE(same_folder("c:\\link\\new", "c:\\real\\new"));
+  bool same = false;
+  EXPECT_TRUE(same_folder("c:\\link", "c:\\real", &same) && same);
+  same = false;
+  EXPECT_TRUE(same_folder("c:\\link\\new", "c:\\real\\new", &same) && same);
 }
 #endif
 

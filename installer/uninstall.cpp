@@ -37,8 +37,23 @@ namespace {
 
 const char kPathPointer[] = "\\vtr.pth";
 
+// Whether `dir` leads to the install directory. A host that cannot tell
+// ends the run: taking the line for another directory's would keep half of
+// what the installer wrote, and taking it for this one's could remove the
+// user's own.
+bool is_install_dir(std::string_view dir, const std::string& install_dir) {
+  bool same = false;
+  if (!dos::same_folder(dir, install_dir, &same)) {
+    std::string path(dir);
+    dos::report_reason("cannot tell where " + path +
+                       " leads: " + dos::error_text(dos::last_error()));
+    stop_unable_to_open(path);
+  }
+  return same;
+}
+
 InstallDirTest leads_to(const std::string& install_dir) {
-  return [install_dir](std::string_view dir) { return dos::same_folder(dir, install_dir); };
+  return [install_dir](std::string_view dir) { return is_install_dir(dir, install_dir); };
 }
 
 // Ends the run after a removal that failed, with the reason.
@@ -49,7 +64,7 @@ InstallDirTest leads_to(const std::string& install_dir) {
 
 // Whether `named`, what a vtr.pth holds, is the install directory.
 bool names_install_dir(const std::string& named, const std::string& install_dir) {
-  return !named.empty() && dos::same_folder(named, install_dir);
+  return !named.empty() && is_install_dir(named, install_dir);
 }
 
 // What unhooking a simulator in `host_dir` changes: its configuration file
@@ -79,7 +94,7 @@ void plan_unhooking(const std::string& host_dir, const char* config_name,
 // What removing the installed files changes: each of them that is there,
 // and the directory when nothing else is in it.
 void plan_file_removal(const std::string& install_dir, Plan* plan) {
-  if (dos::same_folder(install_dir, ".")) {
+  if (is_install_dir(".", install_dir)) {
     plan->push_back(Note{install_dir +
                          " is the folder the installer was started in: its files are the "
                          "install disk's, and none is removed"});
