@@ -20,16 +20,17 @@ constexpr dos::ProgramTexts kProgram = {
     "the add-on into each one you have. Answers are read from the standard\n"
     "input; the DOS drives you name are host folders (see DRIVES in the manual).\n"
     "\n"
-    "  --uninstall  take the add-on out again: the same questions, then the\n"
-    "               driver lines and vtr.pth files of that directory and the\n"
-    "               files the installer copied go; nothing else is touched\n"
-    "  --dry-run    ask the same questions, and show every change the run\n"
+    "  --uninstall  take the add-on out again: after the same questions, the\n"
+    "               driver lines and vtr.pth files of that directory go, then\n"
+    "               the files the installer copied; nothing else is touched\n"
+    "  --dry-run    ask the same questions and show every change the run\n"
     "               would make, one a line, without making any\n"
     "\n"
-    "Exit status: 0 installed; 1 a file or folder could not be opened, made or\n"
-    "written, or an answer could not be read (the message says which; the work\n"
-    "done before it stays); 2 a bad command line. The manual vantrel-install(1),\n"
-    "install.txt on Windows, tells more.\n",
+    "Exit status: 0 done (or, with --dry-run, it would be); 1 a file or folder\n"
+    "could not be opened, made, written or removed, or an answer could not be\n"
+    "read (the message says which; the work done before it stays); 2 a bad\n"
+    "command line. The manual vantrel-install(1), install.txt on Windows, tells\n"
+    "more.\n",
     VANTREL_VERSION,
 };
 
