@@ -21,14 +21,8 @@ using namespace installer;
 // questions; a step that cannot do its work stops the run through
 // stop_run().
 void install(RunState& state) {
-  dos::console_write("\n\nVantrel installation and setup\n\n");
-  dos::console_write("Enter the drive\\path where VTR is to be installed\n");
-  dos::console_write("(The default is c:\\vtr)? ");
-  read_answer(&state.install_dir);
-  if (state.install_dir.empty()) state.install_dir = "c:\\vtr";
-  // The generator's name is the longest that goes into the install directory:
-  // a directory too long to hold it is refused before anything is made.
-  compose_path(state.install_dir, kGeneratorFile);
+  ask_install_dir(state, "Vantrel installation and setup",
+                  "Enter the drive\\path where VTR is to be installed");
 
   Plan plan{MakeInstallDir{state.install_dir}};
   for (const char* name : kRegionalFiles) plan.push_back(CopyFromDisk{name, state.install_dir});

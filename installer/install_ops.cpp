@@ -6,6 +6,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/file_system.h"
+#include "installer/installed_files.h"
 #include "installer/plan.h"
 #include "installer/run_state.h"
 
@@ -52,6 +53,15 @@ void read_answer(std::string* buffer) {
     stop_run("That answer is longer than " + std::to_string(kMaxTextLength) + " characters\n");
   }
   *buffer = line;
+}
+
+void ask_install_dir(RunState& state, std::string_view title, std::string_view question) {
+  dos::console_write("\n\n" + std::string(title) + "\n\n");
+  dos::console_write(std::string(question) + "\n");
+  dos::console_write("(The default is c:\\vtr)? ");
+  read_answer(&state.install_dir);
+  if (state.install_dir.empty()) state.install_dir = "c:\\vtr";
+  compose_path(state.install_dir, kGeneratorFile);
 }
 
 bool answer_is_yes(const std::string& answer) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "dos/dos_file.h"
+#include "installer/run_state.h"
 
 namespace installer {
 
@@ -39,6 +40,12 @@ struct RunStopped {
 // and, with the reason on the standard error stream, on an input that cannot
 // be read.
 void read_answer(std::string* buffer);
+
+// Prints the title, between blank lines, and `question` with the default
+// line, and reads the install directory into state->install_dir (c:\vtr for
+// an empty answer). A directory too long to hold the generator's name, the
+// longest that goes into it, is refused before anything is done.
+void ask_install_dir(RunState& state, std::string_view title, std::string_view question);
 
 // Whether `answer` begins with Y or y.
 bool answer_is_yes(const std::string& answer);

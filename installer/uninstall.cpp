@@ -129,12 +129,7 @@ void plan_file_removal(const std::string& install_dir, Plan* plan) {
 }  // namespace
 
 void uninstall(RunState& state) {
-  dos::console_write("\n\nVantrel removal\n\n");
-  dos::console_write("Enter the drive\\path where VTR is installed\n");
-  dos::console_write("(The default is c:\\vtr)? ");
-  read_answer(&state.install_dir);
-  if (state.install_dir.empty()) state.install_dir = "c:\\vtr";
-  compose_path(state.install_dir, kGeneratorFile);
+  ask_install_dir(state, "Vantrel removal", "Enter the drive\\path where VTR is installed");
 
   // Each simulator's configuration file has the longest name that is looked
   // for in its folder: a folder too long for it is refused at once.
