@@ -419,5 +419,22 @@ TEST_F(UninstallTest, AConfigurationThatCannotBeRewrittenIsLeftAsItWas) {
   EXPECT_EQ(sandbox_.tree(), before);
 }
 
+TEST_F(UninstallTest, APathPointerThatCannotBeRemovedStopsTheRun) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
+  // ZAM's line was taken out by hand; its vtr.pth still names c:\vtr.
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(answers("", "c:\\zam", "")).status, 0);
+  sandbox_.write_file("c/zam/config.zam", "video=vga\r\nsound=sb\r\n");
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
+  Tree before = sandbox_.tree();
+  auto result = run(answers("", "c:\\zam", ""), {"--uninstall"}, true);
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
+                            "Unable to remove c:\\zam\\vtr.pth\n");
+  EXPECT_EQ(result.err, "install: cannot remove c:\\zam\\vtr.pth: Permission denied\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree(), before);
+}
+
 }  // namespace
 }  // namespace install_test
