@@ -299,9 +299,8 @@ TEST(FailurePointsTest, ARemovalOfTwoInstallations) {
 
 // The same without the user's file: the directory goes too.
 TEST(FailurePointsTest, ARemovalThatTakesTheDirectory) {
-  Scenario scenario =
-      removal("removal with the directory",
-              after_clean_run(installation("installation", install_disk())));
+  Scenario scenario = removal("removal with the directory",
+                              after_clean_run(installation("installation", install_disk())));
   Tree after = after_clean_run(scenario);
   EXPECT_EQ(after.count("c/VTR/"), 0u);
   fail_every_call(scenario);
