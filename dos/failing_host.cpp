@@ -152,6 +152,10 @@ bool FailingHost::remove_file(const std::string& path) {
   return !fails("remove_file", path) && target().remove_file(path);
 }
 
+bool FailingHost::remove_dir(const std::string& path) {
+  return !fails("remove_dir", path) && target().remove_dir(path);
+}
+
 bool FailingHost::rename_replace(const std::string& from, const std::string& to) {
   return !fails("rename_replace", from + " -> " + to) && target().rename_replace(from, to);
 }

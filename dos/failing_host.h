@@ -75,6 +75,7 @@ class FailingHost final : public HostWrapper {
   bool close_file(int fd) override;
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
+  bool remove_dir(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
   LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dos/dos_error.h"
+#include "dos/dos_name.h"
 #include "dos/dos_path.h"
 #include "dos/machine.h"
 
@@ -12,21 +13,79 @@ namespace {
 
 Host& host() { return current_machine().host(); }
 
+// Finds where make_directory() makes `dos_path`, refusing what it refuses.
+bool new_folder_target(std::string_view dos_path, HostPath* target) {
+  if (!resolve_path(dos_path, PathUse::kExistingOrNew, target)) return false;
+  if (target->exists) {
+    set_last_error(EEXIST);
+    return false;
+  }
+  if (target->read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
+  return true;
+}
+
+// Whether a failed resolution's code says only that the path leads
+// nowhere: missing, on an unmapped drive, refused by DOS, or a new name
+// that an entry DOS sees otherwise has on the host.
+bool leads_nowhere(int code) { return code == ENOENT || code == ENOTDIR || code == EEXIST; }
+
 }  // namespace
 
 bool make_directory(std::string_view dos_path) {
   HostPath target;
-  if (!resolve_path(dos_path, PathUse::kExistingOrNew, &target)) return false;
-  if (target.exists) {
-    set_last_error(EEXIST);
+  if (!new_folder_target(dos_path, &target)) return false;
+  if (!host().make_dir(target.path)) {
+    set_last_error(errno);
     return false;
   }
+  return true;
+}
+
+bool can_make_directory(std::string_view dos_path) {
+  HostPath target;
+  return new_folder_target(dos_path, &target);
+}
+
+bool remove_directory(std::string_view dos_path) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
   if (target.read_only) {
     set_last_error(EACCES);
     return false;
   }
-  if (!host().make_dir(target.path)) {
+  if (!host().remove_dir(target.path)) {
+    // Some hosts say EEXIST for a folder that holds something.
+    set_last_error(errno == EEXIST ? ENOTEMPTY : errno);
+    return false;
+  }
+  return true;
+}
+
+bool folder_names(std::string_view dos_path, std::vector<std::string>* names) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  std::vector<std::string> host_names;
+  if (!host().list_dir(target.path, &host_names)) {
     set_last_error(errno);
+    return false;
+  }
+  *names = dos_view_of_folder(host_names);
+  return true;
+}
+
+bool file_exists(std::string_view dos_path) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  FileInfo info;
+  if (!host().stat_path(target.path, &info)) {
+    set_last_error(errno);
+    return false;
+  }
+  if (info.is_dir) {
+    set_last_error(EISDIR);
     return false;
   }
   return true;
@@ -89,6 +148,30 @@ bool same_file(std::string_view dos_path_a, std::string_view dos_path_b) {
   FileInfo info_b;
   if (!host().stat_path(a.path, &info_a) || !host().stat_path(b.path, &info_b)) return false;
   return info_a.device == info_b.device && info_a.inode == info_b.inode;
+}
+
+bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b, bool* same) {
+  *same = false;
+  HostPath a;
+  HostPath b;
+  if (!resolve_path(dos_path_a, PathUse::kExistingOrNew, &a) ||
+      !resolve_path(dos_path_b, PathUse::kExistingOrNew, &b)) {
+    return leads_nowhere(last_error());
+  }
+  if (a.exists != b.exists) return true;
+  // A new name is the DOS name, in capitals, joined to the host path of its
+  // existing folder; the folder may have been reached by two routes.
+  std::string folder_a = a.exists ? a.path : host().parent_of(a.path);
+  std::string folder_b = b.exists ? b.path : host().parent_of(b.path);
+  if (a.path.substr(folder_a.size()) != b.path.substr(folder_b.size())) return true;
+  FileInfo info_a;
+  FileInfo info_b;
+  if (!host().stat_path(folder_a, &info_a) || !host().stat_path(folder_b, &info_b)) {
+    set_last_error(errno);
+    return leads_nowhere(errno);
+  }
+  *same = info_a.is_dir && info_a.device == info_b.device && info_a.inode == info_b.inode;
+  return true;
 }
 
 }  // namespace dos

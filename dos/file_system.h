@@ -1,10 +1,13 @@
-// Folders and files as whole things: making a folder, removing a file, and
-// telling whether two DOS paths name the same file.
+// Folders and files as whole things: making and removing a folder, listing
+// it, removing a file, and telling whether two DOS paths name the same file
+// or lead to the same folder.
 #ifndef VANTREL_DOS_FILE_SYSTEM_H_
 #define VANTREL_DOS_FILE_SYSTEM_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -12,6 +15,23 @@ namespace dos {
 // the last error is ENOENT when a folder above it does not exist and EEXIST
 // when the name exists already (in any case), as DOS's mkdir reports them.
 bool make_directory(std::string_view dos_path);
+
+// Whether make_directory(dos_path) would make the folder, found out without
+// making it: false with the last error it would leave.
+bool can_make_directory(std::string_view dos_path);
+
+// Removes the one empty folder `dos_path` names. A folder that holds
+// anything stays, with the last error ENOTEMPTY.
+bool remove_directory(std::string_view dos_path);
+
+// Sets *names to the names DOS shows for the entries of the folder
+// `dos_path` names (dos_view_of_folder), in the order the host lists them.
+bool folder_names(std::string_view dos_path, std::vector<std::string>* names);
+
+// Whether `dos_path` names an existing file that is no folder. False with
+// the last error ENOENT when there is none, EISDIR for a folder, and the
+// host's own code when it cannot tell.
+bool file_exists(std::string_view dos_path);
 
 // Deletes the file `dos_path` names, whatever the case of its existing name.
 bool remove_file(std::string_view dos_path);
@@ -28,6 +48,16 @@ bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string
 // Whether both paths name one existing file (the same host file identity,
 // whatever the case or form of the paths).
 bool same_file(std::string_view dos_path_a, std::string_view dos_path_b);
+
+// Sets *same to whether both paths lead to the same folder: the same
+// existing host folder however each was typed (either case, doubled
+// backslashes, "." and "..", a made-up ~N name, a link); or, where neither
+// folder exists, the same new name in the same existing folder. A path that
+// leads nowhere (a missing folder above it, an unmapped drive, a name DOS
+// refuses) leads to no folder another path can share. False, with the last
+// error set, only when the host cannot tell (a disk error, a folder it may
+// not look into).
+bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b, bool* same);
 
 }  // namespace dos
 

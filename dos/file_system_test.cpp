@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/failing_host.h"
+#include "dos/machine.h"
+#include "dos/memory_host.h"
 #include "dos/test_drives.h"
 
 namespace dos {
@@ -64,6 +69,131 @@ TEST_F(FileSystemTest, SameFileSeesThroughCaseAndForm) {
   EXPECT_FALSE(same_file("area01.vtr", "c:\\vtr\\area01.vtr"));
 }
 
+TEST_F(FileSystemTest, CanMakeDirectoryAnswersAsMakeDirectoryWouldWithoutMakingIt) {
+  sandbox_.make_dir("c/vtr");
+  EXPECT_TRUE(can_make_directory("c:\\nav"));
+  EXPECT_FALSE(sandbox_.exists("c/NAV"));
+  EXPECT_FALSE(can_make_directory("C:\\VTR"));
+  EXPECT_EQ(last_error(), EEXIST);
+  EXPECT_FALSE(can_make_directory("d:\\games\\nav"));
+  EXPECT_EQ(last_error(), ENOENT);
+  EXPECT_EQ(sandbox_.tree("c"), (std::map<std::string, std::string>{{"DISK/", ""}, {"vtr/", ""}}));
+}
+
+TEST_F(FileSystemTest, RemoveDirectoryRemovesOnlyAnEmptyFolder) {
+  sandbox_.write_file("c/vtr/MINE.VTR", "mine");
+  sandbox_.make_dir("c/nav");
+  EXPECT_FALSE(remove_directory("c:\\vtr"));
+  EXPECT_EQ(last_error(), ENOTEMPTY);
+  EXPECT_TRUE(sandbox_.exists("c/vtr/MINE.VTR"));
+  EXPECT_TRUE(remove_directory("C:\\NAV\\"));
+  EXPECT_FALSE(sandbox_.exists("c/nav"));
+  EXPECT_FALSE(remove_directory("c:\\nav"));
+  EXPECT_EQ(last_error(), ENOENT);
+  EXPECT_FALSE(remove_directory("c:\\vtr\\mine.vtr"));
+  EXPECT_TRUE(sandbox_.exists("c/vtr/MINE.VTR"));
+}
+
+TEST_F(FileSystemTest, FolderNamesAreTheNamesDosShows) {
+  sandbox_.write_file("c/vtr/area01.vtr", "x");
+  sandbox_.write_file("c/vtr/LongFileName.txt", "x");
+  sandbox_.make_dir("c/vtr/sub");
+  std::vector<std::string> names;
+  ASSERT_TRUE(folder_names("c:\\VTR", &names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"AREA01.VTR", "LONGFI~1.TXT", "SUB"}));
+  EXPECT_FALSE(folder_names("c:\\missing", &names));
+  EXPECT_EQ(last_error(), ENOENT);
+}
+
+TEST_F(FileSystemTest, FileExistsForAFileAndNotForAFolder) {
+  sandbox_.write_file("c/vtr/AREA01.VTR", "x");
+  EXPECT_TRUE(file_exists("c:\\vtr\\area01.vtr"));
+  EXPECT_FALSE(file_exists("c:\\vtr\\area02.vtr"));
+  EXPECT_EQ(last_error(), ENOENT);
+  EXPECT_FALSE(file_exists("c:\\vtr"));
+  EXPECT_EQ(last_error(), EISDIR);
+}
+
+struct FolderPair {
+  const char* a;
+  const char* b;
+  bool same;
+};
+
+TEST_F(FileSystemTest, SameFolderFollowsWhereThePathsLead) {
+  sandbox_.make_dir("c/vtr");
+  sandbox_.make_dir("c/LongFolderName");
+  sandbox_.make_dir("d/nav");
+  sandbox_.write_file("c/vtr/AREA01.VTR", "x");
+  const FolderPair pairs[] = {
+      {"c:\\vtr", "c:\\vtr", true},
+      {"c:\\vtr", "C:\\VTR", true},
+      {"c:\\vtr\\", "c:\\vtr", true},
+      {"c:\\vtr\\\\", "c:\\.\\disk\\..\\vtr", true},
+      {"c:\\longfo~1", "C:\\LONGFO~1\\", true},
+      {"\\vtr", "c:\\vtr", true},
+      {"..\\vtr", "c:\\vtr", true},
+      {"c:\\vtr", "d:\\nav", false},
+      {"c:\\vtr", "c:\\disk", false},
+      {"c:\\vtr\\area01.vtr", "c:\\vtr\\AREA01.VTR", false},
+      // Folders that are not there: the same name in the same folder.
+      {"c:\\gone", "C:\\Gone\\", true},
+      {"c:\\VantrelLocator", "c:\\vantrell", true},
+      {"c:\\gone", "d:\\gone", false},
+      {"c:\\gone", "c:\\vtr", false},
+      {"c:\\gone\\deeper", "c:\\gone\\deeper", false},
+      {"e:\\vtr", "e:\\vtr", false},
+  };
+  for (const FolderPair& pair : pairs) {
+    bool same = !pair.same;
+    EXPECT_TRUE(same_folder(pair.a, pair.b, &same)) << pair.a << " and " << pair.b;
+    EXPECT_EQ(same, pair.same) << pair.a << " and " << pair.b;
+    same = !pair.same;
+    EXPECT_TRUE(same_folder(pair.b, pair.a, &same)) << pair.b << " and " << pair.a;
+    EXPECT_EQ(same, pair.same) << pair.b << " and " << pair.a;
+  }
+}
+
+// Every look the paths take at a folder, failed in turn: each must end in a
+// failure, never in "not the same folder". (The machine's own start, its
+// streams and its start folder, is not part of the comparison.)
+TEST(SameFolderTest, AHostThatCannotTellIsAFailureNotADifference) {
+  int looks = 0;
+  for (long call = 1; call <= 100; ++call) {
+    MemoryHost memory;
+    memory.add_dir("/c/vtr");
+    memory.set_env("DOSDRIVES", "c=/c");
+    FailingHost failing(memory, call, EIO);
+    Machine machine(failing);
+    bool same = true;
+    bool told = same_folder("c:\\vtr", "C:\\VTR\\", &same);
+    const std::string& failed = failing.failed_call();
+    if (failed.empty()) {
+      EXPECT_TRUE(told && same);
+      break;
+    }
+    if (failed.rfind("stat_path", 0) != 0 && failed.rfind("list_dir", 0) != 0) continue;
+    ++looks;
+    EXPECT_FALSE(told) << failed;
+    EXPECT_EQ(last_error(), EIO) << failed;
+    EXPECT_FALSE(same) << failed;
+  }
+  EXPECT_GT(looks, 0);
+}
+
+#ifndef _WIN32
+TEST_F(FileSystemTest, SameFolderFollowsALink) {
+  sandbox_.make_dir("c/real");
+  if (!test_support::make_symlink(sandbox_.path("c/real"), sandbox_.path("c/link")))
+    GTEST_SKIP() << "no symbolic link can be made here";
+  bool same = false;
+  EXPECT_TRUE(same_folder("c:\\link", "c:\\real", &same) && same);
+  same = false;
+  EXPECT_TRUE(same_folder("c:\\link\\new", "c:\\real\\new", &same) && same);
+}
+#endif
+
 using ReadOnlyDriveTest = RealMachineTest;
 
 TEST_F(ReadOnlyDriveTest, ACdRomDriveCanBeReadButNotWritten) {
@@ -77,6 +207,8 @@ TEST_F(ReadOnlyDriveTest, ACdRomDriveCanBeReadButNotWritten) {
   EXPECT_TRUE(file_size("d:\\fs.vtr", &size));
   EXPECT_FALSE(make_directory("d:\\vtr"));
   EXPECT_FALSE(remove_file("d:\\fs.vtr"));
+  EXPECT_FALSE(remove_directory("d:\\"));
+  EXPECT_FALSE(can_make_directory("d:\\vtr"));
   EXPECT_FALSE(restore_file_end("d:\\fs.vtr", 0, ""));
   EXPECT_EQ(last_error(), EACCES);
   DosFile file;

@@ -203,6 +203,10 @@ class Host {
   // Deletes a file.
   virtual bool remove_file(const std::string& path) = 0;
 
+  // Deletes an empty folder; a folder that holds anything stays, with
+  // errno ENOTEMPTY (or EEXIST, which some hosts give for it).
+  virtual bool remove_dir(const std::string& path) = 0;
+
   // Renames `from` to `to`, replacing `to` if it exists.
   virtual bool rename_replace(const std::string& from, const std::string& to) = 0;
 
@@ -283,6 +287,7 @@ class RealHost final : public Host {
   bool close_file(int fd) override;
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
+  bool remove_dir(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
   LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override;
   void unlock(const std::string& path, const LockHandle& handle) override;

@@ -370,6 +370,8 @@ bool RealHost::make_dir(const std::string& path) { return mkdir(path.c_str(), 07
 
 bool RealHost::remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool RealHost::remove_dir(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
 bool RealHost::rename_replace(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }

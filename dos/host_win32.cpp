@@ -446,6 +446,12 @@ bool RealHost::remove_file(const std::string& path) {
   return _wunlink(wide.c_str()) == 0;
 }
 
+bool RealHost::remove_dir(const std::string& path) {
+  std::wstring wide;
+  if (!to_wide(path, &wide)) return false;
+  return _wrmdir(wide.c_str()) == 0;
+}
+
 // The host's own replace call: the target keeps its name throughout, and a
 // crash leaves either the old or the new file under it.
 bool RealHost::rename_replace(const std::string& from, const std::string& to) {

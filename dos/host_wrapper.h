@@ -75,6 +75,7 @@ class HostWrapper : public Host {
   bool close_file(int fd) override { return target_.close_file(fd); }
   bool make_dir(const std::string& path) override { return target_.make_dir(path); }
   bool remove_file(const std::string& path) override { return target_.remove_file(path); }
+  bool remove_dir(const std::string& path) override { return target_.remove_dir(path); }
   bool rename_replace(const std::string& from, const std::string& to) override {
     return target_.rename_replace(from, to);
   }

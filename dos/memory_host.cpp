@@ -436,6 +436,24 @@ bool MemoryHost::remove_file(const std::string& path) {
   return true;
 }
 
+bool MemoryHost::remove_dir(const std::string& path) {
+  std::string key = key_of(path);
+  if (key == "/") return fail(EBUSY);
+  std::shared_ptr<Node> node = key.empty() ? nullptr : find(key);
+  if (!node) {
+    int error = key.empty() ? ENOENT : parent_error(key);
+    return fail(error != 0 ? error : ENOENT);
+  }
+  if (!node->is_dir) return fail(ENOTDIR);
+  if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
+  std::string prefix = child_prefix(key);
+  auto first_below = nodes_.lower_bound(prefix);
+  if (first_below != nodes_.end() && first_below->first.compare(0, prefix.size(), prefix) == 0)
+    return fail(ENOTEMPTY);
+  nodes_.erase(key);
+  return true;
+}
+
 bool MemoryHost::rename_replace(const std::string& from, const std::string& to) {
   std::string from_key = key_of(from);
   std::string to_key = key_of(to);

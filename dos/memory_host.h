@@ -107,6 +107,7 @@ class MemoryHost final : public Host {
   bool close_file(int fd) override;
   bool make_dir(const std::string& path) override;
   bool remove_file(const std::string& path) override;
+  bool remove_dir(const std::string& path) override;
   bool rename_replace(const std::string& from, const std::string& to) override;
   // One process holds every lock: a lock is busy while this host holds it.
   LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override;

@@ -10,14 +10,20 @@
 // Input: byte 0 picks the hookup (bit 0: Flight Simulator), for the Flight
 // Simulator whether fs3.exe is missing (bit 1, so config.fs4 is edited) and
 // whether the configuration file is missing (bit 2); the rest is the file.
+//
+// The file the hookup leaves then goes through the removal's edit, which
+// must take out exactly the lines that are c:\vtr's driver line, its own and
+// any the file already held, and keep every other byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/dos_text_model.h"
 #include "fuzz/fuzz_folder.h"
+#include "installer/driver_lines.h"
 #include "installer/fs_hookup.h"
 #include "installer/run_state.h"
 #include "installer/zam_hookup.h"
@@ -100,6 +106,28 @@ std::string expected_fs_config(const std::string& original, int* removed) {
   return ended(head) + kFsDriverLine + kept.substr(text_end);
 }
 
+// `file` without its lines whose text, less the line end, is `line`.
+std::string without_lines(const std::string& file, const std::string& line) {
+  std::string kept;
+  for (const std::string& each : byte_lines(file)) {
+    std::string text = each;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text != line) kept += each;
+  }
+  return kept;
+}
+
+// The removal's edit of `file` for c:\vtr, the one folder these runs know.
+void check_removal(const std::string& file, const installer::DriverLineForm& form,
+                   const std::string& line) {
+  installer::DriverLineRemoval removal = installer::remove_driver_lines(
+      file, form, [](std::string_view dir) { return dir == "c:\\vtr"; });
+  FUZZ_CHECK(removal.bytes == without_lines(file, line),
+             "the removal did not take out exactly the driver lines");
+  FUZZ_CHECK(!removal.removed.empty(), "the removal missed the line the hookup added");
+}
+
 // Lays out the install disk in the scratch folder, and the answers.
 void lay_out_disk(const std::string& answers) {
   fuzz::host().set_input(answers);
@@ -124,6 +152,8 @@ void check_zam(const std::string& config) {
   FUZZ_CHECK(fuzz::get_file("zam/config.zam") == head + kZamDriverLine,
              "config.zam is not the original with the driver line appended");
   FUZZ_CHECK(fuzz::get_file("zam/VTR.PTH") == "c:\\vtr", "vtr.pth in the ZAM folder");
+  check_removal(fuzz::get_file("zam/config.zam"), installer::kZamDriverLine,
+                "driver=c:\\vtr\\vtr.drv");
 }
 
 void check_fs(const std::string& config, bool with_fs3, bool with_config) {
@@ -151,6 +181,8 @@ void check_fs(const std::string& config, bool with_fs3, bool with_config) {
   }
   FUZZ_CHECK(fuzz::has_file("fs/area10.fld"), "area10.fld removed");
   FUZZ_CHECK(fuzz::get_file("fs/VTR.PTH") == "c:\\vtr", "vtr.pth in the FS folder");
+  check_removal(fuzz::get_file(with_config ? name : made), installer::kFsDriverLine,
+                "c:\\vtr\\fsvtr.drv");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "installer/fs_config.h"
 
+#include "installer/driver_lines.h"
+
 // Implementation details: the table follows the DOS runtime's text reading
 // with an 80-byte line buffer (CR LF is one character, a bare LF ends a line
 // too, a lone CR is an ordinary character, the first Ctrl-Z ends the text),
@@ -83,9 +85,7 @@ std::size_t find_locator_entry(const ConfigTable& table, std::string_view text) 
 }
 
 std::string fs_driver_line(std::string_view install_dir) {
-  std::string line(install_dir);
-  line += "\\fsvtr.drv\r\n";
-  return line;
+  return driver_line_text(kFsDriverLine, install_dir) + "\r\n";
 }
 
 FsConfigEdit edit_fs_config(std::string_view file, std::string_view install_dir) {

@@ -12,6 +12,8 @@
 #include "dos/path_reasons.h"
 #include "installer/fs_config.h"
 #include "installer/install_ops.h"
+#include "installer/installed_files.h"
+#include "installer/plan.h"
 
 // Implementation details: the configuration file is read whole, in binary,
 // and the edit is worked out on its bytes (fs_config.h), so that the file is
@@ -27,7 +29,8 @@
 // there lost the user's configuration. The legacy files go only once the new
 // configuration is in place. A missing file is created the same way, but
 // only when it really does not exist: an existing file that cannot be opened
-// is reported, never replaced.
+// is reported, never replaced. A dry run reads the file whole, works out
+// the same edit and shows it, with the legacy files that are there.
 
 namespace installer {
 namespace {
@@ -39,20 +42,6 @@ const char* const kLegacyFiles[] = {
     "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
     "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
 };
-
-constexpr std::size_t kReadBlockSize = std::size_t{64} * 1024;
-
-// Puts `bytes` in place of the file `path` names; false when the
-// replacement cannot even be started. A failed write ends the run.
-bool replace_config(const std::string& path, const std::string& bytes) {
-  dos::DosFile file;
-  if (!file.open(path, dos::OpenMode::kReplace, dos::DataMode::kBinary)) return false;
-  if (!file.write_text(bytes) || !file.close()) {
-    file.discard();
-    stop_unable_to_write(path);
-  }
-  return true;
-}
 
 // Registers the driver in the configuration file `path`; true when the
 // locator's line was found and removed. *created tells whether the file
@@ -70,14 +59,7 @@ bool register_driver(const std::string& path, const std::string& install_dir, bo
     return false;
   }
 
-  std::string file;
-  std::vector<char> block(kReadBlockSize);
-  for (std::size_t got;
-       file.size() <= kMaxConfigSize && (got = config.read(block.data(), block.size())) > 0;)
-    file.append(block.data(), got);
-  // A file that cannot be read whole must not be written back in part.
-  if (config.error() != 0 || file.size() > kMaxConfigSize) stop_unable_to_open(path);
-
+  std::string file = read_config(config, path);
   FsConfigEdit edit = edit_fs_config(file, install_dir);
   if (!edit.locator_removed) {
     config.seek(edit.append_at);
@@ -98,46 +80,88 @@ bool register_driver(const std::string& path, const std::string& install_dir, bo
 
 }  // namespace
 
-void hook_up_fs(RunState& state) {
+bool ask_about_fs(RunState& state) {
   dos::console_write("\nDo you have Microsoft Flight Simulator? ");
   read_answer(&state.work);
-  if (!answer_is_yes(state.work)) return;
+  if (!answer_is_yes(state.work)) return false;
 
   dos::console_write("\nEnter the drive\\path where FS is installed\n");
   read_answer(&state.host_dir);
+  return true;
+}
+
+std::string fs_config_name(const std::string& host_dir) {
+  // Version 3 has fs3.exe; any other is taken for version 4.
+  return probe_file(compose_path(host_dir, "\\fs3.exe")) ? "\\config.fs3" : "\\config.fs4";
+}
+
+void hook_up_fs(RunState& state) {
+  if (!ask_about_fs(state)) return;
   // The legacy files have the longest names that go into the simulator's
   // folder: a folder too long to hold them is refused before anything is
   // copied or changed, not halfway through the removals.
   compose_path(state.host_dir, "\\default.fld");
 
-  // Version 3 has fs3.exe; any other is taken for version 4.
-  bool version_3 = probe_file(compose_path(state.host_dir, "\\fs3.exe"));
-  const char* config_name = version_3 ? "\\config.fs3" : "\\config.fs4";
-
-  copy_file("\\fsvtr.drv", state.install_dir);
-  copy_file("\\fs.vtr", state.install_dir);
-
-  state.work = compose_path(state.host_dir, config_name);
-  // A folder that is not there has no fs3.exe either: the file the run
-  // stops at is one the user never had, so the reason says why it was asked
-  // for.
-  if (!version_3 && !dos::folder_exists(state.host_dir) && dos::last_error() == ENOENT) {
-    stop_with_reason("Unable to open " + state.work + "\n",
-                     dos::path_failure_reason(state.work, ENOENT) +
-                         "; with no fs3.exe there, version 4 was assumed");
-  }
+  std::string config_name = fs_config_name(state.host_dir);
   warn_if_relative(state);
-  bool created = false;
-  if (register_driver(state.work, state.install_dir, &created)) {
-    for (const char* name : kLegacyFiles) remove_from_dir(name, state.host_dir);
-  }
-  if (created && !version_3) {
-    dos::report_reason("no fs3.exe was found in " + state.host_dir +
-                       ", so version 4 was assumed and " + state.work +
-                       " was made; if this is version 3, give the folder that holds fs3.exe");
-  }
+  Plan plan;
+  for (const char* name : kFsFiles) plan.push_back(CopyFromDisk{name, state.install_dir});
+  plan.push_back(AddFsDriver{state.host_dir, config_name, state.install_dir});
+  plan.push_back(WritePathPointer{state.host_dir, state.install_dir});
+  carry_out(plan, state.dry_run);
+}
 
-  write_path_pointer(state.host_dir, state.install_dir);
+// What the run says of a Flight Simulator folder without fs3.exe: when the
+// folder is not there, the stop at a configuration the user never had;
+// otherwise nothing yet.
+void stop_if_no_folder(const AddFsDriver& change, const std::string& path) {
+  bool version_3 = change.config_name == "\\config.fs3";
+  // A folder that is not there has no fs3.exe either, so the reason says
+  // why that file was asked for.
+  if (!version_3 && !dos::folder_exists(change.host_dir) && dos::last_error() == ENOENT) {
+    stop_with_reason("Unable to open " + path + "\n", dos::path_failure_reason(path, ENOENT) +
+                                                          "; with no fs3.exe there, version 4 "
+                                                          "was assumed");
+  }
+}
+
+// The warning for a config.fs4 made where version 3 may have been meant.
+void warn_version_assumed(const AddFsDriver& change, const std::string& path) {
+  if (change.config_name == "\\config.fs3") return;
+  dos::report_reason("no fs3.exe was found in " + change.host_dir +
+                     ", so version 4 was assumed and " + path +
+                     " was made; if this is version 3, give the folder that holds fs3.exe");
+}
+
+void carry_out(const AddFsDriver& change) {
+  std::string path = compose_path(change.host_dir, change.config_name);
+  stop_if_no_folder(change, path);
+  bool created = false;
+  if (register_driver(path, change.install_dir, &created)) {
+    for (const char* name : kLegacyFiles) remove_from_dir(name, change.host_dir);
+  }
+  if (created) warn_version_assumed(change, path);
+}
+
+void show(const AddFsDriver& change) {
+  std::string path = compose_path(change.host_dir, change.config_name);
+  stop_if_no_folder(change, path);
+  std::string file;
+  if (!read_whole_file(path, &file)) {
+    dos::console_write("Would create " + path + "\n");
+    show_config_change(path, "", edit_fs_config("", change.install_dir).bytes, false);
+    warn_version_assumed(change, path);
+    return;
+  }
+  FsConfigEdit edit = edit_fs_config(file, change.install_dir);
+  std::string after =
+      edit.locator_removed ? edit.bytes : file.substr(0, edit.append_at) + edit.bytes;
+  show_config_change(path, file, after, !file.empty() && file.back() == '\x1a');
+  if (!edit.locator_removed) return;
+  for (const char* name : kLegacyFiles) {
+    std::string legacy = compose_path(change.host_dir, std::string("\\") + name);
+    if (dos::file_exists(legacy)) dos::console_write("Would remove " + legacy + "\n");
+  }
 }
 
 }  // namespace installer

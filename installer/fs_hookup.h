@@ -6,9 +6,19 @@
 #ifndef VANTREL_INSTALLER_FS_HOOKUP_H_
 #define VANTREL_INSTALLER_FS_HOOKUP_H_
 
+#include <string>
+
 #include "installer/run_state.h"
 
 namespace installer {
+
+// Asks whether the user has the Flight Simulator and, on yes, for its
+// directory, which goes into state.host_dir; true on yes.
+bool ask_about_fs(RunState& state);
+
+// The name of the simulator's configuration file in `host_dir`, with its
+// leading backslash: config.fs3 beside fs3.exe, else config.fs4.
+std::string fs_config_name(const std::string& host_dir);
 
 // Asks whether the user has the Flight Simulator and, on yes, hooks the
 // locator into it.

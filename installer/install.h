@@ -1,6 +1,8 @@
-// The installer's run: the question-and-answer installation that copies the
+// The installer's runs: the question-and-answer installation that copies the
 // locator from the install disks into the install directory and hooks it up
-// to the simulators the user has.
+// to the simulators the user has, and the removal that takes it out again.
+// Either can be a dry run, which asks the same questions and shows every
+// change it would make in place of making it.
 #ifndef VANTREL_INSTALLER_INSTALL_H_
 #define VANTREL_INSTALLER_INSTALL_H_
 
@@ -8,7 +10,10 @@ namespace installer {
 
 // Runs the installation on the current DOS machine, its answers read from
 // the console; returns the exit status, 0 or 1 for a run that was stopped.
-int run_install();
+int run_install(bool dry_run = false);
+
+// Runs the removal the same way; returns the exit status, 0 or 1.
+int run_uninstall(bool dry_run = false);
 
 }  // namespace installer
 

@@ -7,6 +7,8 @@
 #include "dos/dos_file.h"
 #include "dos/file_system.h"
 #include "dos/path_reasons.h"
+#include "installer/installed_files.h"
+#include "installer/plan.h"
 #include "installer/run_state.h"
 
 // Implementation details: the DOS program kept every answer and path in an
@@ -21,6 +23,11 @@
 // closing (a full disk) stops the run, and an earlier copy stays as it was.
 
 namespace installer {
+namespace {
+
+constexpr std::size_t kReadBlockSize = std::size_t{64} * 1024;
+
+}  // namespace
 
 void stop_run(std::string_view message) {
   dos::console_write(message);
@@ -60,6 +67,15 @@ void read_answer(std::string* buffer) {
     stop_run("That answer is longer than " + std::to_string(kMaxTextLength) + " characters\n");
   }
   *buffer = line;
+}
+
+void ask_install_dir(RunState& state, std::string_view title, std::string_view question) {
+  dos::console_write("\n\n" + std::string(title) + "\n\n");
+  dos::console_write(std::string(question) + "\n");
+  dos::console_write("(The default is c:\\vtr)? ");
+  read_answer(&state.install_dir);
+  if (state.install_dir.empty()) state.install_dir = "c:\\vtr";
+  compose_path(state.install_dir, kGeneratorFile);
 }
 
 bool answer_is_yes(const std::string& answer) {
@@ -104,13 +120,11 @@ bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data
   return true;
 }
 
-void copy_file(const std::string& name, const std::string& install_dir) {
-  std::string destination = compose_path(install_dir, name);
-  std::string source = name.substr(1);
-  dos::console_write("Installing: " + source + "\n");
-
-  dos::DosFile in;
-  if (!in.open(source, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
+// Opens the install disk's file `source` for a copy; ends the run when it is
+// not there or is no plain file: a FIFO or a device (/dev/zero behind a
+// link) has no end, or no content that belongs on the disk.
+void open_disk_file(const std::string& source, dos::DosFile* in) {
+  if (!in->open(source, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
     if (dos::last_error() == ENOENT && !current_folder_holds_disk_files()) {
       stop_with_reason("Unable to open " + source + "\n",
                        "the current folder holds none of the install disk's files: start the "
@@ -120,10 +134,19 @@ void copy_file(const std::string& name, const std::string& install_dir) {
   }
   // Only a plain file is copied: a FIFO or a device (/dev/zero behind a
   // link) has no end, or no content that belongs on the disk.
-  if (!in.is_regular_file()) {
+  if (!in->is_regular_file()) {
     stop_with_reason("Unable to open " + source + "\n",
                      source + " on the install disk is not a plain file");
   }
+}
+
+void copy_file(const std::string& name, const std::string& install_dir) {
+  std::string destination = compose_path(install_dir, name);
+  std::string source = name.substr(1);
+  dos::console_write("Installing: " + source + "\n");
+
+  dos::DosFile in;
+  open_disk_file(source, &in);
   // Installing into the disk's own folder would truncate the source before
   // it is read; the file is already where it belongs.
   if (in.is_same_file_as(destination)) return;
@@ -190,6 +213,89 @@ void write_path_pointer(const std::string& host_dir, const std::string& install_
   if (!file.open(path, dos::OpenMode::kWrite, dos::DataMode::kBinary)) stop_unable_to_open(path);
   file.write_text(install_dir);
   if (!file.close()) stop_unable_to_write(path);
+}
+
+std::string read_config(dos::DosFile& config, const std::string& path) {
+  std::string bytes;
+  static char block[kReadBlockSize];
+  for (std::size_t got;
+       bytes.size() <= kMaxConfigSize && (got = config.read(block, sizeof block)) > 0;)
+    bytes.append(block, got);
+  // A file that cannot be read whole must not be written back in part.
+  if (config.error() != 0 || bytes.size() > kMaxConfigSize) stop_unable_to_open(path);
+  return bytes;
+}
+
+bool read_whole_file(const std::string& path, std::string* bytes) {
+  dos::DosFile file;
+  if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
+    if (dos::last_error() == ENOENT) return false;
+    stop_unable_to_open(path);
+  }
+  // Only a plain file is read: a FIFO or a device is no configuration and
+  // may never end.
+  if (!file.is_regular_file()) stop_unable_to_open(path);
+  *bytes = read_config(file, path);
+  file.close();
+  return true;
+}
+
+bool replace_config(const std::string& path, const std::string& bytes) {
+  dos::DosFile file;
+  if (!file.open(path, dos::OpenMode::kReplace, dos::DataMode::kBinary)) return false;
+  if (!file.write_text(bytes) || !file.close()) {
+    file.discard();
+    stop_unable_to_write(path);
+  }
+  return true;
+}
+
+// The base installation's changes.
+
+void carry_out(const MakeInstallDir& change) {
+  // Only a missing parent stops the run, and an existing directory is what
+  // a second run finds.
+  if (dos::make_directory(change.dir)) return;
+  int error = dos::last_error();
+  if (error == ENOENT) {
+    stop_with_reason("Unable to make the directory " + change.dir + "\n",
+                     dos::path_failure_reason(change.dir, error));
+  }
+  // The DOS program went on, and stops later at the first copy; the reason
+  // is told now, unless that stop tells it (a CD-ROM drive).
+  if (error != EEXIST && !dos::on_read_only_drive(change.dir)) {
+    dos::report_reason("the directory " + change.dir +
+                       " could not be made: " + dos::path_failure_reason(change.dir, error));
+  }
+}
+
+void show(const MakeInstallDir& change) {
+  if (dos::can_make_directory(change.dir)) {
+    dos::console_write("Would make the directory " + change.dir + "\n");
+  } else if (dos::last_error() == ENOENT) {
+    stop_with_reason("Unable to make the directory " + change.dir + "\n",
+                     dos::path_failure_reason(change.dir, ENOENT));
+  }
+}
+
+void carry_out(const CopyFromDisk& change) { copy_file(change.name, change.install_dir); }
+
+void show(const CopyFromDisk& change) {
+  std::string destination = compose_path(change.install_dir, change.name);
+  std::string source = change.name.substr(1);
+  dos::DosFile in;
+  open_disk_file(source, &in);
+  if (in.is_same_file_as(destination)) return;
+  dos::console_write("Would copy " + source + " to " + destination + "\n");
+}
+
+void carry_out(const WritePathPointer& change) {
+  write_path_pointer(change.host_dir, change.install_dir);
+}
+
+void show(const WritePathPointer& change) {
+  std::string path = compose_path(change.host_dir, "\\vtr.pth");
+  dos::console_write("Would write " + path + " holding " + change.install_dir + "\n");
 }
 
 }  // namespace installer

@@ -53,6 +53,12 @@ void warn_if_relative(RunState& state);
 // be read.
 void read_answer(std::string* buffer);
 
+// Prints the title, between blank lines, and `question` with the default
+// line, and reads the install directory into state->install_dir (c:\vtr for
+// an empty answer). A directory too long to hold the generator's name, the
+// longest that goes into it, is refused before anything is done.
+void ask_install_dir(RunState& state, std::string_view title, std::string_view question);
+
 // Whether `answer` begins with Y or y.
 bool answer_is_yes(const std::string& answer);
 
@@ -73,6 +79,24 @@ constexpr std::uint64_t kMaxConfigSize = std::uint64_t{1} << 20;
 // it does not exist. Ends the run when it exists but cannot be opened, is not
 // a plain file or is larger than kMaxConfigSize.
 bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data);
+
+// The rest of the open configuration file `config`, read whole; ends the
+// run when it cannot be read or is larger than kMaxConfigSize.
+std::string read_config(dos::DosFile& config, const std::string& path);
+
+// Reads the whole of the configuration or path pointer file `path` into
+// *bytes; false when it does not exist. Ends the run when it exists but
+// cannot be opened or read, is not a plain file or is larger than
+// kMaxConfigSize.
+bool read_whole_file(const std::string& path, std::string* bytes);
+
+// Puts `bytes` in place of the file `path` names; false when the
+// replacement cannot even be started. A failed write ends the run.
+bool replace_config(const std::string& path, const std::string& bytes);
+
+// Opens the install disk's file `source` for reading; ends the run when it
+// cannot be opened or is no plain file.
+void open_disk_file(const std::string& source, dos::DosFile* in);
 
 // Copies `name` (it begins with a backslash) from the current directory into
 // `install_dir`, byte for byte, printing its "Installing: " line first.

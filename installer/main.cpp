@@ -1,5 +1,6 @@
 // install: copies the locator from the install disks into the install
-// directory and hooks it up to the simulators the user has, on the real host.
+// directory and hooks it up to the simulators the user has, or with
+// --uninstall takes it out again, on the real host.
 #include "dos/command_line.h"
 #include "dos/host.h"
 #include "dos/machine.h"
@@ -16,11 +17,19 @@ constexpr dos::ProgramTexts kProgram = {
     "the add-on into each one you have. Answers are read from the standard\n"
     "input; the DOS drives you name are host folders (see DRIVES in the manual).\n"
     "\n"
-    "Exit status: 0 installed; 1 a file or folder could not be opened, made or\n"
-    "written, or an answer could not be read (the message says which; the work\n"
-    "done before it stays); 2 a bad command line. The manual vantrel-install(1),\n"
-    "install.txt on Windows, tells more.\n",
+    "  --uninstall  take the add-on out again: after the same questions, the\n"
+    "               driver lines and vtr.pth files of that directory go, then\n"
+    "               the files the installer copied; nothing else is touched\n"
+    "  --dry-run    ask the same questions and show every change the run\n"
+    "               would make, one a line, without making any\n"
+    "\n"
+    "Exit status: 0 done (or, with --dry-run, it would be); 1 a file or folder\n"
+    "could not be opened, made, written or removed, or an answer could not be\n"
+    "read (the message says which; the work done before it stays); 2 a bad\n"
+    "command line. The manual vantrel-install(1), install.txt on Windows, tells\n"
+    "more.\n",
     VANTREL_VERSION,
+    "[--uninstall] [--dry-run] | --help | --version",
 };
 
 }  // namespace
@@ -29,6 +38,12 @@ int main(int argc, char** argv) {
   dos::RealHost host;
   dos::Machine machine(host);
   machine.program_name = dos::program_name(argv[0], kProgram.name);
-  if (int status = 0; dos::command_line_ends_run(argc, argv, kProgram, &status)) return status;
-  return installer::run_install();
+  bool uninstall = false;
+  bool dry_run = false;
+  dos::CommandLineSyntax syntax;
+  syntax.options = {{"--uninstall", &uninstall}, {"--dry-run", &dry_run}};
+  if (int status = 0; dos::command_line_ends_run(argc, argv, kProgram, syntax, &status)) {
+    return status;
+  }
+  return uninstall ? installer::run_uninstall(dry_run) : installer::run_install(dry_run);
 }

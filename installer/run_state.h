@@ -1,5 +1,6 @@
 // The installer's run state: the three text buffers that live from the start
-// of the run to its end and that every step of the dialogue shares.
+// of the run to its end and that every step of the dialogue shares, and
+// whether the run is a dry run.
 #ifndef VANTREL_INSTALLER_RUN_STATE_H_
 #define VANTREL_INSTALLER_RUN_STATE_H_
 
@@ -26,6 +27,8 @@ struct RunState {
   // Whether the run has warned that the install directory is not written
   // from a drive's root.
   bool relative_dir_told = false;
+  // The run only shows the changes it would make, and makes none.
+  bool dry_run = false;
 };
 
 }  // namespace installer

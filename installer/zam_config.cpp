@@ -1,5 +1,7 @@
 #include "installer/zam_config.h"
 
+#include "installer/driver_lines.h"
+
 namespace installer {
 
 std::string zam_config_addition(std::string_view file_end, std::string_view install_dir) {
@@ -7,9 +9,8 @@ std::string zam_config_addition(std::string_view file_end, std::string_view inst
   // Whatever ends the file (a lone CR, a Ctrl-Z, nothing at all) but a
   // newline would run the driver line into the last line.
   if (file_end.empty() || file_end.back() != '\n') text += '\n';
-  text += "driver=";
-  text += install_dir;
-  text += "\\vtr.drv\n";
+  text += driver_line_text(kZamDriverLine, install_dir);
+  text += '\n';
   return text;
 }
 

@@ -9,6 +9,10 @@
 
 namespace installer {
 
+// Asks whether the user has ZAM and, on yes, for its directory, which goes
+// into state.host_dir; true on yes.
+bool ask_about_zam(RunState& state);
+
 // Asks whether the user has ZAM and, on yes, hooks the locator into it.
 void hook_up_zam(RunState& state);
 

@@ -80,22 +80,31 @@ std::string upper(std::string name) {
   return name;
 }
 
-TEST_F(DosBoxTest, ReadsAFullInstallation) {
-  for (const auto& file : disk_files()) drives_.write_file("disk/" + file.first, file.second);
-  drives_.write_file("c/zam/config.zam", "video=vga\r\nsound=sb\r\n\x1a");
-  drives_.write_file("c/fs/fs3.exe", "MZ");
+// Lays out the install disk, ZAM with `zam_config`, and a version 3 Flight
+// Simulator with the older locator's line and files; returns how to run the
+// installer there, into c:\vtr with both simulators.
+test_support::RunOptions lay_out_installation(const test_support::Sandbox& drives,
+                                              const std::string& zam_config) {
+  for (const auto& file : disk_files()) drives.write_file("disk/" + file.first, file.second);
+  drives.write_file("c/zam/config.zam", zam_config);
+  drives.write_file("c/fs/fs3.exe", "MZ");
   // Bytes behind a Ctrl-Z inside the file are kept, but DOS reads only the
   // text in front of it: that is where the driver line must be.
-  drives_.write_file("c/fs/config.fs3",
-                     "[config]\r\nLOCATOR.DRV\r\nvideo=vga\r\n\x1a"
-                     "old notes\r\n");
-  for (const char* name : kLegacyFiles) drives_.write_file(std::string("c/fs/") + name, name);
-  drives_.write_file("c/fs/area10.fld", "not the locator's");
+  drives.write_file("c/fs/config.fs3",
+                    "[config]\r\nLOCATOR.DRV\r\nvideo=vga\r\n\x1a"
+                    "old notes\r\n");
+  for (const char* name : kLegacyFiles) drives.write_file(std::string("c/fs/") + name, name);
+  drives.write_file("c/fs/area10.fld", "not the locator's");
 
   test_support::RunOptions options;
-  options.cwd = drives_.path("disk");
-  options.env = {{"DOSDRIVES", "c=" + drives_.path("c")}};
+  options.cwd = drives.path("disk");
+  options.env = {{"DOSDRIVES", "c=" + drives.path("c")}};
   options.input = "\ny\nc:\\zam\ny\nc:\\fs\n";
+  return options;
+}
+
+TEST_F(DosBoxTest, ReadsAFullInstallation) {
+  test_support::RunOptions options = lay_out_installation(drives_, "video=vga\r\nsound=sb\r\n\x1a");
   test_support::RunResult install = test_support::run_program(INSTALL_PROGRAM, {}, options);
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
@@ -123,6 +132,31 @@ TEST_F(DosBoxTest, ReadsAFullInstallation) {
   EXPECT_EQ(out[4], fs_text);
   EXPECT_EQ(out[5], "c:\\vtr");
   EXPECT_EQ(out[6], "c:\\vtr");
+}
+
+// After an installation and its removal, DOS sees the install directory
+// with the user's own file alone, and the configuration files with the
+// user's lines alone; the older locator's line and files stay gone.
+TEST_F(DosBoxTest, ReadsWhatTheRemovalLeaves) {
+  test_support::RunOptions options = lay_out_installation(drives_, "video=vga\r\nsound=sb\r\n");
+  drives_.write_file("c/vtr/MINE.VTR", std::string(40, '\0'));
+  test_support::RunResult install = test_support::run_program(INSTALL_PROGRAM, {}, options);
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  test_support::RunResult removal =
+      test_support::run_program(INSTALL_PROGRAM, {"--uninstall"}, options);
+  ASSERT_EQ(removal.status, 0) << removal.out << removal.err;
+
+  std::vector<std::string> out = run({"dir c:\\vtr", "dir c:\\zam", "dir c:\\fs",
+                                      "type c:\\zam\\config.zam", "type c:\\fs\\config.fs3"});
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(dir_files(out[0]), (std::map<std::string, std::uint64_t>{{"MINE.VTR", 40}})) << out[0];
+  EXPECT_EQ(dir_files(out[1]), (std::map<std::string, std::uint64_t>{{"CONFIG.ZAM", 21}}))
+      << out[1];
+  EXPECT_EQ(dir_files(out[2]), (std::map<std::string, std::uint64_t>{
+                                   {"AREA10.FLD", 17}, {"CONFIG.FS3", 33}, {"FS3.EXE", 2}}))
+      << out[2];
+  EXPECT_EQ(out[3], "video=vga\r\nsound=sb\r\n");
+  EXPECT_EQ(out[4], "[config]\r\nvideo=vga\r\n");
 }
 
 // A tree's paths with the size of each file, short enough to read when two

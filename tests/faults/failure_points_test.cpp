@@ -110,7 +110,7 @@ bool installer_stopped(int status, const std::string& out, const std::string& er
   }
   std::string line = last_line(out);
   for (const char* message : {"Unable to open ", "Unable to read ", "Unable to write ",
-                              "Unable to make the directory "}) {
+                              "Unable to make the directory ", "Unable to remove "}) {
     if (line.find(message) != std::string::npos) return true;
   }
   return false;
@@ -154,6 +154,16 @@ Scenario installation(const char* name, Tree files) {
                   "/disk",
                   "\ny\nc:\\zam\ny\nc:\\fs\n",
                   [] { return installer::run_install(); },
+                  installer_stopped};
+}
+
+// The removal of what installation() installed, with the same answers.
+Scenario removal(const char* name, Tree files) {
+  return Scenario{name,
+                  std::move(files),
+                  "/disk",
+                  "\ny\nc:\\zam\ny\nc:\\fs\n",
+                  [] { return installer::run_uninstall(); },
                   installer_stopped};
 }
 
@@ -269,6 +279,33 @@ TEST(FailurePointsTest, ASecondInstallationIntoAFolderThatTakesNoNewFile) {
   Tree after = after_clean_run(second);
   EXPECT_EQ(after["c/VTR/AREA14.VTR"], "regional database disk/area14.vtr");
   fail_every_call(second);
+}
+
+// Two installations, the second into c:\vtr again, and the user's own file
+// in the install directory; the removal then rewrites both configuration
+// files, removes both vtr.pth files and the nineteen files, and keeps the
+// directory.
+TEST(FailurePointsTest, ARemovalOfTwoInstallations) {
+  Tree installed = after_clean_run(installation("first installation", install_disk()));
+  installed = after_clean_run(installation("second installation", installed));
+  installed["c/VTR/MINE.VTR"] = "the user's database";
+  Scenario scenario = removal("removal", installed);
+  Tree after = after_clean_run(scenario);
+  EXPECT_EQ(after["c/zam/config.zam"], "video=vga\r\nsound=sb\r\n");
+  EXPECT_EQ(after["c/fs/config.fs3"], "[config]\r\nscenery=on\r\n");
+  EXPECT_EQ(after.count("c/fs/VTR.PTH"), 0u);
+  EXPECT_EQ(after.count("c/VTR/AREA14.VTR"), 0u);
+  EXPECT_EQ(after["c/VTR/MINE.VTR"], "the user's database");
+  fail_every_call(scenario);
+}
+
+// The same without the user's file: the directory goes too.
+TEST(FailurePointsTest, ARemovalThatTakesTheDirectory) {
+  Scenario scenario = removal("removal with the directory",
+                              after_clean_run(installation("installation", install_disk())));
+  Tree after = after_clean_run(scenario);
+  EXPECT_EQ(after.count("c/VTR/"), 0u);
+  fail_every_call(scenario);
 }
 
 TEST(FailurePointsTest, FixbuildOnTheSampleListOverAnEarlierDatabase) {

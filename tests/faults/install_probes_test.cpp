@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,21 @@ std::vector<std::string> names_in(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Whether a process of the installer is stopped in system call `number`
+// (strace holds it at the call's entry).
+bool installer_stopped_in_call(long number) {
+  std::error_code error;
+  std::string program = fs::canonical(INSTALL_PROGRAM, error).string();
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::string exe = fs::read_symlink(entry.path() / "exe", error).string();
+    if (error || exe != program) continue;
+    std::ifstream call(entry.path() / "syscall");
+    long at = -1;
+    if (call >> at && at == number) return true;
+  }
+  return false;
 }
 
 // The pid of a child of process `parent`, or -1.
@@ -393,12 +409,10 @@ TEST_F(ProbeTest, ADiskFileThatChangesWhileItIsCopiedStopsTheRun) {
   if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
   sandbox_.write_file("c/VTR/AREA01.VTR", "an earlier copy");
   const std::string path = sandbox_.path(disk_ + "/area01.vtr");
-  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 3, [this] {
-    for (const std::string& name : names_in(sandbox_.path("c/VTR"))) {
-      if (name.find("AREA01.VTR.new-") == 0) return true;
-    }
-    return false;
-  });
+  // Held means stopped at the call itself: the sizes the copy is held to
+  // were taken before it.
+  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 3,
+                               [] { return installer_stopped_in_call(SYS_copy_file_range); });
   {
     std::ofstream grow(path, std::ios::binary | std::ios::app);
     grow << "more of region 1";

@@ -70,26 +70,19 @@ std::map<std::string, std::string> InstallTest::disk_files() const {
   return files;
 }
 
-namespace {
-
-test_support::RunResult run_installer(const test_support::Sandbox& sandbox, const std::string& disk,
-                                      const std::string& input, bool as_nobody) {
+test_support::RunResult InstallTest::run(const std::string& input,
+                                         const std::vector<std::string>& args,
+                                         bool as_nobody) const {
   test_support::RunOptions options;
-  options.cwd = sandbox.path(disk);
-  options.env = {{"DOSDRIVES", "c=" + sandbox.path("c") + ";d=" + sandbox.path("d")}};
+  options.cwd = sandbox_.path(disk_);
+  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
   options.input = input;
   options.as_nobody = as_nobody;
-  return test_support::run_program(INSTALL_PROGRAM, {}, options);
-}
-
-}  // namespace
-
-test_support::RunResult InstallTest::run(const std::string& input) const {
-  return run_installer(sandbox_, disk_, input, false);
+  return test_support::run_program(INSTALL_PROGRAM, args, options);
 }
 
 test_support::RunResult InstallTest::run_as_nobody(const std::string& input) const {
-  return run_installer(sandbox_, disk_, input, true);
+  return run(input, {}, true);
 }
 
 }  // namespace install_test

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/sandbox.h"
 
@@ -67,8 +68,11 @@ class InstallTest : public ::testing::Test {
   // makes every new name in capitals.
   std::map<std::string, std::string> installed_files() const;
 
-  // Runs the installer in disk/ with `input` on its standard input.
-  test_support::RunResult run(const std::string& input) const;
+  // Runs the installer in disk/ with `input` on its standard input, and
+  // `args` on its command line; as the user nobody when `as_nobody` (after
+  // open_to_everyone()).
+  test_support::RunResult run(const std::string& input, const std::vector<std::string>& args = {},
+                              bool as_nobody = false) const;
 
   // The same as the user nobody, for a run that permission bits must stop
   // (after open_to_everyone(): CI runs as root, whom no bit stops).

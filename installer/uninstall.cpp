@@ -1,0 +1,226 @@
+#include "installer/uninstall.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "dos/console.h"
+#include "dos/dos_error.h"
+#include "dos/dos_name.h"
+#include "dos/file_lock.h"
+#include "dos/file_system.h"
+#include "installer/driver_lines.h"
+#include "installer/fs_hookup.h"
+#include "installer/install_ops.h"
+#include "installer/installed_files.h"
+#include "installer/plan.h"
+#include "installer/zam_hookup.h"
+
+// Implementation details: every question comes first, and the plan is made
+// from what the files hold then, so that a run that finds nothing says so
+// before it changes anything. The simulators are unhooked before any file
+// goes: a run stopped part-way leaves an add-on that still works, never a
+// driver line that names a missing file. A directory counts as the install
+// directory when it leads to the same folder (dos::same_folder), since the
+// installer wrote each line with the directory exactly as it was typed.
+//
+// Each configuration file is read again under its lock when it is changed,
+// and the lines are found again in what it holds then; the new content goes
+// through a replacement, so the file holds its old bytes or its new ones.
+// What the installer's own edit did around its line (a final Ctrl-Z it
+// dropped, a line end it added to a last line) cannot be told from the
+// user's text, and stays.
+
+namespace installer {
+namespace {
+
+const char kPathPointer[] = "\\vtr.pth";
+
+// Whether `dir` leads to the install directory. A host that cannot tell
+// ends the run: taking the line for another directory's would keep half of
+// what the installer wrote, and taking it for this one's could remove the
+// user's own.
+bool is_install_dir(std::string_view dir, const std::string& install_dir) {
+  bool same = false;
+  if (!dos::same_folder(dir, install_dir, &same)) {
+    std::string path(dir);
+    dos::report_reason("cannot tell where " + path +
+                       " leads: " + dos::error_text(dos::last_error()));
+    stop_unable_to_open(path);
+  }
+  return same;
+}
+
+InstallDirTest leads_to(const std::string& install_dir) {
+  return [install_dir](std::string_view dir) { return is_install_dir(dir, install_dir); };
+}
+
+// Ends the run after a removal that failed, with the reason.
+[[noreturn]] void stop_unable_to_remove(const std::string& path) {
+  dos::report_reason("cannot remove " + path + ": " + dos::error_text(dos::last_error()));
+  stop_run("Unable to remove " + path + "\n");
+}
+
+// Whether `named`, what a vtr.pth holds, is the install directory.
+bool names_install_dir(const std::string& named, const std::string& install_dir) {
+  return !named.empty() && is_install_dir(named, install_dir);
+}
+
+// What unhooking a simulator in `host_dir` changes: its configuration file
+// `config_name` and its vtr.pth.
+void plan_unhooking(const std::string& host_dir, const char* config_name,
+                    const DriverLineForm& form, const std::string& install_dir, Plan* plan) {
+  std::string config = compose_path(host_dir, config_name);
+  std::string file;
+  if (read_whole_file(config, &file) &&
+      !remove_driver_lines(file, form, leads_to(install_dir)).removed.empty()) {
+    plan->push_back(RemoveDriverLines{config, form, install_dir});
+    if (form.after_dir == kFsDriverLine.after_dir) {
+      plan->push_back(
+          Note{"the older locator driver, if the installer removed it, is not put back"});
+    }
+  }
+  std::string pointer = compose_path(host_dir, kPathPointer);
+  std::string named;
+  if (!read_whole_file(pointer, &named)) return;
+  if (names_install_dir(named, install_dir)) {
+    plan->push_back(RemovePathPointer{pointer, install_dir});
+  } else {
+    plan->push_back(Note{pointer + " stays: it names " + named + ", another installation"});
+  }
+}
+
+// What removing the installed files changes: each of them that is there,
+// and the directory when nothing else is in it.
+void plan_file_removal(const std::string& install_dir, Plan* plan) {
+  if (is_install_dir(".", install_dir)) {
+    plan->push_back(Note{install_dir +
+                         " is the folder the installer was started in: its files are the "
+                         "install disk's, and none is removed"});
+    return;
+  }
+  std::vector<std::string> found;
+  for (const std::string& name : installed_files()) {
+    std::string path = compose_path(install_dir, name);
+    if (dos::file_exists(path)) {
+      plan->push_back(RemoveInstalledFile{path});
+      std::string dos;
+      dos::dos_name(name.substr(1), &dos);
+      found.push_back(dos);
+    } else if (dos::last_error() != ENOENT && dos::last_error() != EISDIR) {
+      stop_unable_to_open(path);
+    }
+  }
+  if (found.empty()) return;
+  std::vector<std::string> names;
+  if (!dos::folder_names(install_dir, &names)) stop_unable_to_open(install_dir);
+  bool only_installed = std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+    return std::find(found.begin(), found.end(), name) != found.end();
+  });
+  if (only_installed) {
+    plan->push_back(RemoveInstallDir{install_dir});
+  } else {
+    plan->push_back(Note{"the directory " + install_dir +
+                         " stays: it holds files the installer did not put there"});
+  }
+}
+
+}  // namespace
+
+void uninstall(RunState& state) {
+  ask_install_dir(state, "Vantrel removal", "Enter the drive\\path where VTR is installed");
+
+  // Each simulator's configuration file has the longest name that is looked
+  // for in its folder: a folder too long for it is refused at once.
+  std::string zam_dir;
+  if (ask_about_zam(state)) {
+    zam_dir = state.host_dir;
+    compose_path(zam_dir, "\\config.zam");
+  }
+  std::string fs_dir;
+  if (ask_about_fs(state)) {
+    fs_dir = state.host_dir;
+    compose_path(fs_dir, "\\config.fs3");
+  }
+
+  Plan plan;
+  if (!zam_dir.empty())
+    plan_unhooking(zam_dir, "\\config.zam", kZamDriverLine, state.install_dir, &plan);
+  if (!fs_dir.empty()) {
+    plan_unhooking(fs_dir, fs_config_name(fs_dir).c_str(), kFsDriverLine, state.install_dir, &plan);
+  }
+  plan_file_removal(state.install_dir, &plan);
+  carry_out(plan, state.dry_run);
+  if (!changes_anything(plan)) dos::console_write("Nothing of Vantrel was found to remove.\n");
+}
+
+void carry_out(const RemoveDriverLines& change) {
+  // One lock from the read to the rewrite: a line that another run adds
+  // meanwhile must not be lost.
+  dos::FileLock lock;
+  if (!lock.take(change.config)) stop_unable_to_open(change.config);
+  std::string file;
+  if (!read_whole_file(change.config, &file)) return;
+  DriverLineRemoval removal = remove_driver_lines(file, change.form, leads_to(change.install_dir));
+  if (removal.removed.empty()) return;
+  if (!replace_config(change.config, removal.bytes)) stop_unable_to_write(change.config);
+  std::size_t count = removal.removed.size();
+  dos::console_write(count == 1 ? "Removed the driver line from " + change.config + "\n"
+                                : "Removed " + std::to_string(count) + " driver lines from " +
+                                      change.config + "\n");
+}
+
+void show(const RemoveDriverLines& change) {
+  std::string file;
+  if (!read_whole_file(change.config, &file)) return;
+  for (const RemovedLine& line :
+       remove_driver_lines(file, change.form, leads_to(change.install_dir)).removed) {
+    dos::console_write("Would remove line " + std::to_string(line.number) + " from " +
+                       change.config + ": " + line.text + "\n");
+  }
+}
+
+void carry_out(const RemovePathPointer& change) {
+  dos::FileLock lock;
+  if (!lock.take(change.path)) stop_unable_to_open(change.path);
+  std::string named;
+  if (!read_whole_file(change.path, &named) || !names_install_dir(named, change.install_dir))
+    return;
+  if (!dos::remove_file(change.path) && dos::last_error() != ENOENT) {
+    stop_unable_to_remove(change.path);
+  }
+  dos::console_write("Removed " + change.path + "\n");
+}
+
+void show(const RemovePathPointer& change) {
+  dos::console_write("Would remove " + change.path + "\n");
+}
+
+void carry_out(const RemoveInstalledFile& change) {
+  dos::console_write("Removing: " + change.path + "\n");
+  if (!dos::remove_file(change.path) && dos::last_error() != ENOENT) {
+    stop_unable_to_remove(change.path);
+  }
+}
+
+void show(const RemoveInstalledFile& change) {
+  dos::console_write("Would remove " + change.path + "\n");
+}
+
+void carry_out(const RemoveInstallDir& change) {
+  if (dos::remove_directory(change.dir)) {
+    dos::console_write("Removed the directory " + change.dir + "\n");
+  } else if (dos::last_error() == ENOTEMPTY) {
+    dos::report_reason("the directory " + change.dir +
+                       " stays: it holds files the installer did not put there");
+  } else if (dos::last_error() != ENOENT) {
+    stop_unable_to_remove("the directory " + change.dir);
+  }
+}
+
+void show(const RemoveInstallDir& change) {
+  dos::console_write("Would remove the directory " + change.dir + "\n");
+}
+
+}  // namespace installer

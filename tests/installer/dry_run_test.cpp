@@ -1,0 +1,157 @@
+// End-to-end tests of the installation's dry run (--dry-run): the same
+// dialogue, every change it would make told in place of making it, and the
+// message and status of the real run where that would fail at a check that
+// needs no writing; never a file, folder, lock or temporary file left.
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "tests/installer/install_fixture.h"
+#include "tests/support/legacy_files.h"
+
+namespace install_test {
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+const std::string kFsDirQuestion = "\nEnter the drive\\path where FS is installed\n";
+
+// The copies of the base installation into `dir`, as the dry run tells them.
+std::string would_copy_regional(const std::string& dir, int last = 14) {
+  std::string lines;
+  for (int row = 1; row <= last; ++row)
+    lines += "Would copy " + regional_name(row) + " to " + dir + "\\" + regional_name(row) + "\n";
+  return lines;
+}
+
+class DryRunTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    write_disk();
+    write_hookup_files();
+  }
+
+  // Runs the dry run with `input`, which must change nothing at all.
+  test_support::RunResult dry_run(const std::string& input) {
+    Tree before = sandbox_.tree();
+    auto result = run(input, {"--dry-run"});
+    EXPECT_EQ(sandbox_.tree(), before);
+    return result;
+  }
+};
+
+TEST_F(DryRunTest, TellsEveryChangeOfAFullInstallation) {
+  sandbox_.write_file("c/zam/config.zam", "video=vga\r\n\x1a");
+  sandbox_.write_file("c/fs/fs3.exe", "FS3");
+  sandbox_.write_file("c/fs/config.fs3", "[config]\r\nLocator.Drv\r\nscenery=on");
+  for (const char* name : {"locator.drv", "default.fld", "area14.fld", "area10.fld"})
+    sandbox_.write_file(std::string("c/fs/") + name, name);
+  auto result = dry_run("\ny\nc:\\zam\ny\nc:\\fs\n");
+  EXPECT_EQ(result.out, kOpening + "Would make the directory c:\\vtr\n" +
+                            would_copy_regional("c:\\vtr") +
+                            "Would copy fixbuild.exe to c:\\vtr\\fixbuild.exe\n" + kZamQuestion +
+                            kZamDirQuestion +
+                            "Would copy vtr.drv to c:\\vtr\\vtr.drv\n"
+                            "Would copy zam.vtr to c:\\vtr\\zam.vtr\n"
+                            "Would drop the Ctrl-Z at the end of c:\\zam\\config.zam\n"
+                            "Would add line 2 to c:\\zam\\config.zam: driver=c:\\vtr\\vtr.drv\n"
+                            "Would write c:\\zam\\vtr.pth holding c:\\vtr\n" +
+                            kFsQuestion + kFsDirQuestion +
+                            "Would copy fsvtr.drv to c:\\vtr\\fsvtr.drv\n"
+                            "Would copy fs.vtr to c:\\vtr\\fs.vtr\n"
+                            "Would remove line 2 from c:\\fs\\config.fs3: Locator.Drv\n"
+                            "Would end line 3 of c:\\fs\\config.fs3 with a line end\n"
+                            "Would add line 3 to c:\\fs\\config.fs3: c:\\vtr\\fsvtr.drv\n"
+                            "Would remove c:\\fs\\locator.drv\n"
+                            "Would remove c:\\fs\\default.fld\n"
+                            "Would remove c:\\fs\\area14.fld\n"
+                            "Would write c:\\fs\\vtr.pth holding c:\\vtr\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(DryRunTest, AnExistingDirectoryAndAMissingConfigurationAreToldAsTheyAre) {
+  sandbox_.make_dir("c/VTR");
+  sandbox_.make_dir("c/fs");
+  auto result = dry_run("C:\\Vtr\nn\ny\nc:\\fs\n");
+  EXPECT_EQ(result.out, kOpening + would_copy_regional("C:\\Vtr") +
+                            "Would copy fixbuild.exe to C:\\Vtr\\fixbuild.exe\n" + kZamQuestion +
+                            kFsQuestion + kFsDirQuestion +
+                            "Would copy fsvtr.drv to C:\\Vtr\\fsvtr.drv\n"
+                            "Would copy fs.vtr to C:\\Vtr\\fs.vtr\n"
+                            "Would create c:\\fs\\config.fs4\n"
+                            "Would add line 1 to c:\\fs\\config.fs4: C:\\Vtr\\fsvtr.drv\n"
+                            "Would write c:\\fs\\vtr.pth holding C:\\Vtr\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(DryRunTest, TheDiskSwapComesWhereTheRealRunAsksForIt) {
+  unlink(sandbox_.path(disk_ + "/fixbuild.exe").c_str());
+  auto result = dry_run("\n\nn\nn\n");
+  EXPECT_EQ(result.out, kOpening + "Would make the directory c:\\vtr\n" +
+                            would_copy_regional("c:\\vtr") + kDisk2 +
+                            "Unable to open fixbuild.exe\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+// Each run fails as the real run would, with its message and status, at
+// the check that needs no writing; nothing is left behind.
+TEST_F(DryRunTest, FailsWhereTheRealRunFailsBeforeWriting) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string out;
+    bool without_area06 = false;
+  } cases[] = {
+      {"a missing parent directory", "d:\\games\\nav\n",
+       kOpening + "Unable to make the directory d:\\games\\nav\n"},
+      {"a missing regional file", "\n",
+       kOpening + "Would make the directory c:\\vtr\n" + would_copy_regional("c:\\vtr", 5) +
+           "Unable to open area06.vtr\n",
+       true},
+      {"ZAM's missing configuration", "\ny\nc:\\nozam\n",
+       kOpening + "Would make the directory c:\\vtr\n" + would_copy_regional("c:\\vtr") +
+           "Would copy fixbuild.exe to c:\\vtr\\fixbuild.exe\n" + kZamQuestion + kZamDirQuestion +
+           "Would copy vtr.drv to c:\\vtr\\vtr.drv\nWould copy zam.vtr to c:\\vtr\\zam.vtr\n"
+           "Unable to open c:\\nozam\\config.zam\n"},
+  };
+  std::string area06 = sandbox_.read_file(disk_ + "/area06.vtr");
+  for (const Case& c : cases) {
+    if (c.without_area06) unlink(sandbox_.path(disk_ + "/area06.vtr").c_str());
+    auto dry = dry_run(c.input);
+    EXPECT_EQ(dry.out, c.out) << c.name;
+    EXPECT_EQ(dry.status, 1) << c.name;
+    sandbox_.write_file(disk_ + "/area06.vtr", area06);
+  }
+}
+
+TEST_F(DryRunTest, TheOptionsAreTakenInAnyOrderAndAnythingElseIsRefused) {
+  sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
+  Tree before = sandbox_.tree();
+  auto uninstall = run("\ny\nc:\\zam\nn\n", {"--dry-run", "--uninstall"});
+  EXPECT_EQ(uninstall.status, 0);
+  EXPECT_EQ(uninstall.out.compare(0, 19, "\n\nVantrel removal\n\n"), 0) << uninstall.out;
+  const struct {
+    std::vector<std::string> args;
+    std::string first_line;
+  } refused[] = {
+      {{"--dry-run", "x"}, "install: extra operand 'x'"},
+      {{"--Uninstall"}, "install: unrecognized option '--Uninstall'"},
+      {{"--uninstall", "--dry-ru"}, "install: unrecognized option '--dry-ru'"},
+  };
+  for (const auto& c : refused) {
+    auto result = run("\n", c.args);
+    EXPECT_EQ(result.status, 2) << c.first_line;
+    EXPECT_EQ(result.out, "") << c.first_line;
+    EXPECT_EQ(result.err, c.first_line + "\nTry 'install --help' for more information.\n");
+  }
+  auto help = run("", {"--help"});
+  EXPECT_NE(help.out.find("--uninstall"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--dry-run"), std::string::npos) << help.out;
+  EXPECT_EQ(sandbox_.tree(), before);
+}
+
+}  // namespace
+}  // namespace install_test

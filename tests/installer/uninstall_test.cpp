@@ -1,0 +1,440 @@
+// End-to-end tests of the removal (--uninstall) and of the dry run
+// (--dry-run) of both runs: installations of every kind, each followed by a
+// removal that must give back the tree as it was before, byte for byte,
+// but for what the installer's edit did that no removal can tell apart
+// from the user's own text; each run first as a dry run, which must change
+// nothing and tell exactly what the real run then does.
+#include <sys/stat.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/installer/dry_run_model.h"
+#include "tests/installer/install_fixture.h"
+#include "tests/support/legacy_files.h"
+
+namespace install_test {
+namespace {
+
+using test_support::kLegacyFiles;
+
+const std::string kUninstallOpening =
+    "\n\nVantrel removal\n\n"
+    "Enter the drive\\path where VTR is installed\n"
+    "(The default is c:\\vtr)? ";
+const std::string kFsDirQuestion = "\nEnter the drive\\path where FS is installed\n";
+const std::string kNothingFound = "Nothing of Vantrel was found to remove.\n";
+const std::string kLocatorNotPutBack =
+    "install: the older locator driver, if the installer removed it, is not put back\n";
+
+// The answers of a run: the install directory, then ZAM's and the Flight
+// Simulator's directories, "" for a simulator the user does not have.
+std::string answers(const std::string& dir, const std::string& zam, const std::string& fs) {
+  return dir + "\n" + (zam.empty() ? "n\n" : "y\n" + zam + "\n") +
+         (fs.empty() ? "n\n" : "y\n" + fs + "\n");
+}
+
+std::string both(const std::string& dir) { return answers(dir, "c:\\zam", "c:\\fs"); }
+
+// The dialogue of a run without what its changes print, so that a dry run
+// and a real run can be compared: the lines that tell a change are dropped.
+std::string dialogue(const std::string& out) {
+  std::string kept;
+  std::string::size_type at = 0;
+  while (at < out.size()) {
+    std::string::size_type lf = out.find('\n', at);
+    std::string::size_type end = lf == std::string::npos ? out.size() : lf + 1;
+    std::string line = out.substr(at, end - at);
+    for (const char* told : {"Would ", "Installing: ", "Removing: ", "Removed "}) {
+      std::string::size_type found = line.find(told);
+      if (found != std::string::npos) line.erase(found);
+    }
+    kept += line;
+    at = end;
+  }
+  return kept;
+}
+
+// An installation and its removal. `changes` is what the removal cannot
+// give back: the bytes a file must hold afterwards, or nullopt for one that
+// is gone.
+struct RoundTrip {
+  const char* name;
+  Tree setup;
+  std::vector<std::string> installs;
+  std::vector<std::string> uninstalls;
+  std::map<std::string, std::optional<std::string>> changes;
+};
+
+std::ostream& operator<<(std::ostream& out, const RoundTrip& c) { return out << c.name; }
+
+// A version 3 simulator with `config` as config.fs3, and ZAM with `zam` as
+// config.zam.
+Tree simulators(const std::string& zam, const std::string& fs3) {
+  return {{"c/zam/config.zam", zam}, {"c/fs/fs3.exe", "FS3"}, {"c/fs/config.fs3", fs3}};
+}
+
+const Tree kPlainSimulators = simulators("video=vga\r\nsound=sb\r\n", "[config]\r\nscenery=on\r\n");
+
+class UninstallTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    write_disk();
+    write_hookup_files();
+  }
+
+  void lay_out(const Tree& files) {
+    for (const auto& [path, bytes] : files) {
+      if (!path.empty() && path.back() == '/') {
+        sandbox_.make_dir(path);
+      } else {
+        sandbox_.write_file(path, bytes);
+      }
+    }
+  }
+
+  // Runs `args` with `input` first as a dry run, which must leave the tree
+  // as it is, then for real, which must leave the tree the dry run told,
+  // with the same dialogue. Returns the real run.
+  test_support::RunResult run_twice(const std::string& input, std::vector<std::string> args) {
+    Tree before = sandbox_.tree();
+    std::vector<std::string> dry_args = args;
+    dry_args.push_back("--dry-run");
+    test_support::RunResult dry = run(input, dry_args);
+    EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
+    EXPECT_EQ(sandbox_.tree(), before) << "the dry run changed the tree";
+    Tree told = apply_dry_run(dry.out, before);
+    test_support::RunResult real = run(input, args);
+    EXPECT_EQ(real.status, 0) << real.out << real.err;
+    EXPECT_EQ(sandbox_.tree(), told) << "the real run did not do what the dry run told:\n"
+                                     << dry.out;
+    EXPECT_EQ(dialogue(dry.out), dialogue(real.out));
+    EXPECT_EQ(dry.err, real.err);
+    return real;
+  }
+};
+
+class RoundTripTest : public UninstallTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(RoundTripTest, TheRemovalGivesBackTheTreeAndTheDryRunsTellWhatIsDone) {
+  const RoundTrip& c = GetParam();
+  lay_out(c.setup);
+  Tree before = sandbox_.tree();
+  for (const std::string& input : c.installs) run_twice(input, {});
+  for (const std::string& input : c.uninstalls) run_twice(input, {"--uninstall"});
+
+  Tree expected = before;
+  for (const auto& [path, bytes] : c.changes) {
+    if (bytes) {
+      expected[path] = *bytes;
+    } else {
+      expected.erase(path);
+    }
+  }
+  EXPECT_EQ(sandbox_.tree(), expected);
+
+  // A second removal finds nothing, and says so.
+  for (const std::string& input : c.uninstalls) {
+    test_support::RunResult again = run_twice(input, {"--uninstall"});
+    EXPECT_EQ(again.out.substr(again.out.size() - kNothingFound.size()), kNothingFound)
+        << again.out;
+    EXPECT_EQ(sandbox_.tree(), expected);
+  }
+}
+
+Tree with_legacy_files(Tree tree) {
+  for (const char* name : kLegacyFiles) tree[std::string("c/fs/") + name] = name;
+  tree["c/fs/area10.fld"] = "not the locator's";
+  return tree;
+}
+
+std::map<std::string, std::optional<std::string>> legacy_files_gone() {
+  std::map<std::string, std::optional<std::string>> gone;
+  for (const char* name : kLegacyFiles) gone[std::string("c/fs/") + name] = std::nullopt;
+  return gone;
+}
+
+std::map<std::string, std::optional<std::string>> locator_taken_out() {
+  auto changes = legacy_files_gone();
+  changes["c/fs/config.fs3"] = "[config]\r\nscenery=on\r\n";
+  return changes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installations, RoundTripTest,
+    ::testing::Values(
+        RoundTrip{"DefaultDirectory", kPlainSimulators, {both("")}, {both("")}, {}},
+        RoundTrip{"DriveD", kPlainSimulators, {both("d:\\nav")}, {both("d:\\nav")}, {}},
+        RoundTrip{
+            "TypedTrailingBackslash", kPlainSimulators, {both("c:\\vtr\\")}, {both("c:\\vtr")}, {}},
+        RoundTrip{"OtherCapitalsForTheRemoval",
+                  kPlainSimulators,
+                  {both("c:\\vtr")},
+                  {both("C:\\VTR")},
+                  {}},
+        RoundTrip{"ANameCutToEightCharacters",
+                  kPlainSimulators,
+                  {both("c:\\VantrelLocator")},
+                  {both("c:\\vantrell")},
+                  {}},
+        RoundTrip{"ZamOnly",
+                  kPlainSimulators,
+                  {answers("", "c:\\zam", "")},
+                  {answers("", "c:\\zam", "")},
+                  {}},
+        RoundTrip{"Fs3WithALocatorLine",
+                  with_legacy_files(simulators("video=vga\r\n",
+                                               "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n")),
+                  {both("")},
+                  {both("")},
+                  locator_taken_out()},
+        RoundTrip{"Fs4WithTheConfigurationTheInstallerMade",
+                  {{"c/zam/config.zam", "video=vga\r\n"}, {"c/fs/scenery.dat", "scenery"}},
+                  {both("")},
+                  {both("")},
+                  {{"c/fs/CONFIG.FS4", ""}}},
+        RoundTrip{"LastLinesWithoutLineEnds",
+                  simulators("video=vga", "[config]"),
+                  {both("")},
+                  {both("")},
+                  {{"c/zam/config.zam", "video=vga\r\n"}, {"c/fs/config.fs3", "[config]\r\n"}}},
+        RoundTrip{"FinalCtrlZs",
+                  simulators("video=vga\r\n\x1a", "[config]\r\n\x1a"),
+                  {both("")},
+                  {both("")},
+                  {{"c/zam/config.zam", "video=vga\r\n"}, {"c/fs/config.fs3", "[config]\r\n"}}},
+        RoundTrip{"TextBehindAnInnerCtrlZ",
+                  simulators("video=vga\r\n\x1anotes\r\n", "[config]\r\n\x1anotes"),
+                  {both("")},
+                  {both("")},
+                  {{"c/fs/config.fs3", "[config]\r\n\x1anotes\r\n"}}},
+        RoundTrip{"TwoInstallationsIntoTwoDirectories",
+                  kPlainSimulators,
+                  {both("c:\\vtr"), both("d:\\nav")},
+                  {both("c:\\vtr"), both("d:\\nav")},
+                  {}},
+        RoundTrip{"TheSameOneTwice", kPlainSimulators, {both(""), both("")}, {both("")}, {}},
+        RoundTrip{"TheUsersOwnFilesStay",
+                  [] {
+                    Tree tree = kPlainSimulators;
+                    tree["c/vtr/MINE.IN"] = "U 1 2 3 4 5\r\nALPHA\r\n";
+                    tree["c/vtr/MINE.VTR"] = "the user's database";
+                    return tree;
+                  }(),
+                  {both("")},
+                  {both("")},
+                  {}},
+        RoundTrip{"AMadeUpShortName",
+                  [] {
+                    Tree tree = kPlainSimulators;
+                    tree["c/LongFolderName/MINE.VTR"] = "the user's database";
+                    return tree;
+                  }(),
+                  {both("c:\\longfo~1")},
+                  {both("C:\\LongFo~1\\")},
+                  {}}),
+    case_name<RoundTrip>);
+
+// The removal's lines for the nineteen files in `dir`, in the order the
+// installer copies them.
+std::string removing_lines(const std::string& dir, const std::string& verb = "Removing: ") {
+  std::string lines;
+  for (int row = 1; row <= 14; ++row) lines += verb + dir + "\\" + regional_name(row) + "\n";
+  for (const char* name : {"fixbuild.exe", "vtr.drv", "zam.vtr", "fsvtr.drv", "fs.vtr"})
+    lines += verb + dir + "\\" + name + "\n";
+  return lines;
+}
+
+// The removal's dialogue when the user has both simulators.
+std::string removal_dialogue() {
+  return kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion + kFsDirQuestion;
+}
+
+TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  auto dry = run(both(""), {"--dry-run", "--uninstall"});
+  EXPECT_EQ(dry.out, removal_dialogue() +
+                         "Would remove line 3 from c:\\zam\\config.zam: driver=c:\\vtr\\vtr.drv\n"
+                         "Would remove c:\\zam\\vtr.pth\n"
+                         "Would remove line 3 from c:\\fs\\config.fs3: c:\\vtr\\fsvtr.drv\n"
+                         "Would remove c:\\fs\\vtr.pth\n" +
+                         removing_lines("c:\\vtr", "Would remove ") +
+                         "Would remove the directory c:\\vtr\n");
+  EXPECT_EQ(dry.err, kLocatorNotPutBack);
+  EXPECT_EQ(dry.status, 0);
+
+  auto real = run(both(""), {"--uninstall"});
+  EXPECT_EQ(real.out, removal_dialogue() +
+                          "Removed the driver line from c:\\zam\\config.zam\n"
+                          "Removed c:\\zam\\vtr.pth\n"
+                          "Removed the driver line from c:\\fs\\config.fs3\n"
+                          "Removed c:\\fs\\vtr.pth\n" +
+                          removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(real.err, kLocatorNotPutBack);
+  EXPECT_EQ(real.status, 0);
+}
+
+TEST_F(UninstallTest, FindingNothingIsNoFailure) {
+  lay_out(kPlainSimulators);
+  sandbox_.write_file("c/vtr/MINE.VTR", "the user's database");
+  Tree before = sandbox_.tree();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--uninstall"}, {"--uninstall", "--dry-run"}}) {
+    auto result = run(both(""), args);
+    EXPECT_EQ(result.out, removal_dialogue() + kNothingFound);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox_.tree(), before);
+  }
+  // Without the simulators' configuration files, and for simulators the
+  // user does not have.
+  auto result = run(answers("d:\\nav", "c:\\nozam", "c:\\nofs"), {"--uninstall"});
+  EXPECT_EQ(result.out, removal_dialogue() + kNothingFound);
+  EXPECT_EQ(result.status, 0);
+  result = run("\n", {"--uninstall"});
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + kNothingFound);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.tree(), before);
+}
+
+TEST_F(UninstallTest, TwoRunsIntoOneDirectoryLeftTwoLinesAndBothGo) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  ASSERT_EQ(run(both("C:\\Vtr\\")).status, 0);
+  auto result = run(both("c:\\vtr"), {"--uninstall"});
+  EXPECT_EQ(result.out, removal_dialogue() +
+                            "Removed 2 driver lines from c:\\zam\\config.zam\n"
+                            "Removed c:\\zam\\vtr.pth\n"
+                            "Removed 2 driver lines from c:\\fs\\config.fs3\n"
+                            "Removed c:\\fs\\vtr.pth\n" +
+                            removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(UninstallTest, APathPointerOfAnotherInstallationStaysAndSaysWhich) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("c:\\vtr")).status, 0);
+  ASSERT_EQ(run(both("d:\\nav")).status, 0);
+  auto result = run(both("c:\\vtr"), {"--uninstall"});
+  EXPECT_EQ(result.out, removal_dialogue() +
+                            "Removed the driver line from c:\\zam\\config.zam\n"
+                            "Removed the driver line from c:\\fs\\config.fs3\n" +
+                            removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(result.err,
+            "install: c:\\zam\\vtr.pth stays: it names d:\\nav, another installation\n" +
+                kLocatorNotPutBack +
+                "install: c:\\fs\\vtr.pth stays: it names d:\\nav, another installation\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"),
+            "video=vga\r\nsound=sb\r\ndriver=d:\\nav\\vtr.drv\r\n");
+  EXPECT_EQ(sandbox_.read_file("c/zam/VTR.PTH"), "d:\\nav");
+  EXPECT_TRUE(sandbox_.exists("d/NAV/AREA01.VTR"));
+}
+
+TEST_F(UninstallTest, TheUsersOwnFilesKeepTheDirectory) {
+  lay_out(kPlainSimulators);
+  sandbox_.write_file("c/vtr/MINE.IN", "U 1 2 3 4 5\r\nALPHA\r\n");
+  ASSERT_EQ(run(both("")).status, 0);
+  auto result = run(answers("", "", ""), {"--uninstall"});
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + removing_lines("c:\\vtr"));
+  EXPECT_EQ(result.err,
+            "install: the directory c:\\vtr stays: it holds files the installer did not put "
+            "there\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.tree("c/vtr"), (Tree{{"MINE.IN", "U 1 2 3 4 5\r\nALPHA\r\n"}}));
+}
+
+TEST_F(UninstallTest, NoFileIsRemovedFromTheInstallDisksOwnFolder) {
+  sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
+  Tree disk = sandbox_.tree(disk_);
+  // The current folder: the install disk is the current drive's root.
+  ASSERT_EQ(run(answers("\\", "c:\\zam", "")).status, 0);
+  ASSERT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\ndriver=\\\\vtr.drv\r\n");
+  auto result = run(answers(".", "c:\\zam", ""), {"--uninstall"});
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
+                            "Removed the driver line from c:\\zam\\config.zam\n"
+                            "Removed c:\\zam\\vtr.pth\n");
+  EXPECT_EQ(result.err,
+            "install: . is the folder the installer was started in: its files are the install "
+            "disk's, and none is removed\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.tree(disk_), disk);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\n");
+}
+
+TEST_F(UninstallTest, TooLongAnswersAreRefusedBeforeAnythingIsDone) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  Tree before = sandbox_.tree();
+  // 69 characters: vtr.pth would fit, config.zam would not.
+  const std::string zam = "c:\\" + std::string(66, 'z');
+  auto result = run(answers("", zam, ""), {"--uninstall"});
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + "The path " + zam +
+                            "\\config.zam is longer than 79 characters\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree(), before);
+}
+
+// Permission bits stop nobody when run as root, so these runs are made as
+// the user nobody.
+TEST_F(UninstallTest, AFileThatCannotBeRemovedStopsTheRun) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox_.path("c/VTR").c_str(), 0555), 0);
+  Tree installed = sandbox_.tree("c/VTR");
+  auto result = run(both(""), {"--uninstall"}, true);
+  EXPECT_EQ(result.out, removal_dialogue() +
+                            "Removed the driver line from c:\\zam\\config.zam\n"
+                            "Removed c:\\zam\\vtr.pth\n"
+                            "Removed the driver line from c:\\fs\\config.fs3\n"
+                            "Removed c:\\fs\\vtr.pth\n"
+                            "Removing: c:\\vtr\\area01.vtr\n"
+                            "Unable to remove c:\\vtr\\area01.vtr\n");
+  EXPECT_EQ(result.err,
+            kLocatorNotPutBack + "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n");
+  EXPECT_EQ(result.status, 1);
+  // The simulators no longer name the files that stay.
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\nsound=sb\r\n");
+  EXPECT_EQ(sandbox_.tree("c/VTR"), installed);
+}
+
+TEST_F(UninstallTest, AConfigurationThatCannotBeRewrittenIsLeftAsItWas) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  sandbox_.open_to_everyone();
+  // The file may be written but its folder takes no new file beside it.
+  ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
+  Tree before = sandbox_.tree();
+  auto result = run(both(""), {"--uninstall"}, true);
+  EXPECT_EQ(result.out, removal_dialogue() + "Unable to write c:\\zam\\config.zam\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree(), before);
+}
+
+TEST_F(UninstallTest, APathPointerThatCannotBeRemovedStopsTheRun) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
+  // ZAM's line was taken out by hand; its vtr.pth still names c:\vtr.
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(answers("", "c:\\zam", "")).status, 0);
+  sandbox_.write_file("c/zam/config.zam", "video=vga\r\nsound=sb\r\n");
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
+  Tree before = sandbox_.tree();
+  auto result = run(answers("", "c:\\zam", ""), {"--uninstall"}, true);
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
+                            "Unable to remove c:\\zam\\vtr.pth\n");
+  EXPECT_EQ(result.err, "install: cannot remove c:\\zam\\vtr.pth: Permission denied\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree(), before);
+}
+
+}  // namespace
+}  // namespace install_test
