@@ -315,8 +315,13 @@ TEST_F(FileTest, OpenFailuresSetTheLastError) {
 TEST_F(FileTest, CloseReportsAWriteErrorOfAFullDevice) {
   std::string full = test_support::full_device();
   if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
-  // Drive F: is the folder that holds the device.
-  std::string map = "c=" + sandbox_.path("c") + ";f=" + full.substr(0, full.find_last_of("/\\"));
+  // Drive F: holds the device: through a link of the sandbox's where the
+  // host makes one, so that a slip of the layer never writes into the
+  // system's own device folder; else it is that folder.
+  std::string folder = full.substr(0, full.find_last_of("/\\"));
+  sandbox_.make_dir("f");
+  if (test_support::make_symlink(full, sandbox_.path("f/full"))) folder = sandbox_.path("f");
+  std::string map = "c=" + sandbox_.path("c") + ";f=" + folder;
   set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c")));
   DosFile file;
   ASSERT_TRUE(file.open("f:\\full", OpenMode::kWrite, DataMode::kBinary));
