@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_name.h"
+
 namespace dos {
 
 // Where a drive map came from.
@@ -26,6 +28,9 @@ struct DriveMap {
   // the line that does it.
   std::array<std::string, 26> unfollowed;
   MapSource source = MapSource::kDefault;
+  // The names DOS shows on the drives: DOSBox-X's where the map came from
+  // its configuration, DOSBox's otherwise.
+  NameStyle name_style = NameStyle::kDosBox;
   // The configuration file the map was read from (kDosBoxConfig), or the
   // one that was found but gave no map (kDefault).
   std::string config_file;

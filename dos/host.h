@@ -101,7 +101,9 @@ class Host {
   // permissions (root on POSIX).
   virtual bool is_superuser() = 0;
 
-  // The names in folder `dir`, without "." and "..".
+  // The names in folder `dir` in the order the host lists them, "." and
+  // ".." among them where the host lists them: DOSBox reads a folder so, and
+  // the names it makes up depend on that order.
   virtual bool list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
 
   // Whether `c` separates the names of a host path.

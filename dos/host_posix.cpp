@@ -80,11 +80,7 @@ bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names)
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return false;
   names->clear();
-  while (struct dirent* entry = readdir(d)) {
-    const char* n = entry->d_name;
-    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-    names->emplace_back(n);
-  }
+  while (struct dirent* entry = readdir(d)) names->emplace_back(entry->d_name);
   closedir(d);
   return true;
 }

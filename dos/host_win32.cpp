@@ -203,9 +203,7 @@ bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names)
     return false;
   }
   do {
-    const wchar_t* n = found.cFileName;
-    if (n[0] == L'.' && (n[1] == L'\0' || (n[1] == L'.' && n[2] == L'\0'))) continue;
-    names->push_back(to_utf8(std::wstring(n)));
+    names->push_back(to_utf8(std::wstring(found.cFileName)));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return true;

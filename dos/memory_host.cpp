@@ -211,7 +211,8 @@ bool MemoryHost::list_dir(const std::string& dir, std::vector<std::string>* name
   }
   if (!node->is_dir) return fail(ENOTDIR);
   if ((node->mode & kRead) == 0) return fail(EACCES);
-  names->clear();
+  // "." and ".." come first, as most file systems list them.
+  *names = {".", ".."};
   std::string prefix = child_prefix(key);
   for (auto it = nodes_.lower_bound(prefix);
        it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
@@ -465,7 +466,7 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
   if (target) {
     std::vector<std::string> names;
     list_dir(to_key, &names);
-    if (!names.empty()) return fail(ENOTEMPTY);
+    if (names.size() > 2) return fail(ENOTEMPTY);
   }
   std::map<std::string, std::shared_ptr<Node>> moved;
   for (auto it = nodes_.lower_bound(from_prefix);
