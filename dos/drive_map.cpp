@@ -29,9 +29,10 @@ DriveMap default_map(const std::string& home) {
   return map;
 }
 
-bool is_folder(const std::string& path) {
+HostEntry look(const std::string& path) {
   FileInfo info;
-  return host().stat_path(path, &info) && info.is_dir;
+  if (!host().stat_path(path, &info)) return HostEntry::kMissing;
+  return info.is_dir ? HostEntry::kFolder : HostEntry::kFile;
 }
 
 constexpr char kNotAPlainFile[] = "it is not a plain file";
@@ -86,7 +87,8 @@ DriveMap map_from_config(const std::string& path, const std::string& home) {
   std::string text;
   std::string problem;
   if (read_whole_file(path, &text, &problem)) {
-    DosBoxMounts mounts = read_dosbox_mounts(text, home, is_folder);
+    Emulator emulator = emulator_of_config(path);
+    DosBoxMounts mounts = read_dosbox_mounts(text, home, look, emulator);
     if (text.find('\0') != std::string::npos || !mounts.has_sections) {
       problem = "it is not a DOSBox configuration";
     } else if (!mounts.mounts_any) {
@@ -103,6 +105,8 @@ DriveMap map_from_config(const std::string& path, const std::string& home) {
       map.folders = mounts.folders;
       map.read_only = mounts.read_only;
       map.unfollowed = mounts.unfollowed;
+      map.from_home = mounts.from_home;
+      if (emulator == Emulator::kDosBoxX) map.name_style = NameStyle::kDosBoxX;
       return map;
     }
   }

@@ -27,6 +27,9 @@ struct DriveMap {
   // For a letter the configuration maps in a way the layer cannot follow,
   // the line that does it.
   std::array<std::string, 26> unfollowed;
+  // For a letter mapped by a folder relative to where DOSBox starts, the
+  // folder it is when DOSBox starts in the home folder, if it exists.
+  std::array<std::string, 26> from_home;
   MapSource source = MapSource::kDefault;
   // The names DOS shows on the drives: DOSBox-X's where the map came from
   // its configuration, DOSBox's otherwise.
