@@ -53,10 +53,12 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
                          const std::string& start_folder);
 
 // The drive map of this host: from `dosdrives` (null when DOSDRIVES is not
-// set), else from the first of `config_files` that exists, else the default.
+// set), else from the DOSBox configuration of `config_files` (as
+// Host::dosbox_config_files gives them) that was changed last, else the
+// default.
 DriveMap read_drive_map(const char* dosdrives, const std::string& home,
                         const std::string& start_folder,
-                        const std::vector<std::string>& config_files);
+                        const std::vector<std::vector<std::string>>& config_files);
 
 // The index of drive letter `c` (either case), or -1 if it is not a letter.
 int drive_index(char c);

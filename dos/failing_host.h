@@ -82,7 +82,9 @@ class FailingHost final : public Host {
     inner_.keep_at_exit(ticket, note);
   }
   const char* console_line_end() override { return inner_.console_line_end(); }
-  std::vector<std::string> dosbox_config_files() override { return inner_.dosbox_config_files(); }
+  std::vector<std::vector<std::string>> dosbox_config_files() override {
+    return inner_.dosbox_config_files();
+  }
   std::string shell_setting(const std::string& name, const std::string& value) override {
     return inner_.shell_setting(name, value);
   }
