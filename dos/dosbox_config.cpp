@@ -37,7 +37,9 @@
 //   the letter taken, and unmounting a CD-ROM inside the run is refused.
 // - IMGMOUNT mounts a disk image that must exist; the layer cannot read it,
 //   and a folder relative to where DOSBox was started is unknown to a program
-//   run later: such letters are taken but stay unmapped here.
+//   run later: such letters are taken but stay unmapped here. A relative
+//   folder that is not there when DOSBox starts in the home folder (as from
+//   a desktop menu) leaves the letter to a later line, as DOSBox does then.
 
 namespace dos {
 namespace {
@@ -298,6 +300,10 @@ struct Machine {
   // mount was refused afterwards.
   std::vector<int> cd_run;
   std::array<bool, 26> cd_drive{};  // the mounted drive is a CD-ROM
+  // Letters given a relative folder that is not there when DOSBox starts in
+  // the home folder: DOSBox refuses them then, so a later line may take the
+  // letter, but the line is kept for the messages.
+  std::array<bool, 26> tentative{};
   int current_drive = kDriveZ;
   std::string home;
   std::function<HostEntry(const std::string&)> look;
@@ -306,7 +312,7 @@ struct Machine {
 
 bool is_mounted(const Machine& machine, int drive) {
   return drive == kDriveZ || !machine.mounts.folders[drive].empty() ||
-         !machine.mounts.unfollowed[drive].empty();
+         (!machine.mounts.unfollowed[drive].empty() && !machine.tentative[drive]);
 }
 
 // Adds `drive` to the CD-ROM interface; false when DOSBox refuses it.
@@ -335,6 +341,7 @@ void unmount(Machine* machine, char which) {
   machine->mounts.folders[drive].clear();
   machine->mounts.unfollowed[drive].clear();
   machine->mounts.from_home[drive].clear();
+  machine->mounts.relative[drive] = false;
   machine->mounts.read_only[drive] = false;
   machine->cd_drive[drive] = false;
   if (machine->current_drive == drive) machine->current_drive = kDriveZ;
@@ -372,19 +379,33 @@ void run_mount(Machine* machine, std::vector<std::string> words, const std::stri
   // junk in front of one: neither is there where DOSBox starts.
   if (relative && (folder[0] == '-' || static_cast<unsigned char>(folder[0]) < 0x20)) return;
   if (!relative && machine->look(folder) != HostEntry::kFolder) return;
+  DosBoxMounts& mounts = machine->mounts;
+  std::string from_home = machine->home.empty() ? "" : machine->home + "/" + folder;
+  if (relative && (from_home.empty() || machine->look(from_home) != HostEntry::kFolder)) {
+    // Refused where DOSBox starts from a menu; where it starts elsewhere,
+    // who knows.
+    if (!is_mounted(*machine, drive)) {
+      mounts.mounts_any = true;
+      mounts.unfollowed[drive] = line;
+      mounts.relative[drive] = true;
+      machine->tentative[drive] = true;
+    }
+    return;
+  }
   bool cdrom = type == "cdrom";
   if (cdrom && !add_cd_drive(machine, drive)) return;
   if (is_mounted(*machine, drive)) return;
-  DosBoxMounts& mounts = machine->mounts;
   mounts.mounts_any = true;
   machine->cd_drive[drive] = cdrom;
+  machine->tentative[drive] = false;
+  mounts.relative[drive] = relative;
   if (relative) {
     mounts.unfollowed[drive] = line;
-    std::string guess = machine->home.empty() ? "" : machine->home + "/" + folder;
-    if (!guess.empty() && machine->look(guess) == HostEntry::kFolder)
-      mounts.from_home[drive] = guess;
+    mounts.from_home[drive] = from_home;
+    mounts.read_only[drive] = cdrom;
     return;
   }
+  mounts.unfollowed[drive].clear();
   mounts.folders[drive] = folder;
   mounts.read_only[drive] = cdrom;
 }
@@ -429,6 +450,8 @@ void run_imgmount(Machine* machine, std::vector<std::string> words, const std::s
   if (iso && !add_cd_drive(machine, drive)) return;
   machine->mounts.mounts_any = true;
   machine->mounts.unfollowed[drive] = line;
+  machine->mounts.relative[drive] = false;
+  machine->tentative[drive] = false;
   machine->cd_drive[drive] = iso;
 }
 

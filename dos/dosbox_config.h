@@ -28,7 +28,8 @@ enum class HostEntry { kMissing, kFolder, kFile };
 struct DosBoxMounts {
   // Host folders by drive letter (index 0 is A:), "" where nothing is mounted.
   std::array<std::string, 26> folders;
-  // Drives mounted with "-t cdrom": DOS programs cannot write to them.
+  // Drives mounted with "-t cdrom" (a folder, or a relative one that is
+  // unfollowed): DOS programs cannot write to them.
   std::array<bool, 26> read_only{};
   // For a letter mapped in a way we cannot follow (a disk image, a folder
   // relative to where DOSBox was started), the line that maps it; the
@@ -38,6 +39,8 @@ struct DosBoxMounts {
   // starts in the home folder (as it does from a desktop menu), where that
   // folder exists; "" otherwise.
   std::array<std::string, 26> from_home;
+  // Letters whose line names a relative folder.
+  std::array<bool, 26> relative{};
   // Whether the text has a section header at all: a file without one is no
   // DOSBox configuration.
   bool has_sections = false;

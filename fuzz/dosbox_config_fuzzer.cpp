@@ -1,7 +1,8 @@
 // Any bytes as a DOSBox configuration, through the reader of its mount
 // lines as each emulator runs them. Besides not crashing, hanging or growing
 // without bound, what it reads must hold together: a letter has a folder or
-// an unfollowed line, never both; only a letter with a folder is read-only,
+// an unfollowed line, never both; only a letter with a folder (or a relative
+// one) is read-only,
 // and the CD-ROM letters lie in one run of at most seven; Z: stays DOSBox's
 // own; every folder is a folder the host has (here, those under /x or the
 // home folder) and is no longer than the input allows.
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string& folder = mounts.folders[drive];
       const std::string& line = mounts.unfollowed[drive];
       check(folder.empty() || line.empty());
-      check(!mounts.read_only[drive] || !folder.empty());
+      check(!mounts.read_only[drive] || !folder.empty() || mounts.relative[drive]);
       check(folder.empty() || fake_look(folder) == dos::HostEntry::kFolder);
       check(folder.size() <= size + kHome.size());
       check(line.size() <= size);
