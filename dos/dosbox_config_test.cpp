@@ -101,7 +101,10 @@ TEST(DosBoxConfigTest, FollowsMountLinesAsDosBoxRunsThem) {
       {"mount c", 'c', ""},
       {"mount 1 /x/c", 'c', ""},
       {"mount c rel", 'c', "LINE mount c rel"},
-      {"mount c rel\nmount c /x/c", 'c', "LINE mount c rel"},
+      // A relative folder that is there when DOSBox starts in the home
+      // folder keeps the letter; one that is not leaves it to a later line.
+      {"mount c dos\nmount c /x/c", 'c', "LINE mount c dos"},
+      {"mount c rel\nmount c /x/c", 'c', "/x/c"},
       {"imgmount d /x/cd.iso -t iso", 'd', "LINE imgmount d /x/cd.iso -t iso"},
       {"imgmount d /x/cd.iso -t iso\nmount -u d\nmount d /x/cd", 'd', "/x/cd"},
   };
