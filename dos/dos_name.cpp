@@ -143,7 +143,10 @@ long halving_search(const std::vector<std::size_t>& list, Compare compare) {
 }
 
 // Puts `index` into `list` as DOSBox does: at the end unless `key` sorts
-// before the last name, else in front of the first name it sorts before.
+// before the last name, else in front of the first name it sorts before. A
+// made-up name loses a trailing dot after it was put in its place, so this
+// list is not always in order, and only DOSBox's own scan puts the next one
+// where DOSBox puts it.
 void insert_in_order(std::vector<std::size_t>* list, const std::vector<std::string>& names,
                      std::size_t index, const std::string& key) {
   if (list->empty() || !(key < names[list->back()])) {
@@ -315,7 +318,14 @@ FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) 
     view.dos_names.push_back(shown);
     if (make_up) insert_in_order(&made_up, view.dos_names, i, shown);
     drop_trailing_dot(&view.dos_names[i]);
-    insert_in_order(&view.sorted, view.dos_names, i, view.dos_names[i]);
+    // This list always holds the names it was sorted by, so halving finds
+    // the place DOSBox's scan finds, at a cost a large folder can bear.
+    const std::vector<std::string>& names = view.dos_names;
+    view.sorted.insert(std::upper_bound(view.sorted.begin(), view.sorted.end(), names[i],
+                                        [&](const std::string& key, std::size_t other) {
+                                          return key < names[other];
+                                        }),
+                       i);
   }
   return view;
 }
