@@ -1,90 +1,256 @@
 #include "dos/dos_name.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 
-// Implementation details: the rules are those DOSBox 0.74 applies, measured
-// by running it (doc/dos_conventions.md lists them with the cases).
+// Implementation details: the rules are those DOSBox 0.74 applies when it
+// reads a host folder into its cache of names and when it looks a name up
+// there (doc/dos_conventions.md states them for a user).
 //
 // A typed name loses every space, may hold one dot, and is cut to 8
 // characters before the dot and 3 after it; a dot with nothing behind it
-// goes. The characters DOSBox refuses are refused wherever they stand, even
-// in the part that is cut off. DOSBox itself accepts '*' and '?' in a name it
-// makes, but MS-DOS treats them as wildcards and a Windows host cannot hold
-// them, so they are refused here too. Bytes above 0x7F are refused: DOSBox
-// refuses nearly all of them, and a host name made of such a byte would not
-// be text on today's hosts.
+// goes. Besides letters, digits and the punctuation DOS takes, DOSBox takes
+// five bytes above 0x7F (0xA0, 0xBD, 0xE5, 0xF6 and 0xFF) and refuses every
+// other; a refused byte counts wherever it stands, even in the part that is
+// cut off. DOSBox also takes '*' and '?' in a name it makes, but MS-DOS treats
+// them as wildcards and a Windows host cannot hold them, so they are refused
+// here.
 //
-// A host name is "short" when DOSBox takes it as it stands: no space, no
-// leading dot, at most 8 bytes before its last dot and 3 after it. Any other
-// name, and a short name whose capitals an earlier entry of the folder has
-// already taken, gets a made-up name: its first characters in capitals (up
-// to the first dot, spaces dropped), '~' and a number, and the first three
-// characters behind its last dot. The numbers count up for each stem in the
-// order the host lists the folder, as DOSBox counts them when it first reads
-// the folder.
+// A host folder is read once, entry by entry in the order the host lists
+// it, "." and ".." included. Each name is taken in capitals (A to Z only)
+// without its spaces; when more than three characters follow its first dot,
+// its leading dots go. It is kept as it is unless a space or a leading dot
+// went, more than 8 characters stand before its first dot, or an entry read
+// before already shows that name; otherwise it is made up: the characters
+// before the first dot (as many as the number leaves room for in 8), '~',
+// the number, and the last dot with up to three characters behind it. The
+// number is one more than that of a made-up name read before whose
+// characters in front of its '~' the new name starts with (with a longer
+// stem, as many more as its number is short of 8): DOSBox finds that name by
+// halving its list of made-up names in name order, and from the one it
+// meets takes the last of the run that agree. So a number depends on every
+// name read before and on their order: numbers are skipped at times, and two
+// entries can get the same name, of which a lookup finds the one that
+// halving the list of all names meets first.
+//
+// DOSBox-X makes up a name too for a name with a leading dot, and for any
+// name DOS could not hold (a second dot, a character DOS refuses, more than
+// three characters after the dot), its refused characters turned into '_'.
 
 namespace dos {
 namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool refused_in_name(unsigned char c) {
-  if (c < 0x20 || c >= 0x7f) return true;
+bool allowed_in_typed_name(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
-    case '"':
-    case ',':
-    case ':':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-    case ']':
-    case '|':
-    case '*':
-    case '?':
-    case '\\':
-    case '/':
+    case '$':
+    case '#':
+    case '@':
+    case '(':
+    case ')':
+    case '!':
+    case '%':
+    case '{':
+    case '}':
+    case '`':
+    case '~':
+    case '_':
+    case '-':
+    case '.':
+    case '&':
+    case '\'':
+    case '+':
+    case '^':
+    case 0xa0:
+    case 0xbd:
+    case 0xe5:
+    case 0xf6:
+    case 0xff:
       return true;
     default:
       return false;
   }
 }
 
-std::string upper_without_spaces(std::string_view text) {
+// The characters DOSBox-X does not keep in a name it shows.
+bool refused_by_dosbox_x(unsigned char c) {
+  if (c <= ' ' || c == 0x7f) return true;
+  switch (c) {
+    case '"':
+    case '+':
+    case '=':
+    case ',':
+    case ';':
+    case ':':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+    case '\\':
+    case '?':
+    case '*':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether DOS could hold `name` as it stands, as DOSBox-X judges it.
+bool holds_as_8_3(const std::string& name) {
+  std::string::size_type dot = name.find('.');
+  std::string stem = name.substr(0, dot);
+  if (stem.empty() || stem.size() > 8) return false;
+  if (dot == std::string::npos) {
+    return std::none_of(stem.begin(), stem.end(),
+                        [](char c) { return refused_by_dosbox_x(static_cast<unsigned char>(c)); });
+  }
+  std::string ext = name.substr(dot + 1);
+  if (ext.size() > 3 || ext.find('.') != std::string::npos) return false;
+  std::string both = stem + ext;
+  return std::none_of(both.begin(), both.end(),
+                      [](char c) { return refused_by_dosbox_x(static_cast<unsigned char>(c)); });
+}
+
+// DOSBox drops a trailing dot from a name it keeps or looks up, but leaves
+// "." and ".." whole.
+void drop_trailing_dot(std::string* name) {
+  if (name->size() < 2 || name->back() != '.' || *name == "..") return;
+  name->pop_back();
+}
+
+// DOSBox's search of one of its sorted lists: halving, so that of equal
+// names it meets the one halving reaches first. `compare` gives the key's
+// order against the entry of an index. Returns the position in `list`, or -1.
+template <typename Compare>
+long halving_search(const std::vector<std::size_t>& list, Compare compare) {
+  long low = 0;
+  long high = static_cast<long>(list.size()) - 1;
+  while (low <= high) {
+    long mid = (low + high) / 2;
+    int order = compare(list[static_cast<std::size_t>(mid)]);
+    if (order > 0) {
+      low = mid + 1;
+    } else if (order < 0) {
+      high = mid - 1;
+    } else {
+      return mid;
+    }
+  }
+  return -1;
+}
+
+// Puts `index` into `list` as DOSBox does: at the end unless `key` sorts
+// before the last name, else in front of the first name it sorts before. A
+// made-up name loses a trailing dot after it was put in its place, so this
+// list is not always in order, and only DOSBox's own scan puts the next one
+// where DOSBox puts it.
+void insert_in_order(std::vector<std::size_t>* list, const std::vector<std::string>& names,
+                     std::size_t index, const std::string& key) {
+  if (list->empty() || !(key < names[list->back()])) {
+    list->push_back(index);
+    return;
+  }
+  auto after = std::find_if(list->begin(), list->end(),
+                            [&](std::size_t other) { return key < names[other]; });
+  list->insert(after, index);
+}
+
+int sign_of(int order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
+
+// How a new name `name` compares to the made-up name `made_up`: over the
+// characters in front of its '~', and more of them when `name`'s stem is
+// longer than that and the number leaves room.
+int compare_with_made_up(const std::string& name, const std::string& made_up) {
+  std::string::size_type tilde = made_up.find('~');
+  if (tilde == std::string::npos) return sign_of(name.compare(made_up));
+  std::string::size_type number_end = made_up.find('.', tilde);
+  std::size_t number_size = (number_end == std::string::npos ? made_up.size() : number_end) - tilde;
+  std::size_t count = tilde;
+  std::size_t stem =
+      std::min<std::size_t>(name.find('.') == std::string::npos ? name.size() : name.find('.'), 8);
+  if (stem > count + number_size) count = stem - number_size;
+  return sign_of(name.substr(0, count).compare(made_up.substr(0, count)));
+}
+
+// The byte C's tolower gives for a char, negative above 0x7F as a char is.
+int lower_as_c(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+  return static_cast<signed char>(c);
+}
+
+// The short name Wine makes for a host name (four characters, '~', three
+// of a hash, the extension). DOSBox finds an entry by it too, so that a
+// program run under Wine and then in DOSBox finds what it wrote.
+std::string wine_name(const std::string& name) {
+  static const char kHashChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+  static const std::string kRefused = std::string("*?<>|\"+=,;[] \xe5~.");
+  if (name.empty()) return "";
+  std::uint32_t hash = 0xbeef;
+  for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+    hash = ((hash << 3) ^ (hash >> 5) ^ static_cast<std::uint32_t>(lower_as_c(name[i])) ^
+            (static_cast<std::uint32_t>(lower_as_c(name[i + 1])) << 8)) &
+           0xffff;
+  }
+  hash = ((hash << 3) ^ (hash >> 5) ^ static_cast<std::uint32_t>(lower_as_c(name.back()))) & 0xffff;
+  std::string::size_type ext = std::string::npos;
+  for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+    if (name[i] == '.') ext = i;
+  }
+  auto shown = [](char c) {
+    return (static_cast<unsigned char>(c) >= 0x80 || kRefused.find(c) != std::string::npos)
+               ? '_'
+               : upper(c);
+  };
   std::string out;
-  for (char c : text) {
-    if (c != ' ') out += upper(c);
+  for (std::size_t i = 0; i < 4 && i < name.size() && i != ext; ++i) out += shown(name[i]);
+  out.append(5 - out.size(), '~');
+  out += kHashChars[(hash >> 10) & 0x1f];
+  out += kHashChars[(hash >> 5) & 0x1f];
+  out += kHashChars[hash & 0x1f];
+  if (ext != std::string::npos) {
+    out += '.';
+    for (std::size_t i = ext + 1; i < ext + 4 && i < name.size(); ++i) out += shown(name[i]);
   }
   return out;
 }
 
-bool is_short_host_name(const std::string& name) {
-  if (name.empty() || name[0] == '.' || name.find(' ') != std::string::npos) return false;
-  std::string::size_type dot = name.rfind('.');
-  if (dot == std::string::npos) return name.size() <= 8;
-  return dot <= 8 && name.size() - dot - 1 <= 3;
+bool looks_like_wine_name(const std::string& name) {
+  return name.size() >= 8 && name[4] == '~' && name[5] != '.' && name[6] != '.' && name[7] != '.';
 }
 
-// The capitals of a short host name; a dot with nothing behind it goes.
-std::string short_view(const std::string& name) {
-  std::string view;
-  for (char c : name) view += upper(c);
-  if (!view.empty() && view.back() == '.') view.pop_back();
-  return view;
+// The entry of the folder read so far that DOS finds as `name`, or -1.
+int look_up(const FolderView& view, std::string name) {
+  if (view.sorted.empty()) return -1;
+  drop_trailing_dot(&name);
+  long at = halving_search(
+      view.sorted, [&](std::size_t index) { return sign_of(name.compare(view.dos_names[index])); });
+  if (at >= 0) return static_cast<int>(view.sorted[static_cast<std::size_t>(at)]);
+  if (!looks_like_wine_name(name)) return -1;
+  for (std::size_t index : view.sorted) {
+    if (wine_name(view.host_names[index]) == name) return static_cast<int>(index);
+  }
+  return -1;
 }
 
-// The stem and extension a made-up name is built from.
-void made_up_parts(const std::string& name, std::string* stem, std::string* ext) {
-  std::string::size_type start = name.find_first_not_of('.');
-  std::string rest = start == std::string::npos ? "" : name.substr(start);
-  std::string::size_type first_dot = rest.find('.');
-  std::string::size_type last_dot = rest.rfind('.');
-  *stem = upper_without_spaces(rest.substr(0, first_dot)).substr(0, 6);
-  *ext = last_dot == std::string::npos
-             ? ""
-             : upper_without_spaces(std::string_view(rest).substr(last_dot + 1)).substr(0, 3);
+// The number of a new made-up name for `name`, from the made-up names so
+// far (`made_up`, in name order) and their numbers.
+unsigned next_number(const FolderView& view, const std::vector<std::size_t>& made_up,
+                     const std::vector<unsigned>& numbers, const std::string& name) {
+  long at = halving_search(made_up, [&](std::size_t index) {
+    return compare_with_made_up(name, view.dos_names[index]);
+  });
+  if (at < 0) return 1;
+  unsigned found = 0;
+  auto position = static_cast<std::size_t>(at);
+  do {
+    found = numbers[made_up[position]];
+    ++position;
+  } while (position < made_up.size() &&
+           compare_with_made_up(name, view.dos_names[made_up[position]]) == 0);
+  return found + 1;
 }
 
 }  // namespace
@@ -93,7 +259,7 @@ bool dos_name(std::string_view typed, std::string* name) {
   std::string text;
   for (char c : typed) {
     if (c == ' ') continue;
-    if (refused_in_name(static_cast<unsigned char>(c))) return false;
+    if (!allowed_in_typed_name(static_cast<unsigned char>(c))) return false;
     text += upper(c);
   }
   std::string::size_type dot = text.find('.');
@@ -106,29 +272,76 @@ bool dos_name(std::string_view typed, std::string* name) {
   return true;
 }
 
-std::vector<std::string> dos_view_of_folder(const std::vector<std::string>& host_names) {
-  std::vector<std::string> views;
-  views.reserve(host_names.size());
-  std::map<std::string, bool> taken;
-  std::map<std::string, int> numbers;
-  for (const std::string& host_name : host_names) {
-    if (is_short_host_name(host_name)) {
-      std::string view = short_view(host_name);
-      if (!taken[view]) {
-        taken[view] = true;
-        views.push_back(view);
-        continue;
+FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) {
+  FolderView view;
+  view.host_names = std::move(host_names);
+  std::vector<std::size_t> made_up;
+  std::vector<unsigned> numbers(view.host_names.size(), 0);
+  for (std::size_t i = 0; i < view.host_names.size(); ++i) {
+    std::string name;
+    bool spaces = false;
+    for (char c : view.host_names[i]) {
+      if (c == ' ') {
+        spaces = true;
+      } else {
+        name += upper(c);
       }
     }
-    std::string stem;
-    std::string ext;
-    made_up_parts(host_name, &stem, &ext);
-    std::string tail = "~" + std::to_string(++numbers[stem]);
-    std::string view = stem.substr(0, 8 - std::min<std::size_t>(tail.size(), 8)) + tail;
-    if (!ext.empty()) view += "." + ext;
-    views.push_back(view);
+    bool make_up = spaces;
+    std::string::size_type dot = name.find('.');
+    std::size_t stem = name.size();
+    if (dot != std::string::npos) {
+      bool leading_dot = style == NameStyle::kDosBoxX && dot == 0 && name != "." && name != "..";
+      if (name.size() - dot > 4 || leading_dot) {
+        name.erase(0, std::min(name.find_first_not_of('.'), name.size()));
+        make_up = true;
+      }
+      dot = name.find('.');
+      stem = dot == std::string::npos ? name.size() : dot;
+    }
+    if (style == NameStyle::kDosBoxX && name != "." && name != ".." && !holds_as_8_3(name)) {
+      make_up = true;
+      for (char& c : name) {
+        if (refused_by_dosbox_x(static_cast<unsigned char>(c))) c = '_';
+      }
+    }
+    make_up = make_up || stem > 8 || look_up(view, name) >= 0;
+
+    std::string shown = name;
+    if (make_up) {
+      numbers[i] = next_number(view, made_up, numbers, name);
+      std::string digits = std::to_string(numbers[i]);
+      std::size_t room = digits.size() + 1 >= 8 ? 0 : 8 - digits.size() - 1;
+      shown = name.substr(0, std::min(stem, room)) + "~" + digits;
+      if (dot != std::string::npos) shown = (shown + name.substr(name.rfind('.'), 4)).substr(0, 12);
+    }
+    view.dos_names.push_back(shown);
+    if (make_up) insert_in_order(&made_up, view.dos_names, i, shown);
+    drop_trailing_dot(&view.dos_names[i]);
+    // This list always holds the names it was sorted by, so halving finds
+    // the place DOSBox's scan finds, at a cost a large folder can bear.
+    const std::vector<std::string>& names = view.dos_names;
+    view.sorted.insert(std::upper_bound(view.sorted.begin(), view.sorted.end(), names[i],
+                                        [&](const std::string& key, std::size_t other) {
+                                          return key < names[other];
+                                        }),
+                       i);
   }
-  return views;
+  return view;
+}
+
+int find_in_folder(const FolderView& view, std::string_view name) {
+  int found = look_up(view, std::string(name));
+  // A made-up name may stand for "." or "..", which no name leads into.
+  if (found >= 0 && (view.host_names[static_cast<std::size_t>(found)] == "." ||
+                     view.host_names[static_cast<std::size_t>(found)] == ".."))
+    return -1;
+  return found;
+}
+
+std::vector<std::string> dos_view_of_folder(const std::vector<std::string>& host_names,
+                                            NameStyle style) {
+  return view_of_folder(host_names, style).dos_names;
 }
 
 bool dos_names_equal(std::string_view a, std::string_view b) {

@@ -6,6 +6,7 @@
 #ifndef VANTREL_DOS_DOS_NAME_H_
 #define VANTREL_DOS_DOS_NAME_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,38 @@ namespace dos {
 // the name (a second dot, a character such as '[' or ';', nothing left).
 bool dos_name(std::string_view typed, std::string* name);
 
+// Whose rules make up the names of a host folder: DOSBox 0.74 and DOSBox
+// Staging keep a name such as "x[1]" or ".k" as it is, DOSBox-X makes up a
+// name for every name DOS could not hold.
+enum class NameStyle { kDosBox, kDosBoxX };
+
+// One host folder as DOS sees it, built as DOSBox builds it when it first
+// reads the folder: each name it makes up depends on the names read before.
+struct FolderView {
+  // The host's names in the order the host lists them, "." and ".." among
+  // them where the host lists them.
+  std::vector<std::string> host_names;
+  // The name DOS shows for each of them.
+  std::vector<std::string> dos_names;
+  // Indices into the two, in the order DOSBox keeps them: by DOS name, two
+  // equal names in the order they were read.
+  std::vector<std::size_t> sorted;
+};
+
+// The DOS view of a folder whose entries the host lists as `host_names`.
+FolderView view_of_folder(std::vector<std::string> host_names,
+                          NameStyle style = NameStyle::kDosBox);
+
+// The index into view.host_names of the entry DOS finds under `name` (a DOS
+// name, in capitals), or -1 when there is none. Two entries may share a
+// made-up name; DOS finds only one of them, the one DOSBox's search meets.
+int find_in_folder(const FolderView& view, std::string_view name);
+
 // The names DOS shows for the entries of one host folder, given in the order
 // the host lists them: a host name DOS could hold is seen in capitals, any
 // other under the short name DOSBox makes up for it ("LONGFO~1").
-std::vector<std::string> dos_view_of_folder(const std::vector<std::string>& host_names);
+std::vector<std::string> dos_view_of_folder(const std::vector<std::string>& host_names,
+                                            NameStyle style = NameStyle::kDosBox);
 
 // Whether two names are the same to DOS: equal but for the case of A to Z.
 bool dos_names_equal(std::string_view a, std::string_view b);

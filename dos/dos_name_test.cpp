@@ -32,6 +32,12 @@ TEST(DosNameTest, MakesTheNamesDosBoxMakes) {
       {"ab+c", "AB+C"},
       {"tilde~x", "TILDE~X"},
       {"a{b}$%'", "A{B}$%'"},
+      // Of the bytes above 0x7F, DOSBox takes these five alone.
+      {"\xe5X", "\xe5X"},
+      {"\xa0", "\xa0"},
+      {"x\xbd\xf6\xff", "X\xbd\xf6\xff"},
+      {"\x81", ""},
+      {"\x8e", ""},
       {"\xe9t\xe9", ""},
       {"a.b.c", ""},
       {"x.y.", ""},
@@ -62,35 +68,106 @@ TEST(DosNameTest, MakesTheNamesDosBoxMakes) {
   }
 }
 
-// What DOSBox 0.74's DIR showed for host folders of these names, listed by
-// the host in this order.
+// What DOSBox 0.74 showed for whole host folders, listed in the order it
+// read them ("." and ".." where the host listed them): DIR's names, and
+// TYPE of each of them reached the entry it stands beside. The names of a
+// folder depend on every name read before them.
 struct ViewCase {
   std::vector<std::string> host;
   std::vector<std::string> dos;
 };
 
-TEST(DosViewOfFolderTest, ShowsHostNamesAsDosBoxShowsThem) {
+TEST(ViewOfFolderTest, ShowsHostNamesAsDosBoxShowsThem) {
   const ViewCase cases[] = {
-      {{"lower.txt", "Mixed", "ab+c", "abc.", "x[1]", "a.b.c", "caf\xc3\xa9"},
-       {"LOWER.TXT", "MIXED", "AB+C", "ABC", "X[1]", "A.B.C", "CAF\xc3\xa9"}},
-      {{"LongFolderName", "verylongname.extension", "UPPER.TEXT", "with space", ".hidden"},
-       {"LONGFO~1", "VERYLO~1.EXT", "UPPER~1.TEX", "WITHSP~1", "HIDDEN~1"}},
-      {{"my.long.file.name", "UPPERNAME.TXT.BAK", "Ab.TOOLONG", "ab cd", "sp ace.txt", "..."},
-       {"MY~1.NAM", "UPPERN~1.BAK", "AB~1.TOO", "ABCD~1", "SPACE~1.TXT", "~1"}},
-      // One count a stem, whatever the extension, in the host's order.
-      {{"longname1.txt", "longname3.txt", "longname2.doc"},
-       {"LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~3.DOC"}},
-      // Names one in capitals: the first the host lists keeps it.
-      {{"mixed", "Mixed", "MIXED"}, {"MIXED", "MIXED~1", "MIXED~2"}},
-      {{"LongFolderA", "LongFolderB", "LongFolderC", "LongFolderD", "LongFolderE", "LongFolderF",
-        "LongFolderG", "LongFolderH", "LongFolderI", "LongFolderJ", "LongFolderK"},
-       {"LONGFO~1", "LONGFO~2", "LONGFO~3", "LONGFO~4", "LONGFO~5", "LONGFO~6", "LONGFO~7",
-        "LONGFO~8", "LONGFO~9", "LONGF~10", "LONGF~11"}},
+      // More than three characters behind the first dot: made up, with the
+      // text behind the last dot. A leading dot with a short extension stays.
+      // H~1.1RY, read before Hv, counts for HV: its number is 2, not 1.
+      {{"FS5.1.old", "H.1RYwka", "woC.d.^c", ".", ".k", "..", "Hv  "},
+       {"FS5~1.OLD", "H~1.1RY", "WOC~1.^C", ".", ".K", "..", "HV~2"}},
+      // The host name MICROS~1 is a name DOS could hold, but MICROS~1 is taken.
+      {{"Microsoft Games", "Microsoft Flight Simulator 4", ".", "Microsoft Flight Simulator 5",
+        "..", "MICROS~1"},
+       {"MICROS~1", "MICROS~2", ".", "MICROS~3", "..", "MICROS~4"}},
+      // Names one in capitals: the first read keeps it.
+      {{".", "mixed", "Mixed", "..", "MIXED"}, {".", "MIXED", "MIXED~1", "..", "MIXED~2"}},
+      {{"LongFolderJ", "LongFolderF", "LongFolderC", ".", "LongFolderK", "LongFolderB",
+        "LongFolderA", "LongFolderI", "LongFolderH", "..", "LongFolderG", "LongFolderE",
+        "LongFolderD"},
+       {"LONGFO~1", "LONGFO~2", "LONGFO~3", ".", "LONGFO~4", "LONGFO~5", "LONGFO~6", "LONGFO~7",
+        "LONGFO~8", "..", "LONGFO~9", "LONGF~10", "LONGF~11"}},
+      // Two entries with one name (DIR shows HV~1 twice; TYPE reaches Hv).
+      {{"Hv ", "...Hv Z1caD .XZYX.c", ".", "Hv. ", ".."},
+       {"HV~1", "HVZ1CA~1.C", ".", "HV~1", ".."}},
+      // ABCD counts AB~1.TOO, read before it; "..." is ".." without its
+      // trailing dot, which ".." read before has.
+      {{".", "my.long.file.name", "sp ace.txt", "Ab.TOOLONG", "UPPERNAME.TXT.BAK", "ab cd", "..",
+        "..."},
+       {".", "MY~1.NAM", "SPACE~1.TXT", "AB~1.TOO", "UPPERN~1.BAK", "ABCD~2", "..", "~1"}},
+      // Names DOS could not hold that DOSBox keeps all the same; DIR shows
+      // them, but no typed name reaches them.
+      {{".", "a.b.c", "\xe5x", "x[1]", "abc.", "Mixed", "..", "lower.txt", "ab+c", "\xa0",
+        "caf\xc3\xa9"},
+       {".", "A.B.C", "\xe5X", "X[1]", "ABC", "MIXED", "..", "LOWER.TXT", "AB+C", "\xa0",
+        "CAF\xc3\xa9"}},
+      // FLIGHT. keeps a dot that a lookup drops: DIR shows it not at all.
+      {{".hidden", ".", "with space", "flight..", "..", "LongFolderName", "UPPER.TEXT",
+        "verylongname.extension"},
+       {"HIDDEN~1", ".", "WITHSP~1", "FLIGHT.", "..", "LONGFO~1", "UPPER~1.TEX", "VERYLO~1.EXT"}},
+      // One count a stem, whatever the extension.
+      {{"longname1.txt", "longname3.txt", ".", "longname2.doc", ".."},
+       {"LONGNA~1.TXT", "LONGNA~2.TXT", ".", "LONGNA~3.DOC", ".."}},
   };
   for (const ViewCase& c : cases) {
     std::string listed;
     for (const std::string& name : c.host) listed += "'" + name + "' ";
+    FolderView view = view_of_folder(c.host);
+    EXPECT_EQ(view.dos_names, c.dos) << listed;
     EXPECT_EQ(dos_view_of_folder(c.host), c.dos) << listed;
+  }
+}
+
+// What DOSBox's TYPE reached for a typed DOS name in such a folder.
+struct LookupCase {
+  std::vector<std::string> host;
+  const char* typed;
+  const char* found;  // "" for none
+};
+
+TEST(FindInFolderTest, FindsWhatDosBoxFinds) {
+  const std::vector<std::string> twins = {"Hv ", "...Hv Z1caD .XZYX.c", ".", "Hv. ", ".."};
+  const std::vector<std::string> wine = {"LongFolderName.txt", "Microsoft Flight Simulator 4",
+                                         "ab.txt"};
+  const LookupCase cases[] = {
+      {twins, "HV~1", "Hv "},
+      {twins, "HVZ1CA~1.C", "...Hv Z1caD .XZYX.c"},
+      {twins, "HV~2", ""},
+      {twins, "HV", ""},
+      // The names Wine makes find their entries too.
+      {wine, "LONG~WNR.TXT", "LongFolderName.txt"},
+      {wine, "MICR~LV3", "Microsoft Flight Simulator 4"},
+      {wine, "AB~~~2XQ.TXT", "ab.txt"},
+      {wine, "LONG~WNS.TXT", ""},
+      {wine, "LONGFO~1.TXT", "LongFolderName.txt"},
+      // No name leads to "." or "..", not even one made up for them.
+      {{"...", ".", ".."}, "~1", ""},
+  };
+  for (const LookupCase& c : cases) {
+    FolderView view = view_of_folder(c.host);
+    int found = find_in_folder(view, c.typed);
+    EXPECT_EQ(found < 0 ? "" : view.host_names[static_cast<std::size_t>(found)], c.found)
+        << c.typed;
+  }
+}
+
+// DOSBox-X makes up a name for a leading dot and for every name DOS could
+// not hold, its refused characters turned into '_'.
+TEST(ViewOfFolderTest, DosBoxXMakesUpEveryNameDosCouldNotHold) {
+  const ViewCase cases[] = {
+      {{".", "..", ".k", "a.b.c", "x[1]", "ab+c", "lower.txt", "FS5.1.old"},
+       {".", "..", "K~1", "A~1.C", "X_1_~1", "AB_C~1", "LOWER.TXT", "FS5~1.OLD"}},
+  };
+  for (const ViewCase& c : cases) {
+    EXPECT_EQ(view_of_folder(c.host, NameStyle::kDosBoxX).dos_names, c.dos);
   }
 }
 

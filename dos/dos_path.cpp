@@ -37,20 +37,22 @@ enum class Lookup { kFound, kMissing, kFailed };
 bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
 
 // Finds the entry of folder `dir` that DOS sees as `name` (a DOS name, in
-// capitals). The host may hold two entries DOS sees under one name (a long
-// name whose made-up name a real entry also has): the first the host lists
-// wins, as in DOSBox.
-Lookup find_entry(Host& host, const std::string& dir, const std::string& name, std::string* found) {
+// capitals), by the names `style` makes up.
+Lookup find_entry(Host& host, const std::string& dir, const std::string& name, NameStyle style,
+                  std::string* found) {
   std::vector<std::string> names;
   if (!host.list_dir(dir, &names)) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
-  std::vector<std::string> views = dos_view_of_folder(names);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (views[i] == name) {
-      *found = names[i];
-      return Lookup::kFound;
-    }
-  }
-  return Lookup::kMissing;
+  FolderView view = view_of_folder(std::move(names), style);
+  int index = find_in_folder(view, name);
+  if (index < 0) return Lookup::kMissing;
+  *found = view.host_names[static_cast<std::size_t>(index)];
+  return Lookup::kFound;
+}
+
+// Whether `name` is dots alone, two or more of them: DOS takes "..." for
+// two folders up, "...." for three.
+bool is_dots_up(const std::string& name) {
+  return name.size() >= 2 && name.find_first_not_of('.') == std::string::npos;
 }
 
 }  // namespace
@@ -117,6 +119,9 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   Machine& machine = current_machine();
   Host& host = machine.host();
   const DosEnvironment& env = environment();
+  // DOS takes a path that starts with a space for no name at all. (An empty
+  // one is the current directory here: the folder an empty answer names.)
+  if (!dos_path.empty() && dos_path[0] == ' ') return set_last_error(ENOENT), false;
   int drive = env.current_drive;
   bool drive_given = false;
   if (dos_path.size() >= 2 && dos_path[1] == ':' && drive_index(dos_path[0]) >= 0) {
@@ -126,25 +131,27 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   }
   bool from_root = !dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/');
 
-  // The current directory is where the program was started, and only a path
-  // without a drive letter starts there: the programs never change directory,
-  // and a path that names a drive ("c:vtr") starts at that drive's root.
-  // The current directory's names are host names already; the typed ones
-  // are DOS names, to be found in the DOS view of each folder.
+  // A relative path starts in its drive's current directory: on the drive
+  // the program was started on, the folder it was started in ("c:vtr" too,
+  // when that is C:), on any other drive the root, since the programs never
+  // change directory. The current directory's names are host names already;
+  // the typed ones are DOS names, to be found in the DOS view of each folder.
   struct Part {
     std::string name;
     bool is_host_name;
   };
   std::vector<Part> parts;
-  if (!drive_given && !from_root) {
+  if (!from_root && (!drive_given || drive == env.current_drive)) {
     for (const std::string& host_name : env.current_dir) parts.push_back({host_name, true});
   }
   std::string name;
   auto take_name = [&]() -> bool {
+    // DOS drops every space of a path before it reads the names.
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     if (name.empty() || name == ".") {
       // empty names (doubled or trailing separators) are nothing, as in DOS
-    } else if (name == "..") {
-      if (!parts.empty()) parts.pop_back();
+    } else if (is_dots_up(name)) {
+      for (std::size_t up = 1; up < name.size() && !parts.empty(); ++up) parts.pop_back();
     } else {
       std::string dos;
       if (!dos_name(name, &dos)) return false;
@@ -185,8 +192,9 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string found = parts[i].name;
-    Lookup lookup =
-        parts[i].is_host_name ? Lookup::kFound : find_entry(host, host_path, parts[i].name, &found);
+    Lookup lookup = parts[i].is_host_name
+                        ? Lookup::kFound
+                        : find_entry(host, host_path, parts[i].name, env.drives.name_style, &found);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
       return false;

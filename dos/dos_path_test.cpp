@@ -94,10 +94,13 @@ TEST_F(PathTest, TypedNamesBecomeTheirDosNames) {
   EXPECT_EQ(resolve(sandbox_, "c:\\vtr \\long name.txt"), "c/VTR/LONGNAME.TXT");
   EXPECT_EQ(resolve(sandbox_, "c:\\vtr.\\longname.txtx"), "c/VTR/LONGNAME.TXT");
   for (const char* refused : {"c:\\a.b.c", "c:\\x[1]", "c:\\vtr\\a;b", "c:\\a*b", "c:\\a?",
-                              "c:\\x\\a:b", "c:\\a|b", "c:\\a\tb", "c:\\   "}) {
+                              "c:\\x\\a:b", "c:\\a|b", "c:\\a\tb", "c:\\\x81", " c:\\vtr"}) {
     EXPECT_EQ(resolve(sandbox_, refused, PathUse::kExistingOrNew), "FAIL No such file or directory")
         << refused;
   }
+  // DOS drops every space of a path: a name of spaces alone is no name.
+  EXPECT_EQ(resolve(sandbox_, "c:\\   \\vtr\\ l o n g n a m e . t x t"), "c/VTR/LONGNAME.TXT");
+  EXPECT_EQ(resolve(sandbox_, "c:\\   "), "c");
 }
 
 TEST_F(PathTest, LongHostNamesAreSeenOnlyUnderTheirShortNames) {
@@ -130,9 +133,17 @@ TEST_F(PathTest, RelativePathsStartInTheCurrentDirectoryOfTheCurrentDrive) {
   EXPECT_EQ(resolve(sandbox_, "sub\\f"), "c/DISK/sub/f");
   EXPECT_EQ(resolve(sandbox_, ".\\sub\\.\\f"), "c/DISK/sub/f");
   EXPECT_EQ(resolve(sandbox_, "..\\config.fs3"), "c/config.fs3");
-  EXPECT_EQ(resolve(sandbox_, "d:f"), "d/f");
-  EXPECT_EQ(resolve(sandbox_, "c:config.fs3"), "c/config.fs3");
   EXPECT_EQ(resolve(sandbox_, ""), "c/DISK");
+  // A drive letter without a backslash starts in that drive's current
+  // directory: the start folder on the start drive, the root on another.
+  EXPECT_EQ(resolve(sandbox_, "c:sub\\f"), "c/DISK/sub/f");
+  EXPECT_EQ(resolve(sandbox_, "C:..\\config.fs3"), "c/config.fs3");
+  EXPECT_EQ(resolve(sandbox_, "c:config.fs3"), "FAIL No such file or directory");
+  EXPECT_EQ(resolve(sandbox_, "d:f"), "d/f");
+  // Three dots are two folders up, four dots three; none leaves the drive.
+  EXPECT_EQ(resolve(sandbox_, "sub\\...\\config.fs3"), "c/config.fs3");
+  EXPECT_EQ(resolve(sandbox_, "....\\config.fs3"), "c/config.fs3");
+  EXPECT_EQ(resolve(sandbox_, "c:\\disk\\sub\\. .\\sub\\f"), "c/DISK/sub/f");
 }
 
 TEST_F(PathTest, DoubledAndTrailingSeparatorsAreNothing) {
@@ -228,13 +239,16 @@ TEST(PathOnAHostTest, ABackslashInAPosixFolderNameIsPartOfTheName) {
 }
 
 TEST(PathOnAHostTest, ANewNameNeverWritesOverAHostEntryDosSeesUnderAnother) {
-  // DOS sees the host file ".L" under a made-up name, so ".L" is not found;
-  // made anew, it would be that very file.
+  // DOSBox-X sees the host file "AB+C" under a made-up name, so "AB+C" is
+  // not found; made anew, it would be that very file.
   MemoryHost host;
-  host.add_file("/c/.L", "the user's");
+  host.add_file("/c/AB+C", "the user's");
   MemoryMachine dos(host, "/c");
+  DriveMap drives = parse_drive_map("c=/c", "", "/c");
+  drives.name_style = NameStyle::kDosBoxX;
+  set_environment(make_environment(drives, "/c"));
   HostPath found;
-  EXPECT_FALSE(resolve_path("c:\\.L", PathUse::kExistingOrNew, &found));
+  EXPECT_FALSE(resolve_path("c:\\ab+c", PathUse::kExistingOrNew, &found));
   EXPECT_EQ(last_error(), EEXIST);
   ASSERT_TRUE(resolve_path("c:\\new.txt", PathUse::kExistingOrNew, &found));
   EXPECT_EQ(found.path, "/c/NEW.TXT");

@@ -1,78 +1,290 @@
 #include "dos/dosbox_config.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <vector>
 
-// Implementation details: the rules are those DOSBox 0.74 follows, measured
-// by starting it with mount lines in [autoexec] and making a folder on each
-// letter (doc/dos_conventions.md lists the cases):
+// Implementation details: the rules are those of DOSBox 0.74's configuration
+// reader, shell and MOUNT command, checked by starting DOSBox with such lines
+// (doc/dos_conventions.md states them for a user).
 //
-// - Only the [autoexec] section runs; its name is read in any case. A line
-//   may start with blanks and with '@'; a line starting with '#' is a
-//   comment. Words are separated by spaces only (a tab is part of a word).
-// - "mount" (any case) takes the letter first, with or without a colon, in
-//   either case, then the folder; a folder in double quotes may hold spaces.
-//   A letter that is mounted already keeps its first mount. "mount -u X"
-//   unmounts X. Words after the folder are options, their names in any
-//   case: "-t cdrom" makes the drive read-only, "-t floppy" and "-t dir"
-//   change nothing, another type (even "CDROM") makes DOSBox refuse the
-//   mount; "-label" and "-freesize" take a value and change nothing;
-//   anything else there is ignored. A word starting with '-' in place of the
-//   folder makes DOSBox refuse the mount. CD-ROM letters must follow each
-//   other ("D:, E:"); DOSBox refuses one that would leave a gap.
-// - "~" at the start of a folder is the home folder. A folder that does not
-//   exist, or a file, is refused.
-// - "imgmount" mounts a disk image, and a relative folder depends on the
-//   folder DOSBox was started in: both take the letter, but the layer
-//   cannot follow them, so the letter stays unmapped here.
+// - The reader trims each line and skips one that starts with '#' or '%'.
+//   A header "[name]" whose name DOSBox knows (in any case) starts that
+//   section; one it does not know leaves the reader in the section it was in,
+//   so that [autoexec] runs on past a [glide] that DOSBox 0.74 has no use
+//   for. DOSBox Staging knows more sections, and DOSBox-X ends [autoexec] at
+//   any other header (it keeps a '%' line there, and reads "#DOSBOX-X:" as
+//   nothing).
+// - The lines of [autoexec] run as a batch file: control characters but tab
+//   go, a line starting with ':' is a label, %%, %1 and %NAME% are expanded,
+//   '@' in front is dropped, and the shell takes redirections (> < and what
+//   follows a '|') off the line before the command sees it. The command's
+//   name ends at a blank, '/', '=' or a tab; MOUNT and IMGMOUNT are
+//   programs on Z:, so "z:\mount.com", "Z:MOUNT" and "mount.com" run MOUNT
+//   too. EXIT ends DOSBox and every later line with it.
+// - MOUNT splits its line at spaces (a word in double quotes may hold them),
+//   takes "-u X" (unmount), "-t TYPE", "-freesize N" and "-size S" out
+//   wherever they stand (their names in any case), and then reads the letter
+//   and the folder from what is left; words after the folder change nothing.
+//   The type must be dir, floppy or cdrom as written. A folder that is not
+//   there is refused and the letter stays free for a later line; "~" is the
+//   home folder. A letter mounted already keeps its first mount; Z: is
+//   DOSBox's own.
+// - CD-ROM drives (a folder with -t cdrom, or an ISO image) must have
+//   letters in one run, at most seven: a new one goes just below or just
+//   above the run. MOUNT counts a CD-ROM letter in the run before it finds
+//   the letter taken, and unmounting a CD-ROM inside the run is refused.
+// - IMGMOUNT mounts a disk image that must exist; the layer cannot read it,
+//   and a folder relative to where DOSBox was started is unknown to a program
+//   run later: such letters are taken but stay unmapped here. A relative
+//   folder that is not there when DOSBox starts in the home folder (as from
+//   a desktop menu) leaves the letter to a later line, as DOSBox does then.
 
 namespace dos {
 namespace {
 
+constexpr int kDriveZ = 25;
+constexpr std::size_t kMaxCdDrives = 7;
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
   }
   return true;
 }
 
-// The words of a command line, split at spaces; a word that starts with a
-// double quote runs to the closing quote and loses the quotes.
-std::vector<std::string> split_words(std::string_view line) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    if (line[i] == ' ') {
-      ++i;
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string trim(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && is_space(text[first])) ++first;
+  std::size_t last = text.size();
+  while (last > first && is_space(text[last - 1])) --last;
+  return std::string(text.substr(first, last - first));
+}
+
+bool knows_section(Emulator emulator, const std::string& name) {
+  static const char* const kDosBox[] = {"sdl",    "dosbox",   "render", "cpu",     "mixer",
+                                        "midi",   "sblaster", "gus",    "speaker", "joystick",
+                                        "serial", "dos",      "ipx",    "autoexec"};
+  static const char* const kStaging[] = {
+      "autoexec", "capture",    "composite", "cpu",    "dos",        "dosbox",
+      "ethernet", "fluidsynth", "gus",       "imfc",   "innovation", "ipx",
+      "joystick", "midi",       "mixer",     "mouse",  "mt32",       "reelmagic",
+      "render",   "sblaster",   "sdl",       "serial", "speaker",    "voodoo"};
+  auto known = [&](const auto& names) {
+    return std::any_of(std::begin(names), std::end(names), [&](const char* known_name) {
+      return equal_ignoring_case(name, known_name);
+    });
+  };
+  return emulator == Emulator::kDosBoxStaging ? known(kStaging) : known(kDosBox);
+}
+
+// The lines of the [autoexec] section, as the emulator's reader collects them.
+std::vector<std::string> autoexec_lines(std::string_view text, Emulator emulator,
+                                        bool* has_sections) {
+  std::vector<std::string> lines;
+  bool in_autoexec = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(start, end - start);
+    start = end + 1;
+    if (emulator == Emulator::kDosBoxX) {
+      if (raw.size() > 10 && raw.substr(0, 10) == "#DOSBOX-X:") raw.remove_prefix(10);
+      if (raw.size() > 14 && raw.substr(0, 14) == "#DOSBOX-X-ADV:") raw.remove_prefix(14);
+    }
+    std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '%' && !(emulator == Emulator::kDosBoxX && in_autoexec)) continue;
+    if (line[0] == '[') {
+      *has_sections = true;
+      std::size_t close = line.find(']');
+      if (close == std::string::npos) continue;
+      std::string name = line.substr(1, close - 1);
+      if (emulator == Emulator::kDosBoxX) {
+        in_autoexec = equal_ignoring_case(name, "autoexec");
+      } else if (knows_section(emulator, name)) {
+        in_autoexec = equal_ignoring_case(name, "autoexec");
+      }
       continue;
     }
-    std::string word;
-    if (line[i] == '"') {
-      std::size_t close = line.find('"', i + 1);
-      if (close == std::string_view::npos) close = line.size();
-      word = std::string(line.substr(i + 1, close - i - 1));
-      i = close + 1;
-      while (i < line.size() && line[i] != ' ') ++i;  // what clings to the quote goes
-    } else {
-      std::size_t end = line.find(' ', i);
-      if (end == std::string_view::npos) end = line.size();
-      word = std::string(line.substr(i, end - i));
-      i = end;
-    }
-    words.push_back(word);
+    if (in_autoexec) lines.push_back(line);
   }
+  return lines;
+}
+
+// A line of the batch file as the shell reads it: control characters but
+// tab and escape dropped, the %-expansions made.
+std::string batch_line(const std::string& line, const std::map<std::string, std::string>& env) {
+  std::string kept;
+  for (char c : line) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte > 31 || c == '\x1b' || c == '\t' || c == '\b') kept += c;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < kept.size();) {
+    if (kept[i] != '%') {
+      out += kept[i++];
+      continue;
+    }
+    ++i;
+    if (i < kept.size() && kept[i] == '%') {
+      out += '%';
+      ++i;
+    } else if (i < kept.size() && kept[i] == '0') {
+      out += "AUTOEXEC.BAT";
+      ++i;
+    } else if (i < kept.size() && kept[i] >= '1' && kept[i] <= '9') {
+      ++i;  // the batch file has no arguments
+    } else {
+      std::size_t close = kept.find('%', i);
+      if (close == std::string::npos) continue;  // a lone '%' goes
+      std::string name = kept.substr(i, close - i);
+      for (char& c : name) c = upper_ascii(c);
+      auto it = env.find(name);
+      if (it != env.end()) out += it->second;
+      i = close + 1;
+    }
+  }
+  return out;
+}
+
+// `line` without its redirections and anything behind a '|', as the shell
+// takes them off before the command runs.
+std::string without_redirections(const std::string& line) {
+  std::string out;
+  bool quote = false;
+  for (std::size_t i = 0; i < line.size();) {
+    char c = line[i++];
+    if (quote && c != '"') {
+      out += c;
+      continue;
+    }
+    if (c == '"') {
+      quote = !quote;
+      out += c;
+    } else if (c == '>' || c == '<') {
+      if (c == '>' && i < line.size() && line[i] == '>') ++i;
+      while (i < line.size() && is_space(line[i])) ++i;
+      const char* stops = c == '>' ? " <|" : " >|";
+      while (i < line.size() && std::string_view(stops).find(line[i]) == std::string_view::npos)
+        ++i;
+    } else if (c == '|') {
+      break;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The shell's own commands: a line that starts with one of them runs no
+// program, whatever follows.
+bool is_shell_command(const std::string& name) {
+  static const char* const kCommands[] = {
+      "dir", "chdir",  "attrib", "call",  "cd",    "choice", "cls",  "copy", "date",
+      "del", "delete", "erase",  "echo",  "exit",  "goto",   "help", "if",   "loadhigh",
+      "lh",  "mkdir",  "md",     "path",  "pause", "rmdir",  "rd",   "rem",  "rename",
+      "ren", "set",    "shift",  "subst", "time",  "type",   "ver"};
+  return std::any_of(std::begin(kCommands), std::end(kCommands),
+                     [&](const char* command) { return equal_ignoring_case(name, command); });
+}
+
+struct ShellLine {
+  std::string name;  // the command as typed
+  std::string args;  // what follows it
+  bool shell_command = false;
+};
+
+// Splits a line as the shell does: the command's name ends at a blank, '/',
+// a tab or '='; at a '.' or a backslash the name so far is taken when it is
+// one of the shell's own commands ("cd\games").
+ShellLine split_shell_line(const std::string& line) {
+  ShellLine split;
+  std::size_t i = 0;
+  for (; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == ' ' || c == '/' || c == '\t' || c == '=') break;
+    if ((c == '.' || c == '\\') && is_shell_command(split.name)) {
+      split.shell_command = true;
+      break;
+    }
+    split.name += c;
+  }
+  split.args = line.substr(i);
+  split.shell_command = split.shell_command || is_shell_command(split.name);
+  return split;
+}
+
+// The words of a program's command line, as DOSBox splits it: at spaces; a
+// double quote where a word would start opens a word that runs to the next
+// double quote and may hold spaces.
+std::vector<std::string> program_words(const std::string& args) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  bool in_quote = false;
+  for (char c : args) {
+    if (in_quote) {
+      if (c != '"') {
+        word += c;
+      } else {
+        in_quote = false;
+        words.push_back(word);
+        word.clear();
+      }
+    } else if (in_word) {
+      if (c != ' ') {
+        word += c;
+      } else {
+        in_word = false;
+        words.push_back(word);
+        word.clear();
+      }
+    } else if (c == '"') {
+      in_quote = true;
+    } else if (c != ' ') {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word || in_quote) words.push_back(word);
   return words;
 }
 
+// Finds option `name` (any case) followed by a value; takes both out of
+// `words` when `remove` is set.
+bool take_option(std::vector<std::string>* words, const char* name, std::string* value,
+                 bool remove) {
+  for (std::size_t i = 0; i < words->size(); ++i) {
+    if (!equal_ignoring_case((*words)[i], name)) continue;
+    if (i + 1 >= words->size()) return false;
+    *value = (*words)[i + 1];
+    if (remove)
+      words->erase(words->begin() + static_cast<long>(i),
+                   words->begin() + static_cast<long>(i) + 2);
+    return true;
+  }
+  return false;
+}
+
+bool has_word(const std::vector<std::string>& words, const char* name) {
+  return std::any_of(words.begin(), words.end(),
+                     [&](const std::string& word) { return equal_ignoring_case(word, name); });
+}
+
+// The letter a MOUNT or IMGMOUNT word names ("d" or "D:"), or -1.
 int drive_of(const std::string& word) {
-  if (word.size() != 1 && !(word.size() == 2 && word[1] == ':')) return -1;
-  char c = word[0];
-  if (c >= 'a' && c <= 'z') return c - 'a';
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  return -1;
+  if (word.empty() || word.size() > 2 || (word.size() == 2 && word[1] != ':')) return -1;
+  char c = upper_ascii(word[0]);
+  return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
 }
 
 bool is_absolute_folder(const std::string& folder) {
@@ -81,120 +293,241 @@ bool is_absolute_folder(const std::string& folder) {
          ((folder[0] >= 'a' && folder[0] <= 'z') || (folder[0] >= 'A' && folder[0] <= 'Z'));
 }
 
-void unmount(DosBoxMounts* mounts, int drive) {
-  mounts->folders[drive].clear();
-  mounts->unfollowed[drive].clear();
-  mounts->read_only[drive] = false;
+// What DOSBox's machine holds while the lines run.
+struct Machine {
+  DosBoxMounts mounts;
+  // Letters the CD-ROM interface holds, in order; it may hold one whose
+  // mount was refused afterwards.
+  std::vector<int> cd_run;
+  std::array<bool, 26> cd_drive{};  // the mounted drive is a CD-ROM
+  // Letters given a relative folder that is not there when DOSBox starts in
+  // the home folder: DOSBox refuses them then, so a later line may take the
+  // letter, but the line is kept for the messages.
+  std::array<bool, 26> tentative{};
+  int current_drive = kDriveZ;
+  std::string home;
+  std::function<HostEntry(const std::string&)> look;
+  std::map<std::string, std::string> env = {{"PATH", "Z:\\"}, {"COMSPEC", "Z:\\COMMAND.COM"}};
+};
+
+bool is_mounted(const Machine& machine, int drive) {
+  return drive == kDriveZ || !machine.mounts.folders[drive].empty() ||
+         (!machine.mounts.unfollowed[drive].empty() && !machine.tentative[drive]);
 }
 
-bool is_mounted(const DosBoxMounts& mounts, int drive) {
-  return !mounts.folders[drive].empty() || !mounts.unfollowed[drive].empty();
-}
-
-// DOSBox's CD-ROM drives must have letters in one run: a new one goes just
-// below or just above those mounted so far.
-bool cd_letter_fits(const DosBoxMounts& mounts, int drive) {
-  int lowest = 26;
-  int highest = -1;
-  for (int d = 0; d < 26; ++d) {
-    if (!mounts.read_only[d]) continue;
-    lowest = std::min(lowest, d);
-    highest = std::max(highest, d);
+// Adds `drive` to the CD-ROM interface; false when DOSBox refuses it.
+bool add_cd_drive(Machine* machine, int drive) {
+  std::vector<int>& run = machine->cd_run;
+  if (run.size() + 1 > kMaxCdDrives) return false;
+  if (!run.empty() && drive != run.front() - 1 && drive != run.back() + 1) return false;
+  if (!run.empty() && drive == run.front() - 1) {
+    run.insert(run.begin(), drive);
+  } else {
+    run.push_back(drive);
   }
-  return highest < 0 || drive == lowest - 1 || drive == highest + 1;
+  return true;
 }
 
-void run_mount(const std::vector<std::string>& words, const std::string& line,
-               const std::string& home, const std::function<bool(const std::string&)>& is_folder,
-               DosBoxMounts* mounts) {
-  if (words.size() < 3) return;  // "mount" alone, or a letter alone, shows the mounts
-  if (words[1] == "-u") {
-    int drive = drive_of(words[2]);
-    // A CD-ROM drive between two others stays: DOSBox refuses to leave a
-    // gap in their letters.
-    bool inside_cd_run = drive > 0 && drive < 25 && mounts->read_only[drive] &&
-                         mounts->read_only[drive - 1] && mounts->read_only[drive + 1];
-    if (drive >= 0 && !inside_cd_run) unmount(mounts, drive);
+void unmount(Machine* machine, char which) {
+  int drive = (which >= '0' && which <= '3') ? which - '0' : upper_ascii(which) - 'A';
+  if (drive < 0 || drive >= 26 || drive == kDriveZ || !is_mounted(*machine, drive)) return;
+  if (machine->cd_drive[drive]) {
+    std::vector<int>& run = machine->cd_run;
+    auto at = std::find(run.begin(), run.end(), drive);
+    // Only the first or the last of the run can go.
+    if (at != run.begin() && at != run.end() - 1) return;
+    if (at != run.end()) run.erase(at);
+  }
+  machine->mounts.folders[drive].clear();
+  machine->mounts.unfollowed[drive].clear();
+  machine->mounts.from_home[drive].clear();
+  machine->mounts.relative[drive] = false;
+  machine->mounts.read_only[drive] = false;
+  machine->cd_drive[drive] = false;
+  if (machine->current_drive == drive) machine->current_drive = kDriveZ;
+}
+
+// "~" or "~/..." as the home folder; false when it cannot be.
+bool expand_home(const std::string& home, std::string* path) {
+  if (path->empty() || (*path)[0] != '~') return true;
+  if (path->size() > 1 && (*path)[1] != '/' && (*path)[1] != '\\') return true;  // ~user: as is
+  if (home.empty()) return false;
+  *path = home + path->substr(1);
+  return true;
+}
+
+void run_mount(Machine* machine, std::vector<std::string> words, const std::string& line) {
+  std::string value;
+  if (words.empty()) return;  // the list of mounts
+  if (take_option(&words, "-u", &value, false)) {
+    unmount(machine, value.empty() ? '\0' : value[0]);
     return;
   }
-  int drive = drive_of(words[1]);
-  if (drive < 0 || is_mounted(*mounts, drive)) return;
-  std::string folder = words[2];
-  if (folder.empty() || folder[0] == '-') return;
-  bool read_only = false;
-  for (std::size_t i = 3; i < words.size(); ++i) {
-    if (equal_ignoring_case(words[i], "-t")) {
-      if (i + 1 >= words.size()) break;
-      const std::string& type = words[++i];
-      if (type == "cdrom") {
-        read_only = true;
-      } else if (type != "dir" && type != "floppy") {
-        return;
-      }
-    } else if (equal_ignoring_case(words[i], "-label") ||
-               equal_ignoring_case(words[i], "-freesize")) {
-      ++i;
+  if (take_option(&words, "-z", &value, false) || has_word(words, "-cd")) return;
+  std::string type = "dir";
+  take_option(&words, "-t", &type, true);
+  if (type != "dir" && type != "floppy" && type != "cdrom") return;
+  take_option(&words, "-freesize", &value, true);
+  take_option(&words, "-size", &value, true);
+  int drive = drive_of(words.empty() ? "" : words[0]);
+  if (drive < 0 || words.size() < 2 || words[1].empty()) return;
+  std::string folder = words[1];
+  if (!expand_home(machine->home, &folder)) return;
+  bool relative = !is_absolute_folder(folder);
+  // A relative word that starts with '-' is an option DOSBox takes for a
+  // folder, and one that starts with a tab or another control character is
+  // junk in front of one: neither is there where DOSBox starts.
+  if (relative && (folder[0] == '-' || static_cast<unsigned char>(folder[0]) < 0x20)) return;
+  if (!relative && machine->look(folder) != HostEntry::kFolder) return;
+  DosBoxMounts& mounts = machine->mounts;
+  std::string from_home = machine->home.empty() ? "" : machine->home + "/" + folder;
+  if (relative && (from_home.empty() || machine->look(from_home) != HostEntry::kFolder)) {
+    // Refused where DOSBox starts from a menu; where it starts elsewhere,
+    // who knows.
+    if (!is_mounted(*machine, drive)) {
+      mounts.mounts_any = true;
+      mounts.unfollowed[drive] = line;
+      mounts.relative[drive] = true;
+      machine->tentative[drive] = true;
     }
-  }
-  if (read_only && !cd_letter_fits(*mounts, drive)) return;
-  if (folder == "~" || folder.compare(0, 2, "~/") == 0 || folder.compare(0, 2, "~\\") == 0) {
-    if (home.empty()) return;
-    folder = home + folder.substr(1);
-  }
-  mounts->mounts_any = true;
-  if (!is_absolute_folder(folder)) {
-    mounts->unfollowed[drive] = line;
     return;
   }
-  if (!is_folder(folder)) {
-    // DOSBox refuses the mount; the letter stays free for a later line.
+  bool cdrom = type == "cdrom";
+  if (cdrom && !add_cd_drive(machine, drive)) return;
+  if (is_mounted(*machine, drive)) return;
+  mounts.mounts_any = true;
+  machine->cd_drive[drive] = cdrom;
+  machine->tentative[drive] = false;
+  mounts.relative[drive] = relative;
+  if (relative) {
+    mounts.unfollowed[drive] = line;
+    mounts.from_home[drive] = from_home;
+    mounts.read_only[drive] = cdrom;
     return;
   }
-  mounts->folders[drive] = folder;
-  mounts->read_only[drive] = read_only;
+  mounts.unfollowed[drive].clear();
+  mounts.folders[drive] = folder;
+  mounts.read_only[drive] = cdrom;
+}
+
+void run_imgmount(Machine* machine, std::vector<std::string> words, const std::string& line) {
+  std::string value;
+  if (take_option(&words, "-u", &value, false)) {
+    unmount(machine, value.empty() ? '\0' : value[0]);
+    return;
+  }
+  std::string type = "hdd";
+  std::string file_system = "fat";
+  take_option(&words, "-t", &type, true);
+  take_option(&words, "-fs", &file_system, true);
+  if (type == "cdrom") type = "iso";
+  if (type != "floppy" && type != "hdd" && type != "iso") return;
+  if (type == "iso") file_system = "iso";
+  take_option(&words, "-size", &value, true);
+  // "-fs none" attaches an image to a BIOS disk number, no drive letter.
+  if (file_system != "fat" && file_system != "iso") return;
+  int drive = drive_of(words.empty() ? "" : words[0]);
+  if (drive < 0) return;
+  std::size_t images = 0;
+  for (std::size_t i = 1; i < words.size() && !words[i].empty(); ++i, ++images) {
+    std::string image = words[i];
+    if (!expand_home(machine->home, &image)) return;
+    // An image named relative to where DOSBox started cannot be checked
+    // here, nor one named as a DOS path on a drive mounted before, which
+    // DOSBox tries when there is no such host file.
+    if (!is_absolute_folder(image)) continue;
+    HostEntry entry = machine->look(image);
+    if (entry == HostEntry::kFile) continue;
+    int on_drive = image[1] == ':' ? drive_of(image.substr(0, 2)) : -1;
+    if (entry == HostEntry::kMissing && on_drive >= 0 && on_drive != kDriveZ &&
+        is_mounted(*machine, on_drive))
+      continue;
+    return;
+  }
+  if (images == 0 || (images > 1 && file_system != "iso")) return;
+  if (is_mounted(*machine, drive)) return;
+  bool iso = file_system == "iso";
+  if (iso && !add_cd_drive(machine, drive)) return;
+  machine->mounts.mounts_any = true;
+  machine->mounts.unfollowed[drive] = line;
+  machine->mounts.relative[drive] = false;
+  machine->tentative[drive] = false;
+  machine->cd_drive[drive] = iso;
+}
+
+// The program a command name runs: 1 for MOUNT, 2 for IMGMOUNT, 0 for any
+// other. Both live on Z:, which the search path holds.
+int program_of(const Machine& machine, const std::string& name) {
+  std::string path = name;
+  int drive = machine.current_drive;
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = drive_of(path.substr(0, 2));
+    path = path.substr(2);
+  }
+  bool has_folder = path.find('\\') != std::string::npos;
+  if (drive != kDriveZ && (has_folder || name.size() != path.size())) return 0;
+  while (path.compare(0, 2, ".\\") == 0) path = path.substr(2);
+  if (!path.empty() && path[0] == '\\') path = path.substr(1);
+  if (equal_ignoring_case(path, "mount") || equal_ignoring_case(path, "mount.com")) return 1;
+  if (equal_ignoring_case(path, "imgmount") || equal_ignoring_case(path, "imgmount.com")) return 2;
+  return 0;
+}
+
+// Runs one line of [autoexec]; false when it ends DOSBox.
+bool run_line(Machine* machine, const std::string& config_line) {
+  std::string line = batch_line(config_line, machine->env);
+  if (line.empty() || line[0] == ':') return true;
+  if (line[0] == '@') line[0] = ' ';
+  line = trim(without_redirections(trim(line)));
+  ShellLine split = split_shell_line(line);
+  if (split.name.empty()) return true;
+  if (split.shell_command) {
+    if (equal_ignoring_case(split.name, "exit")) return false;
+    if (equal_ignoring_case(split.name, "set")) {
+      std::string assignment = trim(split.args);
+      std::size_t equals = assignment.find('=');
+      if (equals != std::string::npos) {
+        std::string name = assignment.substr(0, equals);
+        for (char& c : name) c = upper_ascii(c);
+        machine->env[name] = assignment.substr(equals + 1);
+      }
+    }
+    return true;
+  }
+  // "c:" and "c:\" make C: the current drive, if it is there.
+  if ((split.name.size() == 2 || (split.name.size() == 3 && split.name[2] == '\\')) &&
+      split.name[1] == ':') {
+    int drive = drive_of(split.name.substr(0, 2));
+    if (drive >= 0 && is_mounted(*machine, drive)) machine->current_drive = drive;
+    return true;
+  }
+  int program = program_of(*machine, split.name);
+  if (program == 1) run_mount(machine, program_words(split.args), config_line);
+  if (program == 2) run_imgmount(machine, program_words(split.args), config_line);
+  return true;
 }
 
 }  // namespace
 
+Emulator emulator_of_config(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : name) c = lower_ascii(c);
+  if (name.compare(0, 8, "dosbox-x") == 0) return Emulator::kDosBoxX;
+  if (name.compare(0, 14, "dosbox-staging") == 0) return Emulator::kDosBoxStaging;
+  return Emulator::kDosBox;
+}
+
 DosBoxMounts read_dosbox_mounts(std::string_view text, const std::string& home,
-                                const std::function<bool(const std::string&)>& is_folder) {
-  DosBoxMounts mounts;
-  bool in_autoexec = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(start, end - start);
-    start = end + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::size_t first = raw.find_first_not_of(" \t");
-    if (first == std::string_view::npos) continue;
-    std::string_view line = raw.substr(first);
-    std::size_t last = line.find_last_not_of(" \t");
-    line = line.substr(0, last + 1);
-    if (line.front() == '[') {
-      mounts.has_sections = true;
-      std::size_t close = line.find(']');
-      in_autoexec = close != std::string_view::npos &&
-                    equal_ignoring_case(line.substr(1, close - 1), "autoexec");
-      continue;
-    }
-    if (!in_autoexec || line.front() == '#') continue;
-    std::string_view command = line;
-    if (command.front() == '@') command.remove_prefix(1);
-    std::vector<std::string> words = split_words(command);
-    if (words.empty()) continue;
-    if (equal_ignoring_case(words[0], "mount")) {
-      run_mount(words, std::string(line), home, is_folder, &mounts);
-    } else if (equal_ignoring_case(words[0], "imgmount") && words.size() >= 3) {
-      int drive = drive_of(words[1]);
-      if (drive >= 0 && !is_mounted(mounts, drive)) {
-        mounts.unfollowed[drive] = std::string(line);
-        mounts.mounts_any = true;
-      }
-    }
+                                const std::function<HostEntry(const std::string&)>& look,
+                                Emulator emulator) {
+  Machine machine;
+  machine.home = home;
+  machine.look = look;
+  for (const std::string& line : autoexec_lines(text, emulator, &machine.mounts.has_sections)) {
+    if (!run_line(&machine, line)) break;
   }
-  return mounts;
+  return machine.mounts;
 }
 
 }  // namespace dos

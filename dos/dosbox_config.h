@@ -12,16 +12,35 @@
 
 namespace dos {
 
+// The emulators whose configuration files the layer reads. They differ in
+// the sections they know, which decides where [autoexec] ends, and DOSBox-X
+// in the names it shows (dos_name.h).
+enum class Emulator { kDosBox, kDosBoxStaging, kDosBoxX };
+
+// The emulator that writes configuration files named as `path` is
+// ("dosbox-x-2024.03.01.conf" is DOSBox-X's); DOSBox for any other name.
+Emulator emulator_of_config(const std::string& path);
+
+// What a host path of a mount line names.
+enum class HostEntry { kMissing, kFolder, kFile };
+
 // What the mount lines of one configuration make of each drive letter.
 struct DosBoxMounts {
   // Host folders by drive letter (index 0 is A:), "" where nothing is mounted.
   std::array<std::string, 26> folders;
-  // Drives mounted with "-t cdrom": DOS programs cannot write to them.
+  // Drives mounted with "-t cdrom" (a folder, or a relative one that is
+  // unfollowed): DOS programs cannot write to them.
   std::array<bool, 26> read_only{};
   // For a letter mapped in a way we cannot follow (a disk image, a folder
   // relative to where DOSBox was started), the line that maps it; the
   // letter then has no folder.
   std::array<std::string, 26> unfollowed;
+  // For a letter mapped by a relative folder, the folder it is when DOSBox
+  // starts in the home folder (as it does from a desktop menu), where that
+  // folder exists; "" otherwise.
+  std::array<std::string, 26> from_home;
+  // Letters whose line names a relative folder.
+  std::array<bool, 26> relative{};
   // Whether the text has a section header at all: a file without one is no
   // DOSBox configuration.
   bool has_sections = false;
@@ -29,11 +48,12 @@ struct DosBoxMounts {
   bool mounts_any = false;
 };
 
-// Reads the mount lines of configuration `text`. `home` stands for "~" in a
-// folder; `is_folder` tells whether a host folder exists, since DOSBox
-// refuses to mount one that does not.
+// Reads the mount lines of configuration `text` as `emulator` runs them.
+// `home` stands for "~" in a folder; `look` tells what a host path names,
+// since DOSBox refuses to mount a folder or an image that is not there.
 DosBoxMounts read_dosbox_mounts(std::string_view text, const std::string& home,
-                                const std::function<bool(const std::string&)>& is_folder);
+                                const std::function<HostEntry(const std::string&)>& look,
+                                Emulator emulator = Emulator::kDosBox);
 
 }  // namespace dos
 

@@ -7,10 +7,13 @@
 namespace dos {
 namespace {
 
-// Folders that exist in the cases below; DOSBox refuses to mount any other.
-bool exists(const std::string& folder) {
-  return folder.compare(0, 3, "/x/") == 0 || folder == "/home/ann" ||
-         folder.compare(0, 10, "/home/ann/") == 0;
+// What exists in the cases below: folders under /x and the home folder, and
+// the image /x/cd.iso; DOSBox refuses to mount anything else.
+HostEntry exists(const std::string& path) {
+  if (path == "/x/cd.iso") return HostEntry::kFile;
+  if (path.compare(0, 3, "/x/") == 0 || path == "/home/ann" || path == "/home/ann/dos")
+    return HostEntry::kFolder;
+  return HostEntry::kMissing;
 }
 
 // What DOSBox 0.74 made of each [autoexec] section: the folder on each
@@ -57,14 +60,51 @@ TEST(DosBoxConfigTest, FollowsMountLinesAsDosBoxRunsThem) {
       {"mount o /x/o -t cdrom\nmount p /x/p -t cdrom\nmount n /x/n -t cdrom\nmount -u o", 'o',
        "/x/o RO"},
       {"mount o /x/o -t cdrom\nmount p /x/p -t cdrom\nmount n /x/n -t cdrom\nmount -u p", 'p', ""},
-      {"mount d -t cdrom /x/cd", 'd', ""},
+      // Options are taken out wherever they stand, then the letter and the
+      // folder read from what is left.
+      {"mount d -t cdrom /x/cd", 'd', "/x/cd RO"},
+      {"mount -t cdrom d /x/cd", 'd', "/x/cd RO"},
+      {"mount -freesize 1024 d /x/d", 'd', "/x/d"},
+      {"Mount D: -t dir /x/d", 'd', "/x/d"},
+      {"mount -label x d /x/d", 'd', ""},
+      {"mount c /x/a\nmount -U c", 'c', ""},
+      {"mount c /x/a\nmount -u 2", 'c', ""},
+      {"mount c /x/a\nmount -u 7", 'c', "/x/a"},
+      // MOUNT is a program on Z:, whichever way its name is given.
+      {"z:\\mount.com c /x/c", 'c', "/x/c"},
+      {"Z:\\MOUNT.COM c /x/c", 'c', "/x/c"},
+      {"z:\\mount c /x/c", 'c', "/x/c"},
+      {"Z:MOUNT c /x/c", 'c', "/x/c"},
+      {"mount.com c /x/c", 'c', "/x/c"},
+      {"c:\\mount d /x/d", 'd', ""},
+      {"mount c /x/a\nz:\\mount.com -u c\nmount c /x/b", 'c', "/x/b"},
+      // The shell takes the redirections off first, and a pipe's second half.
+      {"mount e /x/e>nul", 'e', "/x/e"},
+      {"mount e /x/e > nul", 'e', "/x/e"},
+      {"mount e /x/e | mount f /x/f", 'f', ""},
+      {"set GAMES=/x/g\nmount g %GAMES%", 'g', "/x/g"},
+      {"mount c /x/c\nexit\nmount d /x/d", 'd', ""},
+      {"mount z /x/z", 'z', ""},
+      // A refused mount leaves the letter free.
+      {"mount c \t/x/c", 'c', ""},
+      {"imgmount d /x/missing.iso -t iso\nmount d /x/d", 'd', "/x/d"},
+      {"imgmount d /x/cd -t iso\nmount d /x/d", 'd', "/x/d"},
+      // An ISO image counts in the run of CD-ROM letters; so does a CD-ROM
+      // mount refused because its letter was taken.
+      {"imgmount d /x/cd.iso -t iso\nmount e /x/e -t cdrom", 'e', "/x/e RO"},
+      {"imgmount d /x/cd.iso -t iso\nmount f /x/f -t cdrom", 'f', ""},
+      {"mount d /x/a\nmount d /x/cd -t cdrom\nmount e /x/e -t cdrom", 'e', "/x/e RO"},
+      {"mount d /x/a\nmount d /x/cd -t cdrom\nmount g /x/g -t cdrom", 'g', ""},
       {"mount\tc\t/x/c", 'c', ""},
       {"# mount c /x/c", 'c', ""},
       {"rem mount c /x/c", 'c', ""},
       {"mount c", 'c', ""},
       {"mount 1 /x/c", 'c', ""},
       {"mount c rel", 'c', "LINE mount c rel"},
-      {"mount c rel\nmount c /x/c", 'c', "LINE mount c rel"},
+      // A relative folder that is there when DOSBox starts in the home
+      // folder keeps the letter; one that is not leaves it to a later line.
+      {"mount c dos\nmount c /x/c", 'c', "LINE mount c dos"},
+      {"mount c rel\nmount c /x/c", 'c', "/x/c"},
       {"imgmount d /x/cd.iso -t iso", 'd', "LINE imgmount d /x/cd.iso -t iso"},
       {"imgmount d /x/cd.iso -t iso\nmount -u d\nmount d /x/cd", 'd', "/x/cd"},
   };
@@ -82,6 +122,59 @@ TEST(DosBoxConfigTest, OnlyTheAutoexecSectionRuns) {
   EXPECT_EQ(mounts.folders[2], "");
   EXPECT_EQ(mounts.folders[3], "/x/d");
   EXPECT_EQ(mounts.folders[4], "");
+}
+
+// A header the emulator does not know leaves DOSBox 0.74 and DOSBox Staging
+// in the section they were in; DOSBox-X ends [autoexec] at any header.
+struct SectionCase {
+  Emulator emulator;
+  const char* header;
+  bool mounts_after;
+};
+
+TEST(DosBoxConfigTest, EndsAutoexecWhereTheEmulatorDoes) {
+  const SectionCase cases[] = {
+      {Emulator::kDosBox, "[glide]", true},          {Emulator::kDosBox, "[ne2000]", true},
+      {Emulator::kDosBox, "[4dos]", true},           {Emulator::kDosBox, "[config]", true},
+      {Emulator::kDosBox, "[voodoo]", true},         {Emulator::kDosBox, "[Render]", false},
+      {Emulator::kDosBox, "[autoexec", true},        {Emulator::kDosBox, "[ sdl ]", true},
+      {Emulator::kDosBoxStaging, "[voodoo]", false}, {Emulator::kDosBoxStaging, "[glide]", true},
+      {Emulator::kDosBoxX, "[glide]", false},        {Emulator::kDosBoxX, "[4dos]", false},
+  };
+  for (const SectionCase& c : cases) {
+    std::string text = std::string("[autoexec]\nmount c /x/c\n") + c.header + "\nmount d /x/d\n";
+    DosBoxMounts mounts = read_dosbox_mounts(text, "", exists, c.emulator);
+    EXPECT_EQ(mounts.folders[2], "/x/c") << c.header;
+    EXPECT_EQ(mounts.folders[3], c.mounts_after ? "/x/d" : "") << c.header;
+  }
+}
+
+TEST(DosBoxConfigTest, ReadsDosBoxXsOwnLines) {
+  // A lone '%' goes when the line runs.
+  const char text[] = "[autoexec]\n#DOSBOX-X:mount c /x/c\n%mount d /x/d\n";
+  DosBoxMounts mounts = read_dosbox_mounts(text, "", exists, Emulator::kDosBoxX);
+  EXPECT_EQ(mounts.folders[2], "/x/c");
+  EXPECT_EQ(mounts.folders[3], "/x/d");
+  DosBoxMounts by_dosbox = read_dosbox_mounts(text, "", exists);
+  EXPECT_EQ(by_dosbox.folders[2], "");
+  EXPECT_EQ(by_dosbox.folders[3], "");
+}
+
+TEST(DosBoxConfigTest, NamesTheHomeFolderForARelativeFolder) {
+  DosBoxMounts mounts =
+      read_dosbox_mounts("[autoexec]\nmount c dos\nmount d missing\n", "/home/ann", exists);
+  EXPECT_EQ(mounts.unfollowed[2], "mount c dos");
+  EXPECT_EQ(mounts.from_home[2], "/home/ann/dos");
+  EXPECT_EQ(mounts.unfollowed[3], "mount d missing");
+  EXPECT_EQ(mounts.from_home[3], "");
+}
+
+TEST(DosBoxConfigTest, KnowsTheEmulatorByItsFileName) {
+  EXPECT_EQ(emulator_of_config("/h/.config/dosbox-x/dosbox-x-2024.03.01.conf"), Emulator::kDosBoxX);
+  EXPECT_EQ(emulator_of_config("C:\\Users\\a\\DOSBox-X\\dosbox-x.conf"), Emulator::kDosBoxX);
+  EXPECT_EQ(emulator_of_config("/h/.config/dosbox/dosbox-staging.conf"), Emulator::kDosBoxStaging);
+  EXPECT_EQ(emulator_of_config("/h/.dosbox/dosbox-0.74-3.conf"), Emulator::kDosBox);
+  EXPECT_EQ(emulator_of_config("/games/x/dosbox.conf"), Emulator::kDosBox);
 }
 
 TEST(DosBoxConfigTest, TellsAConfigurationWithoutMountsOrSections) {

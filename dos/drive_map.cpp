@@ -29,9 +29,10 @@ DriveMap default_map(const std::string& home) {
   return map;
 }
 
-bool is_folder(const std::string& path) {
+HostEntry look(const std::string& path) {
   FileInfo info;
-  return host().stat_path(path, &info) && info.is_dir;
+  if (!host().stat_path(path, &info)) return HostEntry::kMissing;
+  return info.is_dir ? HostEntry::kFolder : HostEntry::kFile;
 }
 
 constexpr char kNotAPlainFile[] = "it is not a plain file";
@@ -86,7 +87,8 @@ DriveMap map_from_config(const std::string& path, const std::string& home) {
   std::string text;
   std::string problem;
   if (read_whole_file(path, &text, &problem)) {
-    DosBoxMounts mounts = read_dosbox_mounts(text, home, is_folder);
+    Emulator emulator = emulator_of_config(path);
+    DosBoxMounts mounts = read_dosbox_mounts(text, home, look, emulator);
     if (text.find('\0') != std::string::npos || !mounts.has_sections) {
       problem = "it is not a DOSBox configuration";
     } else if (!mounts.mounts_any) {
@@ -103,6 +105,8 @@ DriveMap map_from_config(const std::string& path, const std::string& home) {
       map.folders = mounts.folders;
       map.read_only = mounts.read_only;
       map.unfollowed = mounts.unfollowed;
+      map.from_home = mounts.from_home;
+      if (emulator == Emulator::kDosBoxX) map.name_style = NameStyle::kDosBoxX;
       return map;
     }
   }
@@ -110,6 +114,70 @@ DriveMap map_from_config(const std::string& path, const std::string& home) {
   map.config_file = path;
   map.config_problem = problem;
   return map;
+}
+
+// `text` without the double quotes around it, if it has them: a folder
+// with spaces is written so in a setting, as on a command line.
+std::string unquoted(const std::string& text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+    return text.substr(1, text.size() - 2);
+  return text;
+}
+
+// Whether version `a` is newer than `b`: runs of digits compare as numbers,
+// anything else as text ("0.74-10" after "0.74-9", "2024.03.01" after "0.83").
+bool newer_version(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t a_end = a.find_first_not_of("0123456789", i);
+      std::size_t b_end = b.find_first_not_of("0123456789", j);
+      std::string x = a.substr(i, a_end == std::string::npos ? std::string::npos : a_end - i);
+      std::string y = b.substr(j, b_end == std::string::npos ? std::string::npos : b_end - j);
+      x.erase(0, std::min(x.find_first_not_of('0'), x.size()));
+      y.erase(0, std::min(y.find_first_not_of('0'), y.size()));
+      if (x.size() != y.size()) return x.size() > y.size();
+      if (x != y) return x > y;
+      i += a_end == std::string::npos ? a.size() - i : a_end - i;
+      j += b_end == std::string::npos ? b.size() - j : b_end - j;
+    } else {
+      if (a[i] != b[j]) return a[i] > b[j];
+      ++i;
+      ++j;
+    }
+  }
+  return i < a.size();
+}
+
+// The file `pattern` names: itself, or for a '*' in its name the file of
+// the newest version present. False when there is none.
+bool present_file(const std::string& pattern, std::string* file, FileInfo* info) {
+  std::string folder = host().parent_of(pattern);
+  std::string name = pattern.substr(std::min(pattern.size(), folder.size() + 1));
+  std::string::size_type star = name.find('*');
+  if (star == std::string::npos) {
+    *file = pattern;
+    return host().stat_path(pattern, info);
+  }
+  std::string prefix = name.substr(0, star);
+  std::string suffix = name.substr(star + 1);
+  std::vector<std::string> names;
+  if (!host().list_dir(folder, &names)) return false;
+  std::string best;
+  for (const std::string& candidate : names) {
+    if (candidate.size() <= prefix.size() + suffix.size() ||
+        candidate.compare(0, prefix.size(), prefix) != 0 ||
+        candidate.compare(candidate.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    std::string version =
+        candidate.substr(prefix.size(), candidate.size() - prefix.size() - suffix.size());
+    if (best.empty() || newer_version(version, best)) best = version;
+  }
+  if (best.empty()) return false;
+  *file = host().join(folder, prefix + best + suffix);
+  return host().stat_path(*file, info);
 }
 
 }  // namespace
@@ -135,7 +203,8 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
     if (entry.empty()) continue;  // "c=/a;;d=/b" and a trailing ";" are harmless
     std::string::size_type equals = entry.find('=');
     std::string letter = equals == std::string::npos ? "" : trim_blanks(entry.substr(0, equals));
-    std::string folder = equals == std::string::npos ? "" : trim_blanks(entry.substr(equals + 1));
+    std::string folder =
+        equals == std::string::npos ? "" : unquoted(trim_blanks(entry.substr(equals + 1)));
     // "c:=/x" is a natural way to write it too.
     if (letter.size() == 2 && letter[1] == ':') letter.resize(1);
     if (letter.size() != 1 || drive_index(letter[0]) < 0 || folder.empty()) {
@@ -157,9 +226,9 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
 
 DriveMap read_drive_map(const char* dosdrives, const std::string& home,
                         const std::string& start_folder,
-                        const std::vector<std::string>& config_files) {
+                        const std::vector<std::vector<std::string>>& config_files) {
   if (dosdrives != nullptr) {
-    std::string value = trim_blanks(dosdrives);
+    std::string value = unquoted(trim_blanks(dosdrives));
     // Entries always hold '='; a value without one names a configuration.
     if (value.empty() || value.find('=') != std::string::npos)
       return parse_drive_map(dosdrives, home, start_folder);
@@ -167,10 +236,23 @@ DriveMap read_drive_map(const char* dosdrives, const std::string& home,
       value = host().join(start_folder, value);
     return map_from_config(value, home);
   }
-  for (const std::string& file : config_files) {
-    FileInfo info;
-    if (host().stat_path(file, &info)) return map_from_config(file, home);
+  // Of the installations that have a file, the user changed last the one of
+  // the emulator in use.
+  std::string chosen;
+  std::int64_t chosen_change = 0;
+  for (const std::vector<std::string>& installation : config_files) {
+    for (const std::string& pattern : installation) {
+      std::string file;
+      FileInfo info;
+      if (!present_file(pattern, &file, &info)) continue;
+      if (chosen.empty() || info.modified > chosen_change) {
+        chosen = file;
+        chosen_change = info.modified;
+      }
+      break;
+    }
   }
+  if (!chosen.empty()) return map_from_config(chosen, home);
   return default_map(home);
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_name.h"
+
 namespace dos {
 
 // Where a drive map came from.
@@ -25,7 +27,13 @@ struct DriveMap {
   // For a letter the configuration maps in a way the layer cannot follow,
   // the line that does it.
   std::array<std::string, 26> unfollowed;
+  // For a letter mapped by a folder relative to where DOSBox starts, the
+  // folder it is when DOSBox starts in the home folder, if it exists.
+  std::array<std::string, 26> from_home;
   MapSource source = MapSource::kDefault;
+  // The names DOS shows on the drives: DOSBox-X's where the map came from
+  // its configuration, DOSBox's otherwise.
+  NameStyle name_style = NameStyle::kDosBox;
   // The configuration file the map was read from (kDosBoxConfig), or the
   // one that was found but gave no map (kDefault).
   std::string config_file;
@@ -45,10 +53,12 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
                          const std::string& start_folder);
 
 // The drive map of this host: from `dosdrives` (null when DOSDRIVES is not
-// set), else from the first of `config_files` that exists, else the default.
+// set), else from the DOSBox configuration of `config_files` (as
+// Host::dosbox_config_files gives them) that was changed last, else the
+// default.
 DriveMap read_drive_map(const char* dosdrives, const std::string& home,
                         const std::string& start_folder,
-                        const std::vector<std::string>& config_files);
+                        const std::vector<std::vector<std::string>>& config_files);
 
 // The index of drive letter `c` (either case), or -1 if it is not a letter.
 int drive_index(char c);

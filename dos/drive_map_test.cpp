@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -54,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MapCase{" c = /x/c ;; d=/y ", "", "/x/c", "/y", 0},
                       MapCase{"c=drives/c", "", "/start" HOST_SEP "drives/c", "", 0},
                       MapCase{"c=/a;c=/b", "", "/a", "", 0},
+                      // A folder in double quotes is that folder, as cmd.exe keeps them.
+                      MapCase{"c=\"/x/DOS Games\";d= \"/y\" ", "", "/x/DOS Games", "/y", 0},
                       MapCase{"c/x;1=/a;cd=/x;d=;=/z;d=/ok", "", "", "/ok", 5}));
 
 TEST(DriveIndexTest, TakesLettersInEitherCase) {
@@ -78,9 +82,16 @@ class DriveMapSourceTest : public RealMachineTest {
     sandbox_.make_dir("games/c");
   }
 
-  // The configurations the layer would look for, in its order.
-  std::vector<std::string> candidates() const {
-    return {sandbox_.path("home/first.conf"), sandbox_.path("home/second.conf")};
+  // The configurations the layer would look for: two installations.
+  std::vector<std::vector<std::string>> candidates() const {
+    return {{sandbox_.path("home/first.conf")}, {sandbox_.path("home/second.conf")}};
+  }
+
+  // Sets the time sandbox file `relative` was last changed, `age` hours ago.
+  void changed_hours_ago(const std::string& relative, int age) const {
+    namespace fs = std::filesystem;
+    fs::last_write_time(fs::u8path(sandbox_.path(relative)),
+                        fs::file_time_type::clock::now() - std::chrono::hours(age));
   }
 
   DriveMap read(const char* dosdrives) const {
@@ -124,7 +135,7 @@ class DriveMapSourceTest : public RealMachineTest {
   test_support::Sandbox sandbox_;
 };
 
-TEST_F(DriveMapSourceTest, TheFirstConfigurationFoundDecides) {
+TEST_F(DriveMapSourceTest, TheConfigurationChangedLastDecides) {
   sandbox_.write_file("home/second.conf", mounting_c());
   DriveMap map = read(nullptr);
   EXPECT_EQ(map.source, MapSource::kDosBoxConfig);
@@ -132,10 +143,43 @@ TEST_F(DriveMapSourceTest, TheFirstConfigurationFoundDecides) {
   EXPECT_EQ(map.folders[2], sandbox_.path("games/c"));
 
   sandbox_.write_file("home/first.conf", "[autoexec]\nmount d " + sandbox_.path("games") + "\n");
+  changed_hours_ago("home/first.conf", 2);
+  changed_hours_ago("home/second.conf", 1);
+  EXPECT_EQ(read(nullptr).config_file, sandbox_.path("home/second.conf"));
+  changed_hours_ago("home/first.conf", 1);
+  changed_hours_ago("home/second.conf", 2);
   map = read(nullptr);
   EXPECT_EQ(map.config_file, sandbox_.path("home/first.conf"));
   EXPECT_EQ(map.folders[2], "") << "C: is not mounted there";
   EXPECT_EQ(map.folders[3], sandbox_.path("games"));
+}
+
+// One installation's files in the order it reads them; of the versioned
+// ones the newest version present.
+TEST_F(DriveMapSourceTest, AnInstallationsFirstFileCountsAndOfVersionsTheNewest) {
+  for (const char* version : {"0.83.25", "2024.03.01", "2024.12.04", "2023.10.06"}) {
+    sandbox_.write_file(std::string("home/x/dosbox-x-") + version + ".conf", mounting_c());
+  }
+  sandbox_.write_file("home/x/dosbox-x-.conf", mounting_c());
+  sandbox_.write_file("home/x/other.conf", mounting_c());
+  std::vector<std::vector<std::string>> files = {
+      {sandbox_.path("home/x/dosbox-x.conf"), sandbox_.path("home/x/dosbox-x-*.conf")}};
+  DriveMap map = read_drive_map(nullptr, sandbox_.path("home"), "", files);
+  EXPECT_EQ(map.config_file, sandbox_.path("home/x/dosbox-x-2024.12.04.conf"));
+  EXPECT_EQ(map.name_style, NameStyle::kDosBoxX);
+  sandbox_.write_file("home/x/dosbox-x.conf", mounting_c());
+  changed_hours_ago("home/x/dosbox-x.conf", 5);
+  EXPECT_EQ(read_drive_map(nullptr, sandbox_.path("home"), "", files).config_file,
+            sandbox_.path("home/x/dosbox-x.conf"));
+
+  sandbox_.write_file("home/d/dosbox-0.74-2.conf", mounting_c());
+  sandbox_.write_file("home/d/dosbox-0.74.conf", mounting_c());
+  DriveMap dosbox = read_drive_map(
+      nullptr, sandbox_.path("home"), "",
+      {{sandbox_.path("home/d/dosbox-0.74-3.conf"), sandbox_.path("home/d/dosbox-0.74-2.conf"),
+        sandbox_.path("home/d/dosbox-0.74.conf")}});
+  EXPECT_EQ(dosbox.config_file, sandbox_.path("home/d/dosbox-0.74-2.conf"));
+  EXPECT_EQ(dosbox.name_style, NameStyle::kDosBox);
 }
 
 TEST_F(DriveMapSourceTest, DosDrivesEntriesDecideAloneAndAFileNameReadsThatConfiguration) {
@@ -147,8 +191,8 @@ TEST_F(DriveMapSourceTest, DosDrivesEntriesDecideAloneAndAFileNameReadsThatConfi
   EXPECT_EQ(map.folders[3], sandbox_.path("games"));
 
   sandbox_.write_file("games/dosbox.conf", "[autoexec]\nmount e " + sandbox_.path("games") + "\n");
-  for (const std::string& named :
-       {sandbox_.path("games/dosbox.conf"), std::string("dosbox.conf")}) {
+  for (const std::string& named : {sandbox_.path("games/dosbox.conf"), std::string("dosbox.conf"),
+                                   "\"" + sandbox_.path("games/dosbox.conf") + "\""}) {
     map = read(named.c_str());
     EXPECT_EQ(map.source, MapSource::kDosBoxConfig) << named;
     EXPECT_EQ(map.config_file, sandbox_.path("games/dosbox.conf")) << named;
@@ -176,7 +220,7 @@ TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysW
     } else {
       sandbox.write_file("first.conf", c.content);
     }
-    DriveMap map = read_drive_map(nullptr, "/home/ann", "", {sandbox.path("first.conf")});
+    DriveMap map = read_drive_map(nullptr, "/home/ann", "", {{sandbox.path("first.conf")}});
     EXPECT_EQ(map.source, MapSource::kDefault);
     EXPECT_EQ(map.folders[2], "/home/ann" HOST_SEP "dos");
     EXPECT_EQ(map.config_file, sandbox.path("first.conf"));
@@ -186,7 +230,7 @@ TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysW
   // DOSBox's own first file mounts nothing: the default, without a problem.
   test_support::Sandbox fresh;
   fresh.write_file("first.conf", "[autoexec]\n# Lines in this section run at startup.\n");
-  DriveMap unmounted = read_drive_map(nullptr, "/home/ann", "", {fresh.path("first.conf")});
+  DriveMap unmounted = read_drive_map(nullptr, "/home/ann", "", {{fresh.path("first.conf")}});
   EXPECT_EQ(unmounted.source, MapSource::kDefault);
   EXPECT_EQ(unmounted.folders[2], "/home/ann" HOST_SEP "dos");
   EXPECT_EQ(unmounted.config_problem, "");

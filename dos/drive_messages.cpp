@@ -77,10 +77,15 @@ void report_drive(const DriveMap& map, int drive, const std::string& root) {
   }
   std::string letter = letter_of(drive);
   if (!map.unfollowed[drive].empty()) {
+    // A relative folder depends on where DOSBox starts; from a desktop
+    // menu that is the home folder.
+    std::string what = map.from_home[drive].empty()
+                           ? "(a disk image or a relative folder)"
+                           : "(a folder relative to where DOSBox starts: " + map.from_home[drive] +
+                                 " when it starts in your home folder, as from a desktop menu)";
     report_reason("drive " + letter + ": is mapped by the line '" + map.unfollowed[drive] +
-                  "' of " + map.config_file +
-                  ", which this program cannot follow (a disk image or a relative folder); "
-                  "mount a folder by its full path there, or set " +
+                  "' of " + map.config_file + ", which this program cannot follow " + what +
+                  "; mount a folder by its full path there, or set DOSDRIVES, for example " +
                   example_setting(drive));
   } else if (root.empty()) {
     std::string how = map.source == MapSource::kDosBoxConfig
@@ -88,6 +93,10 @@ void report_drive(const DriveMap& map, int drive, const std::string& root) {
                                 " " + host().example_folders().other +
                                 ") or set DOSDRIVES, for example " + example_setting(drive)
                           : "map it with DOSDRIVES, for example " + example_setting(drive);
+    // A configuration that mounts nothing: a mount line there tells too.
+    if (map.source == MapSource::kDefault && !map.config_file.empty() && map.config_problem.empty())
+      how += ", or with a mount line in " + map.config_file + " (mount " + lower_letter_of(drive) +
+             " " + host().example_folders().other + ")";
     report_reason("drive " + letter + ": is not mapped to a host folder in " +
                   drive_map_source(map) + "; " + how);
   } else {

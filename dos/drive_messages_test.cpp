@@ -86,6 +86,19 @@ TEST_F(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
   unmounted.config_file = sandbox.path("dosbox.conf");
   std::string h = message_for(unmounted, sandbox.path("c"), "h:\\x");
   EXPECT_NE(h.find(sandbox.path("dosbox.conf") + " mounts no drive)"), std::string::npos) << h;
+  EXPECT_NE(h.find(", or with a mount line in " + sandbox.path("dosbox.conf") + " (mount h "),
+            std::string::npos)
+      << h;
+  // A relative folder: where it is when DOSBox starts in the home folder.
+  DriveMap relative = from_config;
+  relative.unfollowed[4] = "mount e games";
+  relative.from_home[4] = "/home/ann/games";
+  std::string i = message_for(relative, sandbox.path("c"), "e:\\x");
+  EXPECT_NE(i.find("(a folder relative to where DOSBox starts: /home/ann/games when it starts in "
+                   "your home folder, as from a desktop menu); mount a folder by its full path "
+                   "there, or set DOSDRIVES, for example "),
+            std::string::npos)
+      << i;
 }
 
 TEST_F(DriveMessagesTest, ProblemsWithTheSettingOrTheConfigurationTakeOneLineEach) {

@@ -72,7 +72,13 @@ bool folder_names(std::string_view dos_path, std::vector<std::string>* names) {
     set_last_error(errno);
     return false;
   }
-  *names = dos_view_of_folder(host_names);
+  // The views depend on the whole listing, "." and ".." included; the
+  // names are the folder's entries alone.
+  std::vector<std::string> views = dos_view_of_folder(host_names);
+  names->clear();
+  for (std::size_t i = 0; i < host_names.size(); ++i) {
+    if (host_names[i] != "." && host_names[i] != "..") names->push_back(views[i]);
+  }
   return true;
 }
 

@@ -27,6 +27,9 @@ struct FileInfo {
   std::uint64_t links = 1;  // the number of names the file has
   bool is_link = false;     // link_info() only: the entry is a symbolic link
   unsigned mode = 0;
+  // When the content last changed, in the host's own units: only the order
+  // of two such values counts.
+  std::int64_t modified = 0;
   unsigned owner = 0;  // user and group ids; 0 where the host has none
   unsigned group = 0;
 };
@@ -101,7 +104,9 @@ class Host {
   // permissions (root on POSIX).
   virtual bool is_superuser() = 0;
 
-  // The names in folder `dir`, without "." and "..".
+  // The names in folder `dir` in the order the host lists them, "." and
+  // ".." among them where the host lists them: DOSBox reads a folder so, and
+  // the names it makes up depend on that order.
   virtual bool list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
 
   // Whether `c` separates the names of a host path.
@@ -243,9 +248,11 @@ class Host {
   virtual const char* console_line_end() = 0;
 
   // The files where DOSBox and its forks keep the user's own configuration
-  // on this host, in the order the layer tries them: DOSBox 0.74, DOSBox
-  // Staging, DOSBox-X.
-  virtual std::vector<std::string> dosbox_config_files() = 0;
+  // on this host: one list for each kind of installation (DOSBox 0.74, DOSBox
+  // Staging and its Flatpak, DOSBox-X), each in the order that installation
+  // reads them. A '*' in a file's name stands for a version number, of which
+  // the newest present counts.
+  virtual std::vector<std::vector<std::string>> dosbox_config_files() = 0;
 
   // How a user of this host's usual shell sets environment variable `name`
   // to `value`, for messages that show it.
@@ -296,7 +303,7 @@ class RealHost final : public Host {
   void forget_at_exit(int ticket) override;
   void keep_at_exit(int ticket, const std::string& note) override;
   const char* console_line_end() override;
-  std::vector<std::string> dosbox_config_files() override;
+  std::vector<std::vector<std::string>> dosbox_config_files() override;
   std::string shell_setting(const std::string& name, const std::string& value) override;
 
   // What the process's exit cleanup (exit_cleanup.h) needs of the host; all

@@ -58,6 +58,12 @@ static void fill_info(const struct stat& st, FileInfo* info) {
   info->allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
   info->is_link = S_ISLNK(st.st_mode);
   info->mode = static_cast<unsigned>(st.st_mode & 07777);
+#ifdef __APPLE__
+  const struct timespec& changed = st.st_mtimespec;
+#else
+  const struct timespec& changed = st.st_mtim;
+#endif
+  info->modified = static_cast<std::int64_t>(changed.tv_sec) * 1000000000 + changed.tv_nsec;
 }
 
 bool RealHost::stat_path(const std::string& path, FileInfo* info) {
@@ -80,11 +86,7 @@ bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names)
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return false;
   names->clear();
-  while (struct dirent* entry = readdir(d)) {
-    const char* n = entry->d_name;
-    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-    names->emplace_back(n);
-  }
+  while (struct dirent* entry = readdir(d)) names->emplace_back(entry->d_name);
   closedir(d);
   return true;
 }
@@ -519,17 +521,33 @@ void RealHost::end_by_signal(int signal_number) {
 
 const char* RealHost::console_line_end() { return "\n"; }
 
-std::vector<std::string> RealHost::dosbox_config_files() {
-  std::vector<std::string> files;
+// DOSBox 0.74 keeps its file in ~/.dosbox, named after its release; DOSBox
+// Staging and DOSBox-X follow XDG_CONFIG_HOME when it is an absolute path;
+// the Flatpak of DOSBox Staging has a home of its own; DOSBox-X writes a file
+// for each release it runs, read after the unversioned names.
+std::vector<std::vector<std::string>> RealHost::dosbox_config_files() {
   std::string home = home_dir();
   std::string config_home;
-  if ((!get_env("XDG_CONFIG_HOME", &config_home) || config_home.empty()) && !home.empty())
-    config_home = join(home, ".config");
-  if (!home.empty()) files.push_back(join(join(home, ".dosbox"), "dosbox-0.74-3.conf"));
+  if (!get_env("XDG_CONFIG_HOME", &config_home) || config_home.empty() || config_home[0] != '/')
+    config_home = home.empty() ? "" : join(home, ".config");
+  std::vector<std::vector<std::string>> files;
+  if (!home.empty()) {
+    std::string dosbox = join(home, ".dosbox");
+    files.push_back({join(dosbox, "dosbox-0.74-3.conf"), join(dosbox, "dosbox-0.74-2.conf"),
+                     join(dosbox, "dosbox-0.74.conf")});
+  }
   if (!config_home.empty())
-    files.push_back(join(join(config_home, "dosbox"), "dosbox-staging.conf"));
-  if (!home.empty())
-    files.push_back(join(join(join(home, ".config"), "dosbox-x"), "dosbox-x.conf"));
+    files.push_back({join(join(config_home, "dosbox"), "dosbox-staging.conf")});
+  if (!home.empty()) {
+    files.push_back({join(home,
+                          ".var/app/io.github.dosbox-staging/config/dosbox/"
+                          "dosbox-staging.conf")});
+  }
+  if (!config_home.empty()) {
+    std::string dosbox_x = join(config_home, "dosbox-x");
+    files.push_back({join(dosbox_x, "dosbox-x.conf"), join(dosbox_x, "dosbox.conf"),
+                     join(dosbox_x, "dosbox-x-*.conf")});
+  }
   return files;
 }
 

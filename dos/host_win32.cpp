@@ -136,6 +136,9 @@ bool fill_info(HANDLE handle, FileInfo* info) {
   info->inode = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
   info->size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   info->allocated = info->size;
+  info->modified = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+      data.ftLastWriteTime.dwLowDateTime);
   // Windows knows only the read-only attribute.
   info->mode = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444u : 0666u;
   if (info->is_dir) info->mode |= 0111u;
@@ -203,9 +206,7 @@ bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names)
     return false;
   }
   do {
-    const wchar_t* n = found.cFileName;
-    if (n[0] == L'.' && (n[1] == L'\0' || (n[1] == L'.' && n[2] == L'\0'))) continue;
-    names->push_back(to_utf8(std::wstring(n)));
+    names->push_back(to_utf8(std::wstring(found.cFileName)));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return true;
@@ -564,13 +565,20 @@ void RealHost::end_by_signal(int signal_number) {
 // did on their screen.
 const char* RealHost::console_line_end() { return "\r\n"; }
 
-std::vector<std::string> RealHost::dosbox_config_files() {
-  std::vector<std::string> files;
+// Each of them keeps its file in the user's local application data: DOSBox
+// 0.74 named after its release, DOSBox-X one for each release it runs, read
+// after the unversioned names.
+std::vector<std::vector<std::string>> RealHost::dosbox_config_files() {
+  std::vector<std::vector<std::string>> files;
   std::string local;
   if (get_env("LOCALAPPDATA", &local) && !local.empty()) {
-    files.push_back(join(join(local, "DOSBox"), "dosbox-0.74-3.conf"));
-    files.push_back(join(join(local, "DOSBox"), "dosbox-staging.conf"));
-    files.push_back(join(join(local, "DOSBox-X"), "dosbox-x.conf"));
+    std::string dosbox = join(local, "DOSBox");
+    std::string dosbox_x = join(local, "DOSBox-X");
+    files.push_back({join(dosbox, "dosbox-0.74-3.conf"), join(dosbox, "dosbox-0.74-2.conf"),
+                     join(dosbox, "dosbox-0.74.conf")});
+    files.push_back({join(dosbox, "dosbox-staging.conf")});
+    files.push_back({join(dosbox_x, "dosbox-x.conf"), join(dosbox_x, "dosbox.conf"),
+                     join(dosbox_x, "dosbox-x-*.conf")});
   }
   return files;
 }

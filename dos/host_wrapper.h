@@ -92,7 +92,9 @@ class HostWrapper : public Host {
     target_.keep_at_exit(ticket, note);
   }
   const char* console_line_end() override { return target_.console_line_end(); }
-  std::vector<std::string> dosbox_config_files() override { return target_.dosbox_config_files(); }
+  std::vector<std::vector<std::string>> dosbox_config_files() override {
+    return target_.dosbox_config_files();
+  }
   std::string shell_setting(const std::string& name, const std::string& value) override {
     return target_.shell_setting(name, value);
   }

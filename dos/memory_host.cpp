@@ -137,6 +137,7 @@ bool MemoryHost::add_file(const std::string& path, const std::string& bytes, uns
   if (!node) node = make_node(false, mode);
   node->bytes = bytes;
   node->mode = mode & 07777;
+  node->modified = ++clock_;
   return true;
 }
 
@@ -199,6 +200,7 @@ bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
   info->size = node->bytes.size();
   info->allocated = info->size;
   info->mode = node->mode;
+  info->modified = node->modified;
   return true;
 }
 
@@ -211,7 +213,8 @@ bool MemoryHost::list_dir(const std::string& dir, std::vector<std::string>* name
   }
   if (!node->is_dir) return fail(ENOTDIR);
   if ((node->mode & kRead) == 0) return fail(EACCES);
-  names->clear();
+  // "." and ".." come first, as most file systems list them.
+  *names = {".", ".."};
   std::string prefix = child_prefix(key);
   for (auto it = nodes_.lower_bound(prefix);
        it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
@@ -251,9 +254,15 @@ const ExampleFolders& MemoryHost::example_folders() {
   return folders;
 }
 
-std::vector<std::string> MemoryHost::dosbox_config_files() {
+std::vector<std::vector<std::string>> MemoryHost::dosbox_config_files() {
   if (home_dir_.empty()) return {};
-  return {home_dir_ + "/.dosbox/dosbox-0.74-3.conf"};
+  const std::string& h = home_dir_;
+  return {{h + "/.dosbox/dosbox-0.74-3.conf", h + "/.dosbox/dosbox-0.74-2.conf",
+           h + "/.dosbox/dosbox-0.74.conf"},
+          {h + "/.config/dosbox/dosbox-staging.conf"},
+          {h + "/.var/app/io.github.dosbox-staging/config/dosbox/dosbox-staging.conf"},
+          {h + "/.config/dosbox-x/dosbox-x.conf", h + "/.config/dosbox-x/dosbox.conf",
+           h + "/.config/dosbox-x/dosbox-x-*.conf"}};
 }
 
 bool MemoryHost::get_env(const char* name, std::string* value) {
@@ -361,6 +370,7 @@ bool MemoryHost::write_file(int fd, const void* data, std::size_t size) {
   if (content.size() < file->position + size) content.resize(file->position + size, '\0');
   content.replace(file->position, size, bytes, size);
   file->position += size;
+  file->node->modified = ++clock_;
   return true;
 }
 
@@ -399,6 +409,7 @@ bool MemoryHost::file_info(int fd, FileInfo* info) {
   info->size = file->node->bytes.size();
   info->allocated = info->size;
   info->mode = file->node->mode;
+  info->modified = file->node->modified;
   return true;
 }
 
@@ -483,7 +494,7 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
   if (target) {
     std::vector<std::string> names;
     list_dir(to_key, &names);
-    if (!names.empty()) return fail(ENOTEMPTY);
+    if (names.size() > 2) return fail(ENOTEMPTY);
   }
   std::map<std::string, std::shared_ptr<Node>> moved;
   for (auto it = nodes_.lower_bound(from_prefix);

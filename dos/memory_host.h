@@ -118,8 +118,8 @@ class MemoryHost final : public Host {
   void forget_at_exit(int) override {}
   void keep_at_exit(int, const std::string&) override {}
   const char* console_line_end() override { return "\n"; }
-  // DOSBox's own file in the home folder, as DOSBox 0.74 keeps it.
-  std::vector<std::string> dosbox_config_files() override;
+  // Where a Linux host keeps the emulators' files, below the home folder.
+  std::vector<std::vector<std::string>> dosbox_config_files() override;
   std::string shell_setting(const std::string& name, const std::string& value) override {
     return name + "='" + value + "'";
   }
@@ -131,6 +131,7 @@ class MemoryHost final : public Host {
     std::string bytes;
     unsigned mode = 0;
     std::uint64_t inode = 0;
+    std::int64_t modified = 0;
   };
   struct OpenFile {
     std::shared_ptr<Node> node;
@@ -152,6 +153,7 @@ class MemoryHost final : public Host {
   std::intptr_t next_lock_ = 1;
   int next_fd_ = 3;
   std::uint64_t next_inode_ = 1;
+  std::int64_t clock_ = 0;  // counts every change, for the times files were changed
   unsigned temp_counter_ = 0;
   std::string current_dir_ = "/";
   std::string home_dir_;

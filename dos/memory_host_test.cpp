@@ -248,7 +248,7 @@ TEST(MemoryHostTest, NamesAreTakenWithDotsAndTheCurrentFolder) {
   EXPECT_EQ(host.real_path("missing"), "");
   std::vector<std::string> names;
   ASSERT_TRUE(host.list_dir("/c", &names));
-  EXPECT_EQ(names, std::vector<std::string>{"disk"});
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "disk"}));
 }
 
 TEST(MemoryHostTest, StandardStreamsAreTheInputGivenAndTheOutputKept) {

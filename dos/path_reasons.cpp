@@ -56,11 +56,11 @@ TypedPath split_typed(std::string_view dos_path) {
 // The entry of host folder `dir` whose host name is `typed` but for the
 // case of its letters, with the name DOS shows for it; false when there is
 // none or DOS shows it under that very name.
-bool long_name_typed(Host& host, const std::string& dir, const std::string& typed,
+bool long_name_typed(Host& host, const std::string& dir, const std::string& typed, NameStyle style,
                      std::string* host_name, std::string* shown) {
   std::vector<std::string> names;
   if (!host.list_dir(dir, &names)) return false;
-  std::vector<std::string> views = dos_view_of_folder(names);
+  std::vector<std::string> views = dos_view_of_folder(names, style);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (names[i].size() == typed.size() && dos_names_equal(names[i], typed)) {
       *host_name = names[i];
@@ -95,7 +95,7 @@ std::string path_failure_reason(std::string_view dos_path, int error) {
 
   // The walk, from the drive's root or its current folder.
   std::vector<std::string> host_names;
-  if (typed.drive < 0 && !typed.from_root) host_names = env.current_dir;
+  if (!typed.from_root && drive == env.current_drive) host_names = env.current_dir;
   std::string dir = root;
   for (const std::string& name : host_names) dir = host.join(dir, name);
   bool relative = !typed.from_root;
@@ -113,15 +113,14 @@ std::string path_failure_reason(std::string_view dos_path, int error) {
     if (!host.list_dir(dir, &names)) {
       return shown_path + ": the host folder " + dir + " cannot be read: " + error_text(errno);
     }
-    std::vector<std::string> views = dos_view_of_folder(names);
-    std::string found;
-    for (std::size_t j = 0; j < names.size(); ++j) {
-      if (views[j] == wanted) found = names[j];
-    }
+    FolderView view = view_of_folder(std::move(names), env.drives.name_style);
+    int index = find_in_folder(view, wanted);
+    std::string found = index < 0 ? "" : view.host_names[static_cast<std::size_t>(index)];
     if (found.empty()) {
       std::string host_name;
       std::string shown;
-      if (long_name_typed(host, dir, name, &host_name, &shown) && shown != wanted) {
+      if (long_name_typed(host, dir, name, env.drives.name_style, &host_name, &shown) &&
+          shown != wanted) {
         return shown_path + ": DOS sees the host " + (last ? "file " : "folder ") + host_name +
                " as " + shown + ", so type " + lower(shown) + " for it";
       }

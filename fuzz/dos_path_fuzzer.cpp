@@ -5,8 +5,9 @@
 // root, whatever ".." the path or the tree holds; an existing result exists
 // in the tree, and a new one lies in an existing folder.
 //
-// Input: byte 0 picks what may be found (bit 0: a new name may end the path)
-// and whether DOSDRIVES is set (bit 1 clear); then lines: the DOSDRIVES
+// Input: byte 0 picks what may be found (bit 0: a new name may end the path),
+// whether DOSDRIVES is set (bit 1 clear) and whose names the folders show
+// (bit 2: DOSBox-X's); then lines: the DOSDRIVES
 // value, the start folder, the tree's entries (a trailing "/" makes a
 // folder), and last the typed path; each line cut to 160 characters.
 #include <algorithm>
@@ -97,9 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!host.add_dir(start)) return 0;
-  dos::set_environment(dos::make_environment(
-      dos::parse_drive_map(has_setting ? setting.c_str() : nullptr, host.home_dir(), start),
-      start));
+  dos::DriveMap drives =
+      dos::parse_drive_map(has_setting ? setting.c_str() : nullptr, host.home_dir(), start);
+  if (data[0] & 4) drives.name_style = dos::NameStyle::kDosBoxX;
+  dos::set_environment(dos::make_environment(drives, start));
   const dos::DosEnvironment& env = dos::environment();
 
   dos::set_last_error(0);

@@ -100,7 +100,8 @@ std::vector<std::string> run_dosbox_configured(const std::string& dosbox,
   args.push_back("-exit");
 
   test_support::RunOptions options;
-  options.cwd = scratch.root();
+  // DOSBox starts in the home folder, as it does from a desktop menu.
+  options.cwd = scratch.path("home");
   options.env = {
       {"HOME", scratch.path("home")}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   test_support::RunResult run = test_support::run_program(dosbox, args, options);
@@ -137,6 +138,17 @@ std::map<std::string, std::uint64_t> dir_files(const std::string& listing) {
     files[ext.empty() ? name : name + "." + ext] = std::stoull(digits);
   }
   return files;
+}
+
+std::vector<std::string> bare_names(const std::string& listing) {
+  std::vector<std::string> names;
+  std::istringstream lines(listing);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) names.push_back(line);
+  }
+  return names;
 }
 
 }  // namespace dosbox_test

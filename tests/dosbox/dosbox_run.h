@@ -32,7 +32,8 @@ std::string dosbox_configuration(const std::string& autoexec);
 
 // Like run_dosbox, but with the drives that the mount lines of configuration
 // `configuration` (from dosbox_configuration()) make; "~" in them is the
-// folder home in `scratch`.
+// folder home in `scratch`, where DOSBox starts, so a relative folder is
+// below it too.
 std::vector<std::string> run_dosbox_configured(const std::string& dosbox,
                                                const std::string& configuration,
                                                const std::vector<std::string>& commands,
@@ -41,6 +42,9 @@ std::vector<std::string> run_dosbox_configured(const std::string& dosbox,
 // The files of a DIR listing by DOS name ("AREA01.VTR", "NOEXT"), with their
 // sizes; folders are left out.
 std::map<std::string, std::uint64_t> dir_files(const std::string& listing);
+
+// The lines of a DIR /B listing: the names DOS shows, as it shows them.
+std::vector<std::string> bare_names(const std::string& listing);
 
 }  // namespace dosbox_test
 

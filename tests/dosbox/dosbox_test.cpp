@@ -302,6 +302,9 @@ TEST_F(DosBoxTest, InstallTakesTheDrivesOfTheUsersDosBoxConfiguration) {
   for (const char* folder :
        {"home/dos", "with space", "cd", "floppy", "g", "h1", "h2", "i", "j", "k", "start"})
     sandbox.make_dir(folder);
+  // An image that is there: DOSBox takes the letter for it (if it can read
+  // it), and the installer names the line it cannot follow.
+  sandbox.write_file("game.img", "");
   const std::string root = sandbox.root();
   const std::string autoexec =
       "mount c ~/dos\n"
@@ -337,7 +340,7 @@ TEST_F(DosBoxTest, InstallTakesTheDrivesOfTheUsersDosBoxConfiguration) {
       root +
       "/k\n"
       "imgmount l " +
-      root + "/game.iso -t iso\n";
+      root + "/game.img\n";
   const std::string configuration = dosbox_configuration(autoexec);
   sandbox.write_file("home/.dosbox/dosbox-0.74-3.conf", configuration);
 
@@ -364,7 +367,7 @@ TEST_F(DosBoxTest, InstallTakesTheDrivesOfTheUsersDosBoxConfiguration) {
         where_made(sandbox, std::string("INST") + static_cast<char>(letter - 32));
     EXPECT_EQ(install_folder, dosbox_folder) << install.out << install.err;
     if (letter == 'l') {
-      EXPECT_NE(install.err.find("'imgmount l " + root + "/game.iso -t iso' of " +
+      EXPECT_NE(install.err.find("'imgmount l " + root + "/game.img' of " +
                                  sandbox.path("home/.dosbox/dosbox-0.74-3.conf")),
                 std::string::npos)
           << install.err;
