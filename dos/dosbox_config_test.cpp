@@ -42,6 +42,13 @@ TEST(DosBoxConfigTest, FollowsMountLinesAsDosBoxRunsThem) {
       {"mount c \"/x/c\"x", 'c', "/x/c"},
       {"mount c ~", 'c', "/home/ann"},
       {"mount c ~/dos", 'c', "/home/ann/dos"},
+#ifndef _WIN32
+      // A backslash is no separator of a POSIX host's folders: DOSBox finds
+      // no folder "~\dos" and mounts nothing.
+      {"mount c ~\\dos", 'c', ""},
+#endif
+      // A file saved with DOS line ends: every line ends in CR LF.
+      {"mount c /x/c\r\nmount d /x/d\r", 'd', "/x/d"},
       {"mount c /x/a\nmount c /x/b", 'c', "/x/a"},
       {"mount c /x/a\nmount -u c\nmount c /x/b", 'c', "/x/b"},
       {"mount c /x/a\nmount c -u", 'c', "/x/a"},

@@ -72,6 +72,15 @@ TEST_F(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
                    sandbox.path("dosbox.conf")),
             std::string::npos)
       << d;
+  // A drive mapped to a plain file is named as such, not as a bare "Not a
+  // directory".
+  DriveMap to_a_file = from_config;
+  to_a_file.folders[3] = sandbox.path("c/x");
+  std::string file = message_for(to_a_file, sandbox.path("c"), "d:\\x");
+  EXPECT_NE(file.find("drive D: is mapped to " + sandbox.path("c/x") + " in " +
+                      sandbox.path("dosbox.conf") + ", which is not a folder"),
+            std::string::npos)
+      << file;
   std::string e = message_for(from_config, sandbox.path("c"), "e:\\x");
   EXPECT_NE(e.find("'imgmount e game.iso -t iso' of " + sandbox.path("dosbox.conf")),
             std::string::npos)

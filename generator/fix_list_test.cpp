@@ -104,6 +104,13 @@ std::vector<ListCase> dos_rule_cases() {
        {"A 00000"},
        kOneToFive},
       {"U alone", "U\r\nA\r\n", {"A 00000"}, kZeros},
+      // Nothing of a longer line before is left in a bare U line's numbers.
+      {"U alone after a longer U line",
+       kWords + "A\r\nU\r\nB\r\n",
+       {"A 00000", "B 00001"},
+       {1, 2, 3, 4, 5, 0, 0, 0, 0, 0}},
+      // The name ends at a NUL, as a C string does.
+      {"a NUL ends the name", kWords + std::string("AB\0CD\r\n", 7), {"AB 00000"}, kOneToFive},
       {"U and four spaces", "U    \r\nA\r\n", {"A 00000"}, kZeros},
       {"30 spaces drop the pair",
        kWords + std::string(30, ' ') + "\r\nU    7\r\nB\r\n",

@@ -284,4 +284,14 @@ TEST_F(VtrdumpTest, HelpSaysTheListingIsInTheOrderOfTheNames) {
   EXPECT_EQ(r.err, "");
 }
 
+// A lone "-" is a file's name, as for any tool that reads no standard
+// input: not an option, and no usage error.
+TEST_F(VtrdumpTest, ALoneDashIsAFileName) {
+  sandbox_.write_file("c/VTR/-", good_);
+  RunResult r = run({"-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, good_listing_);
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
