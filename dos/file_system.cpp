@@ -145,17 +145,6 @@ bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string
   return ok;
 }
 
-bool same_file(std::string_view dos_path_a, std::string_view dos_path_b) {
-  HostPath a;
-  HostPath b;
-  if (!resolve_path(dos_path_a, PathUse::kExisting, &a)) return false;
-  if (!resolve_path(dos_path_b, PathUse::kExisting, &b)) return false;
-  FileInfo info_a;
-  FileInfo info_b;
-  if (!host().stat_path(a.path, &info_a) || !host().stat_path(b.path, &info_b)) return false;
-  return info_a.device == info_b.device && info_a.inode == info_b.inode;
-}
-
 bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b, bool* same) {
   *same = false;
   HostPath a;

@@ -1,6 +1,6 @@
 // Folders and files as whole things: making and removing a folder, listing
-// it, removing a file, and telling whether two DOS paths name the same file
-// or lead to the same folder.
+// it, removing a file, and telling whether two DOS paths lead to the same
+// folder.
 #ifndef VANTREL_DOS_FILE_SYSTEM_H_
 #define VANTREL_DOS_FILE_SYSTEM_H_
 
@@ -44,10 +44,6 @@ bool file_size(std::string_view dos_path, std::uint64_t* size);
 // off again this way, and the bytes it wrote over (a final Ctrl-Z) are given
 // back, so that the file holds exactly what it held.
 bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string_view tail);
-
-// Whether both paths name one existing file (the same host file identity,
-// whatever the case or form of the paths).
-bool same_file(std::string_view dos_path_a, std::string_view dos_path_b);
 
 // Sets *same to whether both paths lead to the same folder: the same
 // existing host folder however each was typed (either case, doubled

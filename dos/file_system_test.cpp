@@ -60,15 +60,6 @@ TEST_F(FileSystemTest, FileSizeAndRestoreFileEndWorkOnTheExistingEntry) {
   EXPECT_FALSE(sandbox_.exists("c/ZAM/missing"));
 }
 
-TEST_F(FileSystemTest, SameFileSeesThroughCaseAndForm) {
-  sandbox_.write_file("c/DISK/AREA01.VTR", "x");
-  sandbox_.write_file("c/DISK/area02.vtr", "x");
-  EXPECT_TRUE(same_file("area01.vtr", "c:\\disk\\AREA01.VTR"));
-  EXPECT_TRUE(same_file("c:\\DISK\\..\\disk\\.\\area01.vtr", "\\disk\\area01.vtr"));
-  EXPECT_FALSE(same_file("area01.vtr", "area02.vtr"));
-  EXPECT_FALSE(same_file("area01.vtr", "c:\\vtr\\area01.vtr"));
-}
-
 TEST_F(FileSystemTest, CanMakeDirectoryAnswersAsMakeDirectoryWouldWithoutMakingIt) {
   sandbox_.make_dir("c/vtr");
   EXPECT_TRUE(can_make_directory("c:\\nav"));

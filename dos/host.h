@@ -36,10 +36,9 @@ struct FileInfo {
 
 // How a host file is opened.
 enum class OpenFlags {
-  kRead,               // existing file, read only
-  kReadWrite,          // existing file, read and write
-  kWriteTruncate,      // create or truncate, write only
-  kReadWriteTruncate,  // create or truncate, read and write
+  kRead,           // existing file, read only
+  kReadWrite,      // existing file, read and write
+  kWriteTruncate,  // create or truncate, write only
 };
 
 // Host folders in the host's own notation, for the messages that show how

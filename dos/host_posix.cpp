@@ -154,9 +154,6 @@ int RealHost::open_file(const std::string& path, OpenFlags flags) {
     case OpenFlags::kWriteTruncate:
       host_flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
-    case OpenFlags::kReadWriteTruncate:
-      host_flags |= O_RDWR | O_CREAT | O_TRUNC;
-      break;
   }
   // Opened without waiting, then made blocking again for the reads and
   // writes: a FIFO must never hold the program at its open. A plain file

@@ -305,9 +305,6 @@ int RealHost::open_file(const std::string& path, OpenFlags flags) {
     case OpenFlags::kWriteTruncate:
       host_flags |= _O_WRONLY | _O_CREAT | _O_TRUNC;
       break;
-    case OpenFlags::kReadWriteTruncate:
-      host_flags |= _O_RDWR | _O_CREAT | _O_TRUNC;
-      break;
   }
   return _wopen(wide.c_str(), host_flags, _S_IREAD | _S_IWRITE);
 }

@@ -273,7 +273,7 @@ bool MemoryHost::get_env(const char* name, std::string* value) {
 }
 
 int MemoryHost::open_file(const std::string& path, OpenFlags flags) {
-  bool creates = flags == OpenFlags::kWriteTruncate || flags == OpenFlags::kReadWriteTruncate;
+  bool creates = flags == OpenFlags::kWriteTruncate;
   OpenFile file;
   file.readable = flags != OpenFlags::kWriteTruncate;
   file.writable = flags != OpenFlags::kRead;

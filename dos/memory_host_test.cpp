@@ -101,7 +101,7 @@ const std::vector<ErrnoCase>& errno_cases() {
        }},
       {"writing to a folder",
        [](Host& h, const std::string& r) {
-         return open_closes(h, r + "/d", OpenFlags::kReadWriteTruncate);
+         return open_closes(h, r + "/d", OpenFlags::kWriteTruncate);
        }},
       {"creating a file",
        [](Host& h, const std::string& r) {
@@ -224,7 +224,8 @@ TEST(MemoryHostTest, AnOpenFileOutlivesItsNameAsOnPosix) {
 
 TEST(MemoryHostTest, WritesSeeksAndTruncatesAsAFileDoes) {
   MemoryHost host;
-  int fd = host.open_file("/f", OpenFlags::kReadWriteTruncate);
+  host.add_file("/f", "");
+  int fd = host.open_file("/f", OpenFlags::kReadWrite);
   ASSERT_TRUE(host.write_file(fd, "abcdef", 6));
   EXPECT_EQ(host.seek_file(fd, 8, SEEK_SET), 8);
   ASSERT_TRUE(host.write_file(fd, "z", 1));
