@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dos/ascii.h"
+
 // Implementation details: the rules are those DOSBox 0.74 applies when it
 // reads a host folder into its cache of names and when it looks a name up
 // there (doc/dos_conventions.md states them for a user).
@@ -40,7 +42,7 @@
 namespace dos {
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) { return ascii_upper(c); }
 
 bool allowed_in_typed_name(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "dos/ascii.h"
+
 // Implementation details: the rules are those of DOSBox 0.74's configuration
 // reader, shell and MOUNT command, checked by starting DOSBox with such lines
 // (doc/dos_conventions.md states them for a user).
@@ -47,8 +49,8 @@ namespace {
 constexpr int kDriveZ = 25;
 constexpr std::size_t kMaxCdDrives = 7;
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower_ascii(char c) { return ascii_lower(c); }
+char upper_ascii(char c) { return ascii_upper(c); }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

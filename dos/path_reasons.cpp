@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "dos/ascii.h"
 #include "dos/dos_error.h"
 #include "dos/dos_name.h"
 #include "dos/dos_path.h"
@@ -21,7 +22,7 @@ std::string letter_of(int drive) { return std::string(1, static_cast<char>('A' +
 
 std::string lower(std::string text) {
   for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = ascii_lower(c);
   }
   return text;
 }

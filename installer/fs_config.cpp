@@ -1,5 +1,6 @@
 #include "installer/fs_config.h"
 
+#include "dos/ascii.h"
 #include "installer/driver_lines.h"
 
 // Implementation details: the table follows the DOS runtime's text reading
@@ -27,7 +28,7 @@ std::size_t text_end(std::string_view text) {
   return z == std::string_view::npos ? text.size() : z;
 }
 
-char fold_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char fold_letter(char c) { return dos::ascii_lower(c); }
 
 // Whether the entry's first characters are the locator driver's name; a CR
 // LF counts as one character, but it never matches a letter of the name, so
