@@ -462,6 +462,18 @@ std::size_t DosFile::read(void* data, std::size_t size) {
   return count;
 }
 
+bool DosFile::read_all(std::string* bytes, std::size_t limit) {
+  constexpr std::size_t kStep = 64 * 1024;
+  while (bytes->size() <= limit) {
+    std::size_t at = bytes->size();
+    bytes->resize(at + kStep);
+    std::size_t got = read(&(*bytes)[at], kStep);
+    bytes->resize(at + got);
+    if (got == 0) break;
+  }
+  return error_ == 0;
+}
+
 bool DosFile::write(const void* data, std::size_t size) {
   if (state_ != State::kWriting && !start_writing()) return false;
   if (error_ != 0) return false;

@@ -103,6 +103,11 @@ class DosFile {
   // Reads one character; kEnd at the end of the data or text, or on error.
   int read_char();
 
+  // Appends all that is left of a binary stream to *bytes, but stops once it
+  // holds more than `limit` bytes (a file too large for its kind, which the
+  // caller refuses); false on a read error (error() tells which).
+  bool read_all(std::string* bytes, std::size_t limit);
+
   // Reads up to `size` bytes of a binary stream; returns the count (short at
   // the end or on error). Text is read by line or by character.
   std::size_t read(void* data, std::size_t size);

@@ -450,5 +450,23 @@ TEST_F(FileTest, ReadCharStopsAtCtrlZUntilASeek) {
   EXPECT_EQ(file.read_char(), DosFile::kEnd);
 }
 
+TEST_F(FileTest, ReadAllTakesTheWholeFileOrStopsPastTheLimit) {
+  const std::string big(200 * 1024 + 7, 'b');
+  sandbox_.write_file("c/DISK/BIG.BIN", big);
+  DosFile file;
+  ASSERT_TRUE(file.open("big.bin", OpenMode::kRead, DataMode::kBinary));
+  std::string bytes;
+  EXPECT_TRUE(file.read_all(&bytes, big.size()));
+  EXPECT_EQ(bytes, big);
+  file.close();
+  ASSERT_TRUE(file.open("big.bin", OpenMode::kRead, DataMode::kBinary));
+  bytes.clear();
+  EXPECT_TRUE(file.read_all(&bytes, 1000));
+  EXPECT_GT(bytes.size(), 1000u) << "past the limit, so that the caller can tell";
+  EXPECT_LT(bytes.size(), big.size()) << "but not all of a file too large";
+  EXPECT_EQ(bytes, big.substr(0, bytes.size()));
+  file.close();
+}
+
 }  // namespace
 }  // namespace dos

@@ -23,11 +23,7 @@
 // closing (a full disk) stops the run, and an earlier copy stays as it was.
 
 namespace installer {
-namespace {
-
-constexpr std::size_t kReadBlockSize = std::size_t{64} * 1024;
-
-}  // namespace
+namespace {}  // namespace
 
 void stop_run(std::string_view message) {
   dos::console_write(message);
@@ -217,12 +213,9 @@ void write_path_pointer(const std::string& host_dir, const std::string& install_
 
 std::string read_config(dos::DosFile& config, const std::string& path) {
   std::string bytes;
-  static char block[kReadBlockSize];
-  for (std::size_t got;
-       bytes.size() <= kMaxConfigSize && (got = config.read(block, sizeof block)) > 0;)
-    bytes.append(block, got);
   // A file that cannot be read whole must not be written back in part.
-  if (config.error() != 0 || bytes.size() > kMaxConfigSize) stop_unable_to_open(path);
+  if (!config.read_all(&bytes, kMaxConfigSize) || bytes.size() > kMaxConfigSize)
+    stop_unable_to_open(path);
   return bytes;
 }
 

@@ -101,13 +101,7 @@ bool open_database(const std::string& path, bool host_first, dos::DosFile* file)
 // Reads the whole of `file` into `bytes`; on failure prints why and returns
 // false.
 bool read_whole_file(const std::string& path, dos::DosFile& file, std::string* bytes) {
-  char chunk[64 * 1024];
-  while (bytes->size() <= kMaxFileSize) {
-    std::size_t got = file.read(chunk, sizeof chunk);
-    if (got == 0) break;
-    bytes->append(chunk, got);
-  }
-  if (file.error() != 0) {
+  if (!file.read_all(bytes, kMaxFileSize)) {
     dos::report_reason("cannot read " + shown(path) + ": " + dos::error_text(file.error()));
     file.discard();
     return false;
