@@ -73,7 +73,7 @@ bin=$root/usr/bin
 for program in fixbuild vtrdump vantrel-install; do
   expect "$program --version" "$program (Vantrel) $version" "$("$bin/$program" --version)"
 done
-expect "vantrel-install --help" "Usage: vantrel-install [--help | --version]" \
+expect "vantrel-install --help" "Usage: vantrel-install [--uninstall] [--dry-run] | --help | --version" \
   "$("$bin/vantrel-install" --help | head -n 1)"
 expect "the installer's link" "../lib/vantrel/install" "$(readlink "$bin/vantrel-install")"
 for page in fixbuild vtrdump vantrel-install; do
