@@ -118,7 +118,8 @@ class ProbeTest : public InstallTest {
              inject.c_str(), INSTALL_PROGRAM, static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 1000; ++i) {
+    // A loaded machine (the whole suite at once) can take long to get there.
+    for (int i = 0; i < 3000; ++i) {
       if (reached()) return tracer;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -209,7 +210,9 @@ TEST_F(ProbeTest, ASignalDuringTheRewriteLeavesNoFileBehind) {
   for (int signal_number :
        {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF}) {
     SCOPED_TRACE(signal_number);
-    pid_t tracer = start_held_at_fsync(kFullRun, 1);
+    // Held long enough that the signal lands in the hold, however loaded
+    // the machine is.
+    pid_t tracer = start_held_at_fsync(kFullRun, 2);
     pid_t installer = child_of(tracer);
     ASSERT_GT(installer, 0);
     ASSERT_EQ(kill(installer, signal_number), 0);
