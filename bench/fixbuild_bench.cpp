@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dos/dos_file.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "dos/machine.h"
 #include "generator/fix_database.h"
 #include "generator/fix_list.h"

@@ -4,7 +4,7 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "dos/machine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dos/test_drives.h"
+#include "dos/testing/test_drives.h"
 
 namespace dos {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/file_system.h"
-#include "dos/test_drives.h"
+#include "dos/testing/test_drives.h"
 
 namespace dos {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/test_drives.h"
+#include "dos/testing/test_drives.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/silent_fifo.h"
 

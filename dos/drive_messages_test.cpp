@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dos/dos_path.h"
-#include "dos/test_drives.h"
+#include "dos/testing/test_drives.h"
 #include "tests/support/sandbox.h"
 
 namespace dos {

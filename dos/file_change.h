@@ -30,7 +30,7 @@
 
 #include <string>
 
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "dos/write_target.h"
 
 namespace dos {

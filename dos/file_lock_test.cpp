@@ -10,10 +10,10 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "dos/machine.h"
-#include "dos/memory_host.h"
-#include "dos/test_drives.h"
+#include "dos/testing/memory_host.h"
+#include "dos/testing/test_drives.h"
 
 namespace dos {
 namespace {

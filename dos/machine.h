@@ -14,7 +14,7 @@
 #include <string>
 
 #include "dos/dos_path.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 
 namespace dos {
 

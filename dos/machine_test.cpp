@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "dos/memory_host.h"
+#include "dos/testing/memory_host.h"
 
 namespace dos {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "dos/dos_path.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 
 namespace dos {
 

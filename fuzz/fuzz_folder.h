@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dos/memory_host.h"
+#include "dos/testing/memory_host.h"
 
 namespace fuzz {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/test_drives.h"
+#include "dos/testing/test_drives.h"
 
 namespace vtr {
 namespace {
@@ -27,8 +27,8 @@ struct Fixes {
         bytes[data.used++] = static_cast<unsigned char>(word >> 8);
       }
       table->name_area_size += static_cast<std::uint32_t>(name.size() + kEntryOverhead);
-      std::string key = name + " " + std::string(5 - std::to_string(number).size(), '0') +
-                        std::to_string(number);
+      std::string key =
+          name + " " + std::string(5 - std::to_string(number).size(), '0') + std::to_string(number);
       std::memcpy(table->sort_key[number], key.data(), key.size());
     }
   }
@@ -54,13 +54,17 @@ TEST(SortFixNamesTest, OrdersWholeKeysByUnsignedBytes) {
   const std::vector<Case> cases = {
       {"none", {}, {}},
       {"reversed", {"C", "B", "A"}, {"A 00002", "B 00001", "C 00000"}},
-      {"equal names keep input order", {"ALPHA", "B", "ALPHA"},
+      {"equal names keep input order",
+       {"ALPHA", "B", "ALPHA"},
        {"ALPHA 00000", "ALPHA 00002", "B 00001"}},
       {"the suffix takes part", {"AB", "AB 0", "AB\t"}, {"AB\t 00002", "AB 0 00001", "AB 00000"}},
       {"capitals before small letters", {"a", "Z", "_"}, {"Z 00001", "_ 00002", "a 00000"}},
-      {"high bytes last", {"\xe9T\xc3", "ZULU", "\x80"}, {"ZULU 00001", "\x80 00002", "\xe9T\xc3 00000"}},
+      {"high bytes last",
+       {"\xe9T\xc3", "ZULU", "\x80"},
+       {"ZULU 00001", "\x80 00002", "\xe9T\xc3 00000"}},
       {"empty name first", {"A", ""}, {" 00001", "A 00000"}},
-      {"keys differing past eight bytes", {"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345Z", "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345A"},
+      {"keys differing past eight bytes",
+       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345Z", "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345A"},
        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345A 00001", "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345Z 00000"}},
   };
   for (const Case& c : cases) {
@@ -90,8 +94,14 @@ TEST_F(WriteFixDatabaseTest, WritesTheGoldenBytes) {
   index.replace(4 * 39, 4, std::string("\x8c\x0b\x00\x00", 4));  // (A, L): AL at 2956
   index.replace(4 * 59, 4, std::string("\x94\x0b\x00\x00", 4));  // (B, E): BETA at 2964
   expected += index;
-  expected += std::string("\x06\xa8\x0b\x00\x00" "AL\0", 8);     // fix 1 at D + 10
-  expected += std::string("\x06\x9e\x0b\x00\x00" "BETA\0", 10);  // fix 0 at D
+  expected += std::string(
+      "\x06\xa8\x0b\x00\x00"
+      "AL\0",
+      8);  // fix 1 at D + 10
+  expected += std::string(
+      "\x06\x9e\x0b\x00\x00"
+      "BETA\0",
+      10);  // fix 0 at D
   expected += std::string("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00", 10);
   expected += std::string("\x0b\x00\x0c\x00\x0d\x00\x0e\x00\x0f\x00", 10);
   EXPECT_EQ(write(fixes), expected);

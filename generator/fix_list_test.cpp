@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/test_drives.h"
+#include "dos/testing/test_drives.h"
 #include "tests/support/fixbuild_run.h"
 
 namespace vtr {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/test_drives.h"
+#include "dos/testing/test_drives.h"
 
 namespace vtr {
 namespace {

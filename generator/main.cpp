@@ -3,7 +3,7 @@
 // says where it would read the list otherwise than it looks. No arguments
 // but those and --help and --version, no settings.
 #include "dos/command_line.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "dos/machine.h"
 #include "generator/fixbuild.h"
 

@@ -9,9 +9,9 @@
 #include "dos/console.h"
 #include "dos/dos_path.h"
 #include "dos/drive_map.h"
-#include "dos/failing_host.h"
 #include "dos/machine.h"
-#include "dos/memory_host.h"
+#include "dos/testing/failing_host.h"
+#include "dos/testing/memory_host.h"
 #include "installer/run_state.h"
 
 namespace installer {

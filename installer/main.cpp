@@ -2,7 +2,7 @@
 // directory and hooks it up to the simulators the user has, or with
 // --uninstall takes it out again, on the real host.
 #include "dos/command_line.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "dos/machine.h"
 #include "installer/install.h"
 

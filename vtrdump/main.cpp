@@ -15,7 +15,7 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "dos/machine.h"
 #include "dos/path_trace.h"
 #include "dos/shown_text.h"

@@ -23,7 +23,7 @@
 #include "dos/dos_path.h"
 #include "dos/dosbox_config.h"
 #include "dos/drive_map.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "dos/machine.h"
 #include "tests/dosbox/dosbox_run.h"
 #include "tests/support/sandbox.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "dos/dos_error.h"
-#include "dos/failing_host.h"
 #include "dos/machine.h"
-#include "dos/memory_host.h"
+#include "dos/testing/failing_host.h"
+#include "dos/testing/memory_host.h"
 #include "generator/fixbuild.h"
 #include "installer/install.h"
 #include "tests/support/legacy_files.h"

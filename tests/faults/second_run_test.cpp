@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dos/failing_host.h"
 #include "dos/machine.h"
-#include "dos/memory_host.h"
+#include "dos/testing/failing_host.h"
+#include "dos/testing/memory_host.h"
 #include "installer/install.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/failing_host.h"
+#include "dos/testing/failing_host.h"
 
 #include <algorithm>
 #include <cerrno>

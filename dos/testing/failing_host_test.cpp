@@ -1,4 +1,4 @@
-#include "dos/failing_host.h"
+#include "dos/testing/failing_host.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/memory_host.h"
+#include "dos/testing/memory_host.h"
 
 namespace dos {
 namespace {

@@ -11,8 +11,8 @@
 //
 // The fuzzers run on it, many thousand times faster than on real files, and
 // the tests that fail every host call in turn take its tree before and after.
-#ifndef VANTREL_DOS_MEMORY_HOST_H_
-#define VANTREL_DOS_MEMORY_HOST_H_
+#ifndef VANTREL_DOS_TESTING_MEMORY_HOST_H_
+#define VANTREL_DOS_TESTING_MEMORY_HOST_H_
 
 #include <cstdint>
 #include <map>
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/host.h"
+#include "dos/host/host.h"
 
 namespace dos {
 
@@ -166,4 +166,4 @@ class MemoryHost final : public Host {
 
 }  // namespace dos
 
-#endif  // VANTREL_DOS_MEMORY_HOST_H_
+#endif  // VANTREL_DOS_TESTING_MEMORY_HOST_H_

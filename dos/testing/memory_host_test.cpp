@@ -1,4 +1,4 @@
-#include "dos/memory_host.h"
+#include "dos/testing/memory_host.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "tests/support/sandbox.h"
 
 namespace dos {

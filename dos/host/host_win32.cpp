@@ -1,5 +1,5 @@
-#include "dos/exit_cleanup.h"
-#include "dos/host.h"
+#include "dos/host/exit_cleanup.h"
+#include "dos/host/host.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

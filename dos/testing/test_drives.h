@@ -1,15 +1,15 @@
 // Test fixtures for the layer: a machine on the real host, and a sandbox
 // whose folders c/ and d/ play drives C: and D:, with the program started
 // in C:\DISK.
-#ifndef VANTREL_DOS_TEST_DRIVES_H_
-#define VANTREL_DOS_TEST_DRIVES_H_
+#ifndef VANTREL_DOS_TESTING_TEST_DRIVES_H_
+#define VANTREL_DOS_TESTING_TEST_DRIVES_H_
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "dos/dos_path.h"
-#include "dos/host.h"
+#include "dos/host/host.h"
 #include "dos/machine.h"
 #include "tests/support/sandbox.h"
 
@@ -43,4 +43,4 @@ class DrivesTest : public RealMachineTest {
 
 }  // namespace dos
 
-#endif  // VANTREL_DOS_TEST_DRIVES_H_
+#endif  // VANTREL_DOS_TESTING_TEST_DRIVES_H_

@@ -4,8 +4,8 @@
 // their own (an in-memory one, or one that fails a chosen call). Only dos/
 // and the tests of the layer see this header; host paths never leave the
 // layer. Every call that fails leaves the host's errno value in errno.
-#ifndef VANTREL_DOS_HOST_H_
-#define VANTREL_DOS_HOST_H_
+#ifndef VANTREL_DOS_HOST_HOST_H_
+#define VANTREL_DOS_HOST_HOST_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -320,4 +320,4 @@ class RealHost final : public Host {
 
 }  // namespace dos
 
-#endif  // VANTREL_DOS_HOST_H_
+#endif  // VANTREL_DOS_HOST_HOST_H_

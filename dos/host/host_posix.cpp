@@ -13,8 +13,8 @@
 #include <ctime>
 #include <string>
 
-#include "dos/exit_cleanup.h"
-#include "dos/host.h"
+#include "dos/host/exit_cleanup.h"
+#include "dos/host/host.h"
 
 #ifdef __linux__
 #include <linux/falloc.h>

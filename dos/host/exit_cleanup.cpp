@@ -1,4 +1,4 @@
-#include "dos/exit_cleanup.h"
+#include "dos/host/exit_cleanup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/host.h"
+#include "dos/host/host.h"
 
 // Implementation details: the signal handler may run at any point of the
 // program, so the table is plain storage that it can read without locks or

@@ -1,4 +1,4 @@
-#include "dos/memory_host.h"
+#include "dos/testing/memory_host.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,13 +1,13 @@
 // HostWrapper, a host that passes every call to another host: the base of
 // a test host that changes only some calls (FailingHost), as leveldb's
 // EnvWrapper is.
-#ifndef VANTREL_DOS_HOST_WRAPPER_H_
-#define VANTREL_DOS_HOST_WRAPPER_H_
+#ifndef VANTREL_DOS_TESTING_HOST_WRAPPER_H_
+#define VANTREL_DOS_TESTING_HOST_WRAPPER_H_
 
 #include <string>
 #include <vector>
 
-#include "dos/host.h"
+#include "dos/host/host.h"
 
 namespace dos {
 
@@ -105,4 +105,4 @@ class HostWrapper : public Host {
 
 }  // namespace dos
 
-#endif  // VANTREL_DOS_HOST_WRAPPER_H_
+#endif  // VANTREL_DOS_TESTING_HOST_WRAPPER_H_

@@ -5,8 +5,8 @@
 // become the only whole copy of a content is kept instead, and named. The layer reaches
 // this through its host (Host::remove_at_exit): files of an in-memory host
 // have no process to outlive.
-#ifndef VANTREL_DOS_EXIT_CLEANUP_H_
-#define VANTREL_DOS_EXIT_CLEANUP_H_
+#ifndef VANTREL_DOS_HOST_EXIT_CLEANUP_H_
+#define VANTREL_DOS_HOST_EXIT_CLEANUP_H_
 
 #include <string>
 
@@ -25,4 +25,4 @@ void keep_at_exit(int ticket, const std::string& note);
 
 }  // namespace dos
 
-#endif  // VANTREL_DOS_EXIT_CLEANUP_H_
+#endif  // VANTREL_DOS_HOST_EXIT_CLEANUP_H_

@@ -12,14 +12,14 @@
 // can last (a disk that stays full once it is full: every later call of the
 // same kind fails too), and a test can run code of its own just before a
 // chosen call (a second program's run at the moment the first holds a lock).
-#ifndef VANTREL_DOS_FAILING_HOST_H_
-#define VANTREL_DOS_FAILING_HOST_H_
+#ifndef VANTREL_DOS_TESTING_FAILING_HOST_H_
+#define VANTREL_DOS_TESTING_FAILING_HOST_H_
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "dos/host_wrapper.h"
+#include "dos/testing/host_wrapper.h"
 
 namespace dos {
 
@@ -100,4 +100,4 @@ class FailingHost final : public HostWrapper {
 
 }  // namespace dos
 
-#endif  // VANTREL_DOS_FAILING_HOST_H_
+#endif  // VANTREL_DOS_TESTING_FAILING_HOST_H_
