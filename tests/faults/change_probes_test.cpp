@@ -326,13 +326,13 @@ TEST_P(CdRomTest, MakesNoFileOnTheDrive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, CdRomTest,
-    ::testing::Values(
-        CdRom{"InstallDirectory", "d:\\vtr\n",
-              kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n",
-              "d:\\vtr\\area01.vtr"},
-        CdRom{"ZamFolder", "\ny\nd:\\zam\n",
-              base_transcript() + kZamCopies + "Unable to open d:\\zam\\config.zam\n",
-              "d:\\zam\\config.zam"}),
+    ::testing::Values(CdRom{"InstallDirectory", "d:\\vtr\n",
+                            kOpening +
+                                "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n",
+                            "d:\\vtr\\area01.vtr"},
+                      CdRom{"ZamFolder", "\ny\nd:\\zam\n",
+                            base_transcript() + kZamCopies + "Unable to open d:\\zam\\config.zam\n",
+                            "d:\\zam\\config.zam"}),
     case_name<CdRom>);
 
 // A file with a second name is written in place, so that both names see the

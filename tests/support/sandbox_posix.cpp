@@ -1,7 +1,6 @@
-#include "tests/support/sandbox.h"
-
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,7 +15,7 @@
 #include <map>
 #include <stdexcept>
 
-#include <gtest/gtest.h>
+#include "tests/support/sandbox.h"
 
 extern char** environ;
 
