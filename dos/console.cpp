@@ -36,7 +36,7 @@ void flush(Machine& machine) {
 // Appends `text` to `out` with the host console's line end in place of each
 // newline; every other byte, a CR or a Ctrl-Z among them, as it is.
 void append_console_text(Host& host, std::string* out, std::string_view text) {
-  const char* line_end = host.console_line_end();
+  const char* line_end = host.conventions().console_line_end;
   for (std::string_view::size_type newline; (newline = text.find('\n')) != text.npos;) {
     out->append(text.substr(0, newline)).append(line_end);
     text.remove_prefix(newline + 1);

@@ -6,6 +6,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/drive_messages.h"
+#include "dos/host/host_conventions.h"
 #include "dos/machine.h"
 
 namespace dos {
@@ -101,7 +102,7 @@ const DosEnvironment& environment() {
       std::string value;
       bool has_value = host.get_env("DOSDRIVES", &value);
       drives = read_drive_map(has_value ? value.c_str() : nullptr, host.home_dir(), start,
-                              host.dosbox_config_files());
+                              dosbox_config_files(host));
       report_map_problems(drives);
     }
     machine.environment =

@@ -54,7 +54,7 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
 
 // The drive map of this host: from `dosdrives` (null when DOSDRIVES is not
 // set), else from the DOSBox configuration of `config_files` (as
-// Host::dosbox_config_files gives them) that was changed last, else the
+// dosbox_config_files() gives them) that was changed last, else the
 // default.
 DriveMap read_drive_map(const char* dosdrives, const std::string& home,
                         const std::string& start_folder,

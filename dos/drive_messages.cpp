@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "dos/dos_error.h"
+#include "dos/host/host_conventions.h"
 #include "dos/machine.h"
 
 namespace dos {
@@ -18,10 +19,10 @@ std::string lower_letter_of(int drive) { return std::string(1, static_cast<char>
 // An example DOSDRIVES setting that maps C: and, when it is another letter,
 // `drive` too.
 std::string example_setting(int drive) {
-  const ExampleFolders& example = host().example_folders();
+  const ExampleFolders& example = host().conventions().example_folders;
   std::string value = std::string("c=") + example.dos;
   if (drive != 2) value += ";" + lower_letter_of(drive) + "=" + example.other;
-  return host().shell_setting("DOSDRIVES", value);
+  return shell_setting(host(), "DOSDRIVES", value);
 }
 
 }  // namespace
@@ -42,12 +43,12 @@ std::string drive_map_source(const DriveMap& map) {
 }
 
 void report_map_problems(const DriveMap& map) {
-  const ExampleFolders& example = host().example_folders();
+  const ExampleFolders& example = host().conventions().example_folders;
   for (const std::string& entry : map.bad_entries) {
     report_reason(
         "cannot read DOSDRIVES entry '" + entry +
         "'; write entries as letter=folder separated by ';', for example " +
-        host().shell_setting("DOSDRIVES", std::string("c=") + example.dos + ";d=" + example.cd) +
+        shell_setting(host(), "DOSDRIVES", std::string("c=") + example.dos + ";d=" + example.cd) +
         "");
   }
   for (const std::string& entry : map.repeated_entries) {
@@ -90,13 +91,13 @@ void report_drive(const DriveMap& map, int drive, const std::string& root) {
   } else if (root.empty()) {
     std::string how = map.source == MapSource::kDosBoxConfig
                           ? "mount it in " + map.config_file + " (mount " + lower_letter_of(drive) +
-                                " " + host().example_folders().other +
+                                " " + host().conventions().example_folders.other +
                                 ") or set DOSDRIVES, for example " + example_setting(drive)
                           : "map it with DOSDRIVES, for example " + example_setting(drive);
     // A configuration that mounts nothing: a mount line there tells too.
     if (map.source == MapSource::kDefault && !map.config_file.empty() && map.config_problem.empty())
       how += ", or with a mount line in " + map.config_file + " (mount " + lower_letter_of(drive) +
-             " " + host().example_folders().other + ")";
+             " " + host().conventions().example_folders.other + ")";
     report_reason("drive " + letter + ": is not mapped to a host folder in " +
                   drive_map_source(map) + "; " + how);
   } else {

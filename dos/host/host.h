@@ -49,6 +49,26 @@ struct ExampleFolders {
   const char* other;
 };
 
+// The family a host belongs to, for the conventions that follow from it.
+enum class HostFamily { kPosix, kWindows };
+
+// What a host is, as facts rather than services: how its console programs
+// end a line, the folders its messages show as examples, and the family
+// from which the rest follows (how its shell sets a variable, where the
+// DOSBoxes keep their configuration: host_conventions.h).
+struct HostConventions {
+  HostFamily family;
+  // Put in place of every newline the console prints: "\r\n" on Windows, as
+  // the DOS programs did on their screen, "\n" elsewhere.
+  const char* console_line_end;
+  ExampleFolders example_folders;
+};
+
+inline constexpr HostConventions kPosixConventions{
+    HostFamily::kPosix, "\n", {"/home/you/dos", "/mnt/cd", "/path/to/folder"}};
+inline constexpr HostConventions kWindowsConventions{
+    HostFamily::kWindows, "\r\n", {"C:\\Users\\you\\dos", "D:\\", "C:\\path\\to\\folder"}};
+
 // How copy_data ended.
 enum class CopyResult { kDone, kNotOffered, kFailed };
 
@@ -103,6 +123,9 @@ class Host {
   // permissions (root on POSIX).
   virtual bool is_superuser() = 0;
 
+  // The host's conventions.
+  virtual const HostConventions& conventions() = 0;
+
   // The names in folder `dir` in the order the host lists them, "." and
   // ".." among them where the host lists them: DOSBox reads a folder so, and
   // the names it makes up depend on that order.
@@ -128,9 +151,6 @@ class Host {
 
   // The user's home folder, or "" if the host has none set.
   virtual std::string home_dir() = 0;
-
-  // Example folders for the messages about DOSDRIVES.
-  virtual const ExampleFolders& example_folders() = 0;
 
   // The value of environment variable `name`; false when it is not set.
   virtual bool get_env(const char* name, std::string* value) = 0;
@@ -241,21 +261,6 @@ class Host {
   // line) goes to the standard error stream instead: the file has become
   // the only whole copy of something.
   virtual void keep_at_exit(int ticket, const std::string& note) = 0;
-
-  // The line end of the host's console programs, which the console puts in
-  // place of every newline it prints: "\r\n" on Windows, "\n" elsewhere.
-  virtual const char* console_line_end() = 0;
-
-  // The files where DOSBox and its forks keep the user's own configuration
-  // on this host: one list for each kind of installation (DOSBox 0.74, DOSBox
-  // Staging and its Flatpak, DOSBox-X), each in the order that installation
-  // reads them. A '*' in a file's name stands for a version number, of which
-  // the newest present counts.
-  virtual std::vector<std::vector<std::string>> dosbox_config_files() = 0;
-
-  // How a user of this host's usual shell sets environment variable `name`
-  // to `value`, for messages that show it.
-  virtual std::string shell_setting(const std::string& name, const std::string& value) = 0;
 };
 
 // The host this process runs on: POSIX or Windows, picked when it is built.
@@ -265,6 +270,7 @@ class RealHost final : public Host {
   bool stat_path(const std::string& path, FileInfo* info) override;
   bool link_info(const std::string& path, FileInfo* info) override;
   bool is_superuser() override;
+  const HostConventions& conventions() override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool is_separator(char c) override;
   std::string join(const std::string& dir, const std::string& name) override;
@@ -273,7 +279,6 @@ class RealHost final : public Host {
   std::string real_path(const std::string& path) override;
   bool is_absolute(const std::string& path) override;
   std::string home_dir() override;
-  const ExampleFolders& example_folders() override;
   bool get_env(const char* name, std::string* value) override;
   int open_file(const std::string& path, OpenFlags flags) override;
   bool can_write(const std::string& path) override;
@@ -301,9 +306,6 @@ class RealHost final : public Host {
   int remove_at_exit(const std::string& path) override;
   void forget_at_exit(int ticket) override;
   void keep_at_exit(int ticket, const std::string& note) override;
-  const char* console_line_end() override;
-  std::vector<std::vector<std::string>> dosbox_config_files() override;
-  std::string shell_setting(const std::string& name, const std::string& value) override;
 
   // What the process's exit cleanup (exit_cleanup.h) needs of the host; all
   // safe in a signal handler. Deletes a file, errors ignored.

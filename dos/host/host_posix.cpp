@@ -124,10 +124,7 @@ std::string RealHost::real_path(const std::string& path) {
 
 bool RealHost::is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-const ExampleFolders& RealHost::example_folders() {
-  static const ExampleFolders folders{"/home/you/dos", "/mnt/cd", "/path/to/folder"};
-  return folders;
-}
+const HostConventions& RealHost::conventions() { return kPosixConventions; }
 
 bool RealHost::get_env(const char* name, std::string* value) {
   const char* text = std::getenv(name);
@@ -514,42 +511,6 @@ void RealHost::end_by_signal(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal_number);
   _exit(128 + signal_number);
-}
-
-const char* RealHost::console_line_end() { return "\n"; }
-
-// DOSBox 0.74 keeps its file in ~/.dosbox, named after its release; DOSBox
-// Staging and DOSBox-X follow XDG_CONFIG_HOME when it is an absolute path;
-// the Flatpak of DOSBox Staging has a home of its own; DOSBox-X writes a file
-// for each release it runs, read after the unversioned names.
-std::vector<std::vector<std::string>> RealHost::dosbox_config_files() {
-  std::string home = home_dir();
-  std::string config_home;
-  if (!get_env("XDG_CONFIG_HOME", &config_home) || config_home.empty() || config_home[0] != '/')
-    config_home = home.empty() ? "" : join(home, ".config");
-  std::vector<std::vector<std::string>> files;
-  if (!home.empty()) {
-    std::string dosbox = join(home, ".dosbox");
-    files.push_back({join(dosbox, "dosbox-0.74-3.conf"), join(dosbox, "dosbox-0.74-2.conf"),
-                     join(dosbox, "dosbox-0.74.conf")});
-  }
-  if (!config_home.empty())
-    files.push_back({join(join(config_home, "dosbox"), "dosbox-staging.conf")});
-  if (!home.empty()) {
-    files.push_back({join(home,
-                          ".var/app/io.github.dosbox-staging/config/dosbox/"
-                          "dosbox-staging.conf")});
-  }
-  if (!config_home.empty()) {
-    std::string dosbox_x = join(config_home, "dosbox-x");
-    files.push_back({join(dosbox_x, "dosbox-x.conf"), join(dosbox_x, "dosbox.conf"),
-                     join(dosbox_x, "dosbox-x-*.conf")});
-  }
-  return files;
-}
-
-std::string RealHost::shell_setting(const std::string& name, const std::string& value) {
-  return name + "='" + value + "'";
 }
 
 }  // namespace dos

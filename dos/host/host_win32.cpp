@@ -268,10 +268,7 @@ bool RealHost::is_absolute(const std::string& path) {
          ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
 
-const ExampleFolders& RealHost::example_folders() {
-  static const ExampleFolders folders{"C:\\Users\\you\\dos", "D:\\", "C:\\path\\to\\folder"};
-  return folders;
-}
+const HostConventions& RealHost::conventions() { return kWindowsConventions; }
 
 bool RealHost::get_env(const char* name, std::string* value) {
   std::wstring wide_name;
@@ -556,33 +553,6 @@ void RealHost::end_by_signal(int signal_number) {
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
   std::_Exit(128 + signal_number);
-}
-
-// Windows console programs end their lines with CR LF, as the DOS programs
-// did on their screen.
-const char* RealHost::console_line_end() { return "\r\n"; }
-
-// Each of them keeps its file in the user's local application data: DOSBox
-// 0.74 named after its release, DOSBox-X one for each release it runs, read
-// after the unversioned names.
-std::vector<std::vector<std::string>> RealHost::dosbox_config_files() {
-  std::vector<std::vector<std::string>> files;
-  std::string local;
-  if (get_env("LOCALAPPDATA", &local) && !local.empty()) {
-    std::string dosbox = join(local, "DOSBox");
-    std::string dosbox_x = join(local, "DOSBox-X");
-    files.push_back({join(dosbox, "dosbox-0.74-3.conf"), join(dosbox, "dosbox-0.74-2.conf"),
-                     join(dosbox, "dosbox-0.74.conf")});
-    files.push_back({join(dosbox, "dosbox-staging.conf")});
-    files.push_back({join(dosbox_x, "dosbox-x.conf"), join(dosbox_x, "dosbox.conf"),
-                     join(dosbox_x, "dosbox-x-*.conf")});
-  }
-  return files;
-}
-
-std::string RealHost::shell_setting(const std::string& name, const std::string& value) {
-  // cmd.exe keeps quotes in the value, so the example has none.
-  return "set " + name + "=" + value;
 }
 
 }  // namespace dos

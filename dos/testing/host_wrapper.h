@@ -26,6 +26,7 @@ class HostWrapper : public Host {
     return target_.link_info(path, info);
   }
   bool is_superuser() override { return target_.is_superuser(); }
+  const HostConventions& conventions() override { return target_.conventions(); }
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override {
     return target_.list_dir(dir, names);
   }
@@ -38,7 +39,6 @@ class HostWrapper : public Host {
   std::string real_path(const std::string& path) override { return target_.real_path(path); }
   bool is_absolute(const std::string& path) override { return target_.is_absolute(path); }
   std::string home_dir() override { return target_.home_dir(); }
-  const ExampleFolders& example_folders() override { return target_.example_folders(); }
   bool get_env(const char* name, std::string* value) override {
     return target_.get_env(name, value);
   }
@@ -90,13 +90,6 @@ class HostWrapper : public Host {
   void forget_at_exit(int ticket) override { target_.forget_at_exit(ticket); }
   void keep_at_exit(int ticket, const std::string& note) override {
     target_.keep_at_exit(ticket, note);
-  }
-  const char* console_line_end() override { return target_.console_line_end(); }
-  std::vector<std::vector<std::string>> dosbox_config_files() override {
-    return target_.dosbox_config_files();
-  }
-  std::string shell_setting(const std::string& name, const std::string& value) override {
-    return target_.shell_setting(name, value);
   }
 
  private:

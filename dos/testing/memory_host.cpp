@@ -249,22 +249,6 @@ std::string MemoryHost::real_path(const std::string& path) {
 
 bool MemoryHost::is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-const ExampleFolders& MemoryHost::example_folders() {
-  static const ExampleFolders folders{"/home/you/dos", "/mnt/cd", "/path/to/folder"};
-  return folders;
-}
-
-std::vector<std::vector<std::string>> MemoryHost::dosbox_config_files() {
-  if (home_dir_.empty()) return {};
-  const std::string& h = home_dir_;
-  return {{h + "/.dosbox/dosbox-0.74-3.conf", h + "/.dosbox/dosbox-0.74-2.conf",
-           h + "/.dosbox/dosbox-0.74.conf"},
-          {h + "/.config/dosbox/dosbox-staging.conf"},
-          {h + "/.var/app/io.github.dosbox-staging/config/dosbox/dosbox-staging.conf"},
-          {h + "/.config/dosbox-x/dosbox-x.conf", h + "/.config/dosbox-x/dosbox.conf",
-           h + "/.config/dosbox-x/dosbox-x-*.conf"}};
-}
-
 bool MemoryHost::get_env(const char* name, std::string* value) {
   auto it = env_.find(name);
   if (it == env_.end()) return false;

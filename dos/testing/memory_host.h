@@ -77,6 +77,7 @@ class MemoryHost final : public Host {
   // There are no links: an entry is what it is.
   bool link_info(const std::string& path, FileInfo* info) override { return stat_path(path, info); }
   bool is_superuser() override { return false; }
+  const HostConventions& conventions() override { return kPosixConventions; }
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool is_separator(char c) override { return c == '/'; }
   std::string join(const std::string& dir, const std::string& name) override;
@@ -85,7 +86,6 @@ class MemoryHost final : public Host {
   std::string real_path(const std::string& path) override;
   bool is_absolute(const std::string& path) override;
   std::string home_dir() override { return home_dir_; }
-  const ExampleFolders& example_folders() override;
   bool get_env(const char* name, std::string* value) override;
   int open_file(const std::string& path, OpenFlags flags) override;
   bool can_write(const std::string& path) override;
@@ -117,12 +117,6 @@ class MemoryHost final : public Host {
   int remove_at_exit(const std::string&) override { return -1; }
   void forget_at_exit(int) override {}
   void keep_at_exit(int, const std::string&) override {}
-  const char* console_line_end() override { return "\n"; }
-  // Where a Linux host keeps the emulators' files, below the home folder.
-  std::vector<std::vector<std::string>> dosbox_config_files() override;
-  std::string shell_setting(const std::string& name, const std::string& value) override {
-    return name + "='" + value + "'";
-  }
 
  private:
   // A file's or folder's own data, shared by its entry and its descriptors.

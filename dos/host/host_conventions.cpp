@@ -1,0 +1,70 @@
+#include "dos/host/host_conventions.h"
+
+namespace dos {
+namespace {
+
+// DOSBox 0.74 keeps its file in ~/.dosbox, named after its release; DOSBox
+// Staging and DOSBox-X follow XDG_CONFIG_HOME when it is an absolute path;
+// the Flatpak of DOSBox Staging has a home of its own; DOSBox-X writes a file
+// for each release it runs, read after the unversioned names.
+std::vector<std::vector<std::string>> posix_files(Host& host) {
+  std::string home = host.home_dir();
+  std::string config_home;
+  if (!host.get_env("XDG_CONFIG_HOME", &config_home) || config_home.empty() ||
+      config_home[0] != '/')
+    config_home = home.empty() ? "" : host.join(home, ".config");
+  std::vector<std::vector<std::string>> files;
+  if (!home.empty()) {
+    std::string dosbox = host.join(home, ".dosbox");
+    files.push_back({host.join(dosbox, "dosbox-0.74-3.conf"),
+                     host.join(dosbox, "dosbox-0.74-2.conf"),
+                     host.join(dosbox, "dosbox-0.74.conf")});
+  }
+  if (!config_home.empty())
+    files.push_back({host.join(host.join(config_home, "dosbox"), "dosbox-staging.conf")});
+  if (!home.empty()) {
+    files.push_back({host.join(home,
+                               ".var/app/io.github.dosbox-staging/config/dosbox/"
+                               "dosbox-staging.conf")});
+  }
+  if (!config_home.empty()) {
+    std::string dosbox_x = host.join(config_home, "dosbox-x");
+    files.push_back({host.join(dosbox_x, "dosbox-x.conf"), host.join(dosbox_x, "dosbox.conf"),
+                     host.join(dosbox_x, "dosbox-x-*.conf")});
+  }
+  return files;
+}
+
+// On Windows each of them keeps its file in the user's local application
+// data: DOSBox 0.74 named after its release, DOSBox-X one for each release
+// it runs, read after the unversioned names.
+std::vector<std::vector<std::string>> windows_files(Host& host) {
+  std::vector<std::vector<std::string>> files;
+  std::string local;
+  if (host.get_env("LOCALAPPDATA", &local) && !local.empty()) {
+    std::string dosbox = host.join(local, "DOSBox");
+    std::string dosbox_x = host.join(local, "DOSBox-X");
+    files.push_back({host.join(dosbox, "dosbox-0.74-3.conf"),
+                     host.join(dosbox, "dosbox-0.74-2.conf"),
+                     host.join(dosbox, "dosbox-0.74.conf")});
+    files.push_back({host.join(dosbox, "dosbox-staging.conf")});
+    files.push_back({host.join(dosbox_x, "dosbox-x.conf"), host.join(dosbox_x, "dosbox.conf"),
+                     host.join(dosbox_x, "dosbox-x-*.conf")});
+  }
+  return files;
+}
+
+}  // namespace
+
+std::string shell_setting(Host& host, const std::string& name, const std::string& value) {
+  // cmd.exe keeps quotes in the value, so its example has none.
+  if (host.conventions().family == HostFamily::kWindows) return "set " + name + "=" + value;
+  return name + "='" + value + "'";
+}
+
+std::vector<std::vector<std::string>> dosbox_config_files(Host& host) {
+  return host.conventions().family == HostFamily::kWindows ? windows_files(host)
+                                                           : posix_files(host);
+}
+
+}  // namespace dos
