@@ -24,6 +24,7 @@
 #include "dos/testing/memory_host.h"
 #include "generator/fixbuild.h"
 #include "installer/install.h"
+#include "tests/support/install_disk.h"
 #include "tests/support/legacy_files.h"
 
 namespace {
@@ -131,16 +132,8 @@ bool fixbuild_stopped(int status, const std::string&, const std::string& err, in
 
 Tree install_disk() {
   Tree files;
-  for (int i = 1; i <= 14; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "disk/area%02d.vtr", i);
-    files[name] = std::string("regional database ") + name;
-  }
-  files["disk/fixbuild.exe"] = "MZ generator";
-  files["disk/vtr.drv"] = "ZAM driver";
-  files["disk/zam.vtr"] = "ZAM database";
-  files["disk/fsvtr.drv"] = "FS driver";
-  files["disk/fs.vtr"] = "FS database";
+  for (const auto& [name, bytes] : test_support::base_disk_files()) files["disk/" + name] = bytes;
+  for (const auto& [name, bytes] : test_support::hookup_disk_files()) files["disk/" + name] = bytes;
   files["c/zam/config.zam"] = "video=vga\r\nsound=sb\r\n\x1a";
   files["c/fs/fs3.exe"] = "FS3";
   files["c/fs/config.fs3"] = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
@@ -254,7 +247,7 @@ TEST(FailurePointsTest, AFullInstallationWithBothHookupsAndALocatorLine) {
   EXPECT_EQ(after["c/fs/config.fs3"], "[config]\r\nscenery=on\r\nc:\\vtr\\fsvtr.drv\r\n");
   EXPECT_EQ(after.count("c/fs/locator.drv"), 0u);
   EXPECT_EQ(after["c/fs/VTR.PTH"], "c:\\vtr");
-  EXPECT_EQ(after["c/VTR/AREA14.VTR"], "regional database disk/area14.vtr");
+  EXPECT_EQ(after["c/VTR/AREA14.VTR"], "region 14\r\n");
   fail_every_call(full);
 }
 
@@ -277,7 +270,7 @@ TEST(FailurePointsTest, ASecondInstallationIntoAFolderThatTakesNoNewFile) {
   Scenario second = installation("closed install directory", first);
   second.closed_folders = {"c/VTR"};
   Tree after = after_clean_run(second);
-  EXPECT_EQ(after["c/VTR/AREA14.VTR"], "regional database disk/area14.vtr");
+  EXPECT_EQ(after["c/VTR/AREA14.VTR"], "region 14\r\n");
   fail_every_call(second);
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tests/support/install_disk.h"
+
 namespace install_test {
 
 std::string regional_name(int row) {
@@ -32,10 +34,7 @@ void InstallTest::write_disk(bool with_generator) {
 }
 
 std::map<std::string, std::string> InstallTest::hookup_files() {
-  return {{"vtr.drv", "ZAM driver"},
-          {"zam.vtr", "ZAM database"},
-          {"fsvtr.drv", "FS driver"},
-          {"fs.vtr", "FS database"}};
+  return test_support::hookup_disk_files();
 }
 
 void InstallTest::write_hookup_files() {
@@ -62,12 +61,7 @@ std::string dos_name(std::string name) {
 }
 
 std::map<std::string, std::string> InstallTest::disk_files() const {
-  std::map<std::string, std::string> files;
-  for (int row = 1; row <= 14; ++row) {
-    files[regional_name(row)] = "region " + std::to_string(row) + "\r\n";
-  }
-  files["fixbuild.exe"] = std::string("MZ\x90\0\x03\0generator", 15);
-  return files;
+  return test_support::base_disk_files();
 }
 
 test_support::RunResult InstallTest::run(const std::string& input,

@@ -1,0 +1,21 @@
+// The install disk the installer's tests lay out, once for all of them: the
+// fourteen regional databases, the generator, and the drivers and databases
+// of the two hookups, each file holding bytes of its own.
+#ifndef VANTREL_TESTS_SUPPORT_INSTALL_DISK_H_
+#define VANTREL_TESTS_SUPPORT_INSTALL_DISK_H_
+
+#include <map>
+#include <string>
+
+namespace test_support {
+
+// The base installation's files by name (area01.vtr ... area14.vtr,
+// fixbuild.exe), as the disk holds them.
+std::map<std::string, std::string> base_disk_files();
+
+// The files the two hookups copy (vtr.drv, zam.vtr, fsvtr.drv, fs.vtr).
+std::map<std::string, std::string> hookup_disk_files();
+
+}  // namespace test_support
+
+#endif  // VANTREL_TESTS_SUPPORT_INSTALL_DISK_H_
