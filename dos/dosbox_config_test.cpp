@@ -122,6 +122,15 @@ TEST(DosBoxConfigTest, FollowsMountLinesAsDosBoxRunsThem) {
   }
 }
 
+// A header without its closing bracket is no header: the section goes on,
+// as in DOSBox.
+TEST(DosBoxConfigTest, AHeaderWithoutItsBracketIsNoHeader) {
+  DosBoxMounts mounts =
+      read_dosbox_mounts("[autoexec]\nmount c /x/c\n[render\nmount d /x/d\n", "", exists);
+  EXPECT_EQ(mounts.folders[2], "/x/c");
+  EXPECT_EQ(mounts.folders[3], "/x/d");
+}
+
 TEST(DosBoxConfigTest, OnlyTheAutoexecSectionRuns) {
   DosBoxMounts mounts = read_dosbox_mounts(
       "[dosbox]\nmount c /x/c\n[autoexec]\nmount d /x/d\n[render]\nmount e /x/e\n", "", exists);
