@@ -21,6 +21,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #endif
 
 namespace dos {
@@ -81,6 +82,41 @@ bool RealHost::link_info(const std::string& path, FileInfo* info) {
 }
 
 bool RealHost::is_superuser() { return geteuid() == 0; }
+
+bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
+#ifdef __linux__
+  struct statfs fs;
+  if (statfs(dir.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4d44:      // FAT: no folder times that change with the folder
+    case 0x2011bab0:  // exFAT
+    case 0x517b:      // SMB: the server's times, if any, seen late
+    case 0xfe534d42:  // SMB2
+    case 0xff534d42:  // CIFS
+    case 0x6969:      // NFS: the attributes come from a cache
+    case 0x65735546:  // FUSE: whatever the program behind it gives
+    case 0x01021997:  // 9P (the Windows drives of WSL, shared folders)
+    case 0x786f4256:  // VirtualBox shared folders
+      return false;
+    default:
+      break;
+  }
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  clock->now = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  // The kernel stamps a change with its coarse clock, a few milliseconds
+  // behind, and some file systems (ext3, ext4 with small inodes) round the
+  // stamp down to the second: two seconds cover both.
+  clock->tick = 2000000000;
+  return true;
+#else
+  // Without Linux's file system numbers the host cannot tell which file
+  // systems keep folder times that change with the folder.
+  (void)dir;
+  (void)clock;
+  return false;
+#endif
+}
 
 bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   DIR* d = opendir(dir.c_str());
