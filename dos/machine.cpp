@@ -166,9 +166,11 @@ class ChangeWatch final : public HostWrapper {
     if (come.empty() || std::find(names.begin(), names.end(), come) != names.end()) return;
     // A name DOS shows as it is can stand anywhere in the host's order.
     std::string shown;
-    if (dos_name(come, &shown) && shown == come && come.find('~') == std::string::npos) {
+    bool as_is = dos_name(come, &shown) && shown == come && come.find('~') == std::string::npos;
+    if (as_is && folder.names_changed) {
       names.push_back(come);
-      folder.names_changed = true;
+    } else if (as_is && find_in_folder(folder.view, come) < 0) {
+      append_kept_name(&folder.view, come);
     } else {
       folder.made_up.push_back(come);
     }
