@@ -101,13 +101,34 @@ bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
     default:
       break;
   }
+  // The kernel stamps a change with its coarse clock, up to one of its ticks
+  // behind the clock read here; file systems that keep nanoseconds keep the
+  // stamp so. ext2, ext3 and ext4 with small inodes round it down to the
+  // second (their folder times then have no nanoseconds), as other file
+  // systems may: for those, two seconds.
+  bool nanoseconds = false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x58465342:  // XFS
+    case 0x9123683e:  // Btrfs
+    case 0x01021994:  // tmpfs
+      nanoseconds = true;
+      break;
+    case 0xef53: {  // ext2, ext3, ext4
+      struct stat st;
+      nanoseconds = stat(dir.c_str(), &st) == 0 && st.st_mtim.tv_nsec != 0;
+      break;
+    }
+    default:
+      break;
+  }
   struct timespec now;
+  struct timespec coarse;
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
   clock->now = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-  // The kernel stamps a change with its coarse clock, a few milliseconds
-  // behind, and some file systems (ext3, ext4 with small inodes) round the
-  // stamp down to the second: two seconds cover both.
   clock->tick = 2000000000;
+  if (nanoseconds && clock_getres(CLOCK_REALTIME_COARSE, &coarse) == 0 && coarse.tv_sec == 0) {
+    clock->tick = 2 * static_cast<std::int64_t>(coarse.tv_nsec) + 1000000;
+  }
   return true;
 #else
   // Without Linux's file system numbers the host cannot tell which file
