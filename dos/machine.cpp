@@ -188,7 +188,6 @@ bool same_folder_stamp(const FileInfo& now, const FileInfo& held) {
 
 Machine::Machine(Host& host, DriveSource drives)
     : drive_source(drives),
-      host_(host),
       watched_(std::make_unique<ChangeWatch>(host, folders)),
       previous_(g_current) {
   g_current = this;

@@ -127,7 +127,6 @@ class Machine {
   Console console;
 
  private:
-  Host& host_;
   std::unique_ptr<Host> watched_;
   Machine* previous_;
 };
