@@ -274,6 +274,22 @@ bool dos_name(std::string_view typed, std::string* name) {
   return true;
 }
 
+namespace {
+
+// Puts entry `i` of `view` in its place in view->sorted. The list always
+// holds the names it was sorted by, so halving finds the place DOSBox's scan
+// finds, at a cost a large folder can bear.
+void insert_sorted(FolderView* view, std::size_t i) {
+  const std::vector<std::string>& names = view->dos_names;
+  view->sorted.insert(std::upper_bound(view->sorted.begin(), view->sorted.end(), names[i],
+                                       [&](const std::string& key, std::size_t other) {
+                                         return key < names[other];
+                                       }),
+                      i);
+}
+
+}  // namespace
+
 FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) {
   FolderView view;
   view.host_names = std::move(host_names);
@@ -320,14 +336,7 @@ FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) 
     view.dos_names.push_back(shown);
     if (make_up) insert_in_order(&made_up, view.dos_names, i, shown);
     drop_trailing_dot(&view.dos_names[i]);
-    // This list always holds the names it was sorted by, so halving finds
-    // the place DOSBox's scan finds, at a cost a large folder can bear.
-    const std::vector<std::string>& names = view.dos_names;
-    view.sorted.insert(std::upper_bound(view.sorted.begin(), view.sorted.end(), names[i],
-                                        [&](const std::string& key, std::size_t other) {
-                                          return key < names[other];
-                                        }),
-                       i);
+    insert_sorted(&view, i);
   }
   return view;
 }
@@ -352,6 +361,12 @@ bool dos_names_equal(std::string_view a, std::string_view b) {
     if (upper(a[i]) != upper(b[i])) return false;
   }
   return true;
+}
+
+void append_kept_name(FolderView* view, const std::string& name) {
+  view->host_names.push_back(name);
+  view->dos_names.push_back(name);
+  insert_sorted(view, view->dos_names.size() - 1);
 }
 
 }  // namespace dos

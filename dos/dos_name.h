@@ -40,6 +40,12 @@ struct FolderView {
 FolderView view_of_folder(std::vector<std::string> host_names,
                           NameStyle style = NameStyle::kDosBox);
 
+// Puts host name `name` at the end of `view`, as a listing that read it
+// last would: for a name DOS shows as it is (dos_name() gives it back
+// unchanged, with no '~') and that no entry of the view shows yet, whose
+// place in the host's order changes no other name.
+void append_kept_name(FolderView* view, const std::string& name);
+
 // The index into view.host_names of the entry DOS finds under `name` (a DOS
 // name, in capitals), or -1 when there is none. Two entries may share a
 // made-up name; DOS finds only one of them, the one DOSBox's search meets.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <memory>
 
 #include "dos/dos_error.h"
@@ -37,16 +38,58 @@ enum class Lookup { kFound, kMissing, kFailed };
 // taken for a missing file, which a program may then create afresh.
 bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
 
+// The DOS view of folder `dir`: the one the machine holds when it was sure
+// and one look at the folder shows it unchanged since, else the folder read
+// again (and held, where its file system's stamps tell its changes). A
+// `fresh` view is always read again. Null, with errno set, when the folder
+// cannot be read.
+const FolderView* folder_view(Host& host, const std::string& dir, NameStyle style, bool fresh) {
+  std::map<std::string, HeldFolder>& folders = current_machine().folders;
+  auto held = folders.find(dir);
+  FileInfo stamp;
+  if (held != folders.end() && !fresh && held->second.sure && held->second.made_up.empty() &&
+      held->second.style == style) {
+    // A look that fails is the host's failure, as a failed listing is.
+    if (!host.stat_path(dir, &stamp)) return nullptr;
+    HeldFolder& folder = held->second;
+    if (same_folder_stamp(stamp, folder.stamp)) {
+      if (folder.names_changed) {
+        folder.view = view_of_folder(std::move(folder.view.host_names), style);
+        folder.names_changed = false;
+      }
+      return &folder.view;
+    }
+  }
+  // The clock is read before the folder is looked at and the folder before
+  // it is listed: a change after the look gets a later stamp unless it falls
+  // within the clock's tick of the look.
+  FolderClock clock;
+  bool keep = host.folder_clock(dir, &clock);
+  if (keep && !host.stat_path(dir, &stamp)) return nullptr;
+  std::vector<std::string> names;
+  if (!host.list_dir(dir, &names)) {
+    if (held != folders.end()) folders.erase(held);
+    return nullptr;
+  }
+  HeldFolder& folder = folders[dir];
+  folder.stamp = stamp;
+  folder.style = style;
+  folder.view = view_of_folder(std::move(names), style);
+  folder.sure = keep && stamp.is_dir && stamp.modified < clock.now - clock.tick;
+  folder.names_changed = false;
+  folder.made_up.clear();
+  return &folder.view;
+}
+
 // Finds the entry of folder `dir` that DOS sees as `name` (a DOS name, in
 // capitals), by the names `style` makes up.
 Lookup find_entry(Host& host, const std::string& dir, const std::string& name, NameStyle style,
-                  std::string* found) {
-  std::vector<std::string> names;
-  if (!host.list_dir(dir, &names)) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
-  FolderView view = view_of_folder(std::move(names), style);
-  int index = find_in_folder(view, name);
+                  bool fresh, std::string* found) {
+  const FolderView* view = folder_view(host, dir, style, fresh);
+  if (view == nullptr) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
+  int index = find_in_folder(*view, name);
   if (index < 0) return Lookup::kMissing;
-  *found = view.host_names[static_cast<std::size_t>(index)];
+  *found = view->host_names[static_cast<std::size_t>(index)];
   return Lookup::kFound;
 }
 
@@ -116,33 +159,42 @@ void set_environment(DosEnvironment env) {
   forget_reported_drives();
 }
 
-bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
-  Machine& machine = current_machine();
-  Host& host = machine.host();
-  const DosEnvironment& env = environment();
+namespace {
+
+// One name of a path on its way to the host: a host name where it comes from
+// the current directory, a DOS name where it was typed.
+struct PathPart {
+  std::string name;
+  bool is_host_name;
+};
+
+// A DOS path as DOS reads it, before any folder is looked at.
+struct ParsedPath {
+  int drive = -1;  // the drive it is on; -1: no drive, the start folder
+  std::vector<PathPart> parts;
+};
+
+// Reads `dos_path` as DOS does: its drive (the current one unless a letter
+// names another), then its names, each made the name DOS makes of it, with
+// "." dropped and dots up taking back names. A relative path starts in its
+// drive's current directory: on the drive the program was started on, the
+// folder it was started in ("c:vtr" too, when that is C:), on any other
+// drive the root, since the programs never change directory. False when a
+// name is one DOS refuses.
+bool parse_dos_path(std::string_view dos_path, const DosEnvironment& env, ParsedPath* parsed) {
   // DOS takes a path that starts with a space for no name at all. (An empty
   // one is the current directory here: the folder an empty answer names.)
-  if (!dos_path.empty() && dos_path[0] == ' ') return set_last_error(ENOENT), false;
-  int drive = env.current_drive;
+  if (!dos_path.empty() && dos_path[0] == ' ') return false;
+  parsed->drive = env.current_drive;
   bool drive_given = false;
   if (dos_path.size() >= 2 && dos_path[1] == ':' && drive_index(dos_path[0]) >= 0) {
-    drive = drive_index(dos_path[0]);
+    parsed->drive = drive_index(dos_path[0]);
     drive_given = true;
     dos_path.remove_prefix(2);
   }
   bool from_root = !dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/');
-
-  // A relative path starts in its drive's current directory: on the drive
-  // the program was started on, the folder it was started in ("c:vtr" too,
-  // when that is C:), on any other drive the root, since the programs never
-  // change directory. The current directory's names are host names already;
-  // the typed ones are DOS names, to be found in the DOS view of each folder.
-  struct Part {
-    std::string name;
-    bool is_host_name;
-  };
-  std::vector<Part> parts;
-  if (!from_root && (!drive_given || drive == env.current_drive)) {
+  std::vector<PathPart>& parts = parsed->parts;
+  if (!from_root && (!drive_given || parsed->drive == env.current_drive)) {
     for (const std::string& host_name : env.current_dir) parts.push_back({host_name, true});
   }
   std::string name;
@@ -163,82 +215,127 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   };
   for (char c : dos_path) {
     if (c == '\\' || c == '/') {
-      if (!take_name()) return set_last_error(ENOENT), false;
+      if (!take_name()) return false;
     } else {
       name += c;
     }
   }
-  if (!take_name()) return set_last_error(ENOENT), false;
+  return take_name();
+}
 
+// The host folder that is the root of `drive` (the start folder where there
+// is no drive), or "" with the last error set when there is none to use: an
+// unmapped drive or a missing folder is reported once, as a missing folder
+// would be; the host's own failure to look is its failure.
+std::string find_drive_root(const DosEnvironment& env, int drive) {
+  Machine& machine = current_machine();
   std::string root = drive < 0 ? env.start_folder : env.drives.folders[drive];
   if (drive < 0 && root.empty()) {
     // The host could not say where the program was started.
     set_last_error(machine.start_error != 0 ? machine.start_error : ENOENT);
-    return false;
+    return "";
   }
   FileInfo info;
-  bool root_found = !root.empty() && host.stat_path(root, &info);
+  bool root_found = !root.empty() && machine.host().stat_path(root, &info);
   if (!root_found && !root.empty() && !is_missing(errno)) {
     set_last_error(errno);
-    return false;
+    return "";
   }
   if (!root_found || !info.is_dir) {
     report_drive(env.drives, drive, root);
     set_last_error(ENOENT);
-    return false;
+    return "";
   }
+  return root;
+}
 
-  bool read_only = drive >= 0 && env.drives.read_only[drive];
-  std::string host_path = root;
+// How far a walk got.
+enum class Walk {
+  kFound,     // every name was found; *host_path is the entry
+  kLastFree,  // all but the last were folders; *host_path is the folder
+  kFailed,    // the last error is set
+};
+
+// Walks from `root` down `parts`, each typed name found in the DOS view of
+// its folder, each folder on the way looked at: a name that is missing, or
+// is no folder where one is needed, is a missing file; a folder the host
+// cannot list or look at is the host's failure. With `fresh_last`, the last
+// name is looked for in a listing read now, never in one held: a write
+// rests on what it finds.
+Walk walk_folders(const std::string& root, const std::vector<PathPart>& parts, NameStyle style,
+                  bool fresh_last, std::string* host_path) {
+  Host& host = current_machine().host();
+  *host_path = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string found = parts[i].name;
-    Lookup lookup = parts[i].is_host_name
-                        ? Lookup::kFound
-                        : find_entry(host, host_path, parts[i].name, env.drives.name_style, &found);
+    Lookup lookup = parts[i].is_host_name ? Lookup::kFound
+                                          : find_entry(host, *host_path, parts[i].name, style,
+                                                       last && fresh_last, &found);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
-      return false;
+      return Walk::kFailed;
     }
-    if (lookup == Lookup::kFound) {
-      host_path = host.join(host_path, found);
+    if (lookup == Lookup::kMissing) {
       if (!last) {
-        // A folder on the way that the host cannot look at is its failure,
-        // not a missing folder.
-        bool looked = host.stat_path(host_path, &info);
-        if (!looked && !is_missing(errno)) {
-          set_last_error(errno);
-          return false;
-        }
-        if (!looked || !info.is_dir) {
-          set_last_error(ENOENT);
-          return false;
-        }
+        set_last_error(ENOENT);
+        return Walk::kFailed;
       }
-      continue;
+      return Walk::kLastFree;
     }
-    if (!last || use == PathUse::kExisting) {
+    *host_path = host.join(*host_path, found);
+    if (last) break;
+    // A folder on the way that the host cannot look at is its failure, not a
+    // missing folder.
+    FileInfo info;
+    bool looked = host.stat_path(*host_path, &info);
+    if (!looked && !is_missing(errno)) {
+      set_last_error(errno);
+      return Walk::kFailed;
+    }
+    if (!looked || !info.is_dir) {
       set_last_error(ENOENT);
-      return false;
+      return Walk::kFailed;
     }
-    out->path = host.join(host_path, parts[i].name);
-    // The new name may be taken on the host by an entry DOS sees under
-    // another name (".L" on the host shows as a made-up name): making the
-    // new file would write over that entry.
-    bool taken = host.stat_path(out->path, &info);
-    if (taken || !is_missing(errno)) {
-      set_last_error(taken ? EEXIST : errno);
-      return false;
-    }
-    out->root = root;
-    out->exists = false;
-    out->read_only = read_only;
-    return true;
+  }
+  return Walk::kFound;
+}
+
+// Whether host path `path`, where DOS sees no entry, is free on the host too:
+// the new name may be taken by an entry DOS sees under another name (".L" on
+// the host shows as a made-up name), and making the new file would write over
+// that entry. Sets the last error when it is not.
+bool new_name_is_free(const std::string& path) {
+  FileInfo info;
+  bool taken = current_machine().host().stat_path(path, &info);
+  if (taken || !is_missing(errno)) {
+    set_last_error(taken ? EEXIST : errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
+  const DosEnvironment& env = environment();
+  ParsedPath parsed;
+  if (!parse_dos_path(dos_path, env, &parsed)) return set_last_error(ENOENT), false;
+  std::string root = find_drive_root(env, parsed.drive);
+  if (root.empty()) return false;
+  std::string host_path;
+  Walk walk = walk_folders(root, parsed.parts, env.drives.name_style, false, &host_path);
+  if (walk == Walk::kFailed) return false;
+  bool exists = walk == Walk::kFound;
+  if (!exists) {
+    if (use == PathUse::kExisting) return set_last_error(ENOENT), false;
+    host_path = current_machine().host().join(host_path, parsed.parts.back().name);
+    if (!new_name_is_free(host_path)) return false;
   }
   out->path = host_path;
   out->root = root;
-  out->exists = true;
-  out->read_only = read_only;
+  out->exists = exists;
+  out->read_only = parsed.drive >= 0 && env.drives.read_only[parsed.drive];
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "dos/dos_error.h"
 #include "dos/machine.h"
 #include "dos/testing/failing_host.h"
+#include "dos/testing/host_wrapper.h"
 #include "dos/testing/memory_host.h"
 #include "dos/testing/test_drives.h"
 
@@ -223,6 +225,105 @@ struct MemoryMachine {
   }
   Machine machine;
 };
+
+// A host whose folder stamps are coarse: a change rounds down to the same
+// stamp as the folder had, as on a file system whose clock ticks slowly.
+class CoarseClockHost final : public HostWrapper {
+ public:
+  explicit CoarseClockHost(Host& target) : HostWrapper(target) {}
+  bool stat_path(const std::string& path, FileInfo* info) override {
+    if (!HostWrapper::stat_path(path, info)) return false;
+    info->modified -= info->modified % kTick;
+    return true;
+  }
+  bool folder_clock(const std::string& dir, FolderClock* clock) override {
+    if (!HostWrapper::folder_clock(dir, clock)) return false;
+    clock->tick = kTick;
+    return true;
+  }
+  static constexpr std::int64_t kTick = 1000000;
+};
+
+// A host that cannot tell whether a folder's stamp follows its changes.
+class NoFolderClockHost final : public HostWrapper {
+ public:
+  explicit NoFolderClockHost(Host& target) : HostWrapper(target) {}
+  bool folder_clock(const std::string&, FolderClock*) override { return false; }
+};
+
+// A listing the machine holds is never staler than one look at the folder:
+// a change made by another program between two lookups is seen by the
+// second, on a host whose stamps tell every change, on one whose stamps are
+// too coarse to, and on one that keeps no listing.
+TEST(HeldFolderTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
+  enum class Clock { kExact, kCoarse, kNone };
+  struct Change {
+    const char* what;
+    void (*make)(MemoryHost&);
+    const char* now_found;
+    const char* now_missing;
+  };
+  const Change changes[] = {
+      {"a new file", [](MemoryHost& host) { host.add_file("/c/vtr/late.txt", ""); },
+       "c:\\vtr\\late.txt", nullptr},
+      {"a new file taking a made-up name's number",
+       [](MemoryHost& host) { host.add_file("/c/vtr/Long Name Two", ""); }, "c:\\vtr\\longna~2",
+       nullptr},
+      {"a removed file",
+       [](MemoryHost& host) { ASSERT_TRUE(host.remove_file("/c/vtr/area01.vtr")); }, nullptr,
+       "c:\\vtr\\area01.vtr"},
+  };
+  for (Clock clock : {Clock::kExact, Clock::kCoarse, Clock::kNone}) {
+    for (const Change& change : changes) {
+      MemoryHost memory;
+      memory.add_file("/c/vtr/area01.vtr", "");
+      memory.add_file("/c/vtr/Long Name One", "");
+      CoarseClockHost coarse(memory);
+      NoFolderClockHost none(memory);
+      Host& host = clock == Clock::kExact    ? static_cast<Host&>(memory)
+                   : clock == Clock::kCoarse ? static_cast<Host&>(coarse)
+                                             : static_cast<Host&>(none);
+      MemoryMachine dos(host, "/c");
+      HostPath found;
+      ASSERT_TRUE(resolve_path("c:\\vtr\\longna~1", PathUse::kExisting, &found));
+      change.make(memory);
+      if (change.now_found != nullptr) {
+        EXPECT_TRUE(resolve_path(change.now_found, PathUse::kExisting, &found))
+            << change.what << ", clock " << static_cast<int>(clock);
+      }
+      if (change.now_missing != nullptr) {
+        EXPECT_FALSE(resolve_path(change.now_missing, PathUse::kExisting, &found))
+            << change.what << ", clock " << static_cast<int>(clock);
+      }
+    }
+  }
+}
+
+// The run's own changes keep the listing it holds true without reading the
+// folder again, where the names DOS shows need no new listing.
+TEST(HeldFolderTest, TheRunsOwnChangesNeedNoNewListing) {
+  MemoryHost memory;
+  memory.add_file("/c/vtr/Long Name One", "");
+  FailingHost counting(memory, 0, 0);
+  counting.keep_log();
+  MemoryMachine dos(counting, "/c");
+  Host& host = dos.machine.host();
+  HostPath found;
+  ASSERT_TRUE(resolve_path("c:\\vtr\\longna~1", PathUse::kExisting, &found));
+  std::string temp;
+  int fd = host.create_temp_file("/c/vtr", "NEW.TXT.new-", &temp);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(host.close_file(fd));
+  ASSERT_TRUE(host.rename_replace(temp, "/c/vtr/NEW.TXT"));
+  ASSERT_TRUE(resolve_path("c:\\vtr\\new.txt", PathUse::kExisting, &found));
+  ASSERT_TRUE(host.remove_file("/c/vtr/Long Name One"));
+  EXPECT_FALSE(resolve_path("c:\\vtr\\longna~1", PathUse::kExisting, &found));
+  ASSERT_TRUE(host.make_dir("/c/vtr/SUB"));
+  EXPECT_TRUE(resolve_path("c:\\vtr\\sub", PathUse::kExisting, &found));
+  long listings = 0;
+  for (const std::string& call : counting.call_log()) listings += call == "list_dir(/c/vtr)";
+  EXPECT_EQ(listings, 1);
+}
 
 TEST(PathOnAHostTest, ABackslashInAPosixFolderNameIsPartOfTheName) {
   // On POSIX "..\\x" is one folder name. Taken for ".." and "x", the

@@ -1,21 +1,195 @@
 #include "dos/machine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "dos/console.h"
+#include "dos/dos_name.h"
+#include "dos/testing/host_wrapper.h"
 
 namespace dos {
 namespace {
 
 Machine* g_current = nullptr;
 
+// The host as the machine's layer calls it, which keeps the listings the
+// machine holds true to the run's own changes: a change of a folder whose
+// listing was sure just before it puts the entry in or takes it out of the
+// listing, which stays held if the folder's stamp after the change is sure
+// again (as the host's clock says); any other change, or a new name that
+// could be one DOS makes up, drops the listing, and the folder is read again
+// at its next use.
+class ChangeWatch final : public HostWrapper {
+ public:
+  ChangeWatch(Host& target, std::map<std::string, HeldFolder>& folders)
+      : HostWrapper(target), folders_(folders) {}
+
+  int open_file(const std::string& path, OpenFlags flags) override {
+    if (flags == OpenFlags::kRead || flags == OpenFlags::kReadWrite)
+      return HostWrapper::open_file(path, flags);
+    Change change = before(path);
+    int fd = HostWrapper::open_file(path, flags);
+    after(change, fd >= 0, "", name_of(path));
+    return fd;
+  }
+  int create_temp_file(const std::string& dir, const std::string& stem,
+                       std::string* path) override {
+    Change change = before_in(dir);
+    int fd = HostWrapper::create_temp_file(dir, stem, path);
+    after(change, fd >= 0, "", fd >= 0 ? name_of(*path) : "");
+    return fd;
+  }
+  bool make_dir(const std::string& path) override {
+    Change change = before(path);
+    bool made = HostWrapper::make_dir(path);
+    after(change, made, "", name_of(path));
+    return made;
+  }
+  bool remove_file(const std::string& path) override {
+    Change change = before(path);
+    bool removed = HostWrapper::remove_file(path);
+    after(change, removed, name_of(path), "");
+    return removed;
+  }
+  bool remove_dir(const std::string& path) override {
+    forget_below(path);
+    Change change = before(path);
+    bool removed = HostWrapper::remove_dir(path);
+    after(change, removed, name_of(path), "");
+    return removed;
+  }
+  bool rename_replace(const std::string& from, const std::string& to) override {
+    forget_below(from);
+    forget_below(to);
+    Change change = before(to);
+    if (change.folder != folder_of(from)) {
+      forget(folder_of(from));
+      forget(change.folder);
+      return HostWrapper::rename_replace(from, to);
+    }
+    bool renamed = HostWrapper::rename_replace(from, to);
+    after(change, renamed, name_of(from), name_of(to));
+    return renamed;
+  }
+  LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override {
+    if (kind != LockKind::kLockFile) return HostWrapper::try_lock(path, kind, handle);
+    Change change = before(path);
+    LockTry taken = HostWrapper::try_lock(path, kind, handle);
+    bool made = taken == LockTry::kTaken && handle->created;
+    after(change, taken != LockTry::kFailed, "", made ? name_of(path) : "");
+    return taken;
+  }
+  void unlock(const std::string& path, const LockHandle& handle) override {
+    if (!handle.created) return HostWrapper::unlock(path, handle);
+    Change change = before(path);
+    HostWrapper::unlock(path, handle);
+    after(change, true, name_of(path), "");
+  }
+
+ private:
+  // A change about to be made in `folder`, and whether its listing was held
+  // and sure just before it.
+  struct Change {
+    std::string folder;
+    bool held = false;
+  };
+
+  // `path` with no separators at its end, as the folders are held by.
+  std::string trimmed(std::string path) {
+    while (path.size() > 1 && is_separator(path.back())) path.pop_back();
+    return path;
+  }
+  std::string folder_of(const std::string& path) { return parent_of(trimmed(path)); }
+  std::string name_of(const std::string& path) {
+    std::string whole = trimmed(path);
+    std::string folder = parent_of(whole);
+    std::size_t start = folder.size();
+    while (start < whole.size() && is_separator(whole[start])) ++start;
+    return whole.substr(start);
+  }
+  void forget(const std::string& dir) {
+    if (!folders_.empty()) folders_.erase(trimmed(dir));
+  }
+  // Folder `path` and every folder below it are gone or moved.
+  void forget_below(const std::string& path) {
+    if (folders_.empty()) return;
+    std::string top = trimmed(path);
+    for (auto it = folders_.lower_bound(top);
+         it != folders_.end() && it->first.compare(0, top.size(), top) == 0;) {
+      bool below = it->first.size() == top.size() || is_separator(it->first[top.size()]);
+      it = below ? folders_.erase(it) : std::next(it);
+    }
+  }
+
+  Change before(const std::string& path) { return before_in(folder_of(path)); }
+  Change before_in(const std::string& dir) {
+    Change change;
+    change.folder = trimmed(dir);
+    auto held = folders_.find(change.folder);
+    if (held == folders_.end()) return change;
+    FileInfo now;
+    change.held = held->second.sure && stat_path(change.folder, &now) &&
+                  same_folder_stamp(now, held->second.stamp);
+    if (!change.held) folders_.erase(held);
+    return change;
+  }
+  // The change was made (`done`): entry `gone` left the folder and entry
+  // `come` came into it ("" for none).
+  void after(const Change& change, bool done, const std::string& gone, const std::string& come) {
+    if (!change.held) return;
+    auto held = folders_.find(change.folder);
+    if (held == folders_.end()) return;
+    HeldFolder& folder = held->second;
+    FolderClock clock;
+    FileInfo stamp;
+    if (!done || !folder_clock(change.folder, &clock) || !stat_path(change.folder, &stamp) ||
+        !stamp.is_dir || stamp.modified >= clock.now - clock.tick) {
+      folders_.erase(held);
+      return;
+    }
+    folder.stamp = stamp;
+    std::vector<std::string>& names = folder.view.host_names;
+    if (!gone.empty()) {
+      auto made_up = std::find(folder.made_up.begin(), folder.made_up.end(), gone);
+      if (made_up != folder.made_up.end()) {
+        folder.made_up.erase(made_up);
+      } else {
+        auto at = std::find(names.begin(), names.end(), gone);
+        if (at != names.end()) names.erase(at);
+        folder.names_changed = true;
+      }
+    }
+    if (come.empty() || std::find(names.begin(), names.end(), come) != names.end()) return;
+    // A name DOS shows as it is can stand anywhere in the host's order.
+    std::string shown;
+    bool as_is = dos_name(come, &shown) && shown == come && come.find('~') == std::string::npos;
+    if (as_is && folder.names_changed) {
+      names.push_back(come);
+    } else if (as_is && find_in_folder(folder.view, come) < 0) {
+      append_kept_name(&folder.view, come);
+    } else {
+      folder.made_up.push_back(come);
+    }
+  }
+
+  std::map<std::string, HeldFolder>& folders_;
+};
+
 }  // namespace
 
+bool same_folder_stamp(const FileInfo& now, const FileInfo& held) {
+  return now.is_dir && now.device == held.device && now.inode == held.inode &&
+         now.modified == held.modified && now.size == held.size && now.links == held.links;
+}
+
 Machine::Machine(Host& host, DriveSource drives)
-    : drive_source(drives), host_(host), previous_(g_current) {
+    : drive_source(drives),
+      watched_(std::make_unique<ChangeWatch>(host, folders)),
+      previous_(g_current) {
   g_current = this;
 }
 

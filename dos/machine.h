@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos/dos_path.h"
 #include "dos/host/host.h"
@@ -39,6 +40,31 @@ struct HeldLock {
   int ticket = -1;  // the lock file's removal at exit
 };
 
+// A folder's listing the machine keeps between lookups (dos_path.cpp), with
+// what the folder looked like when it was read, so that one look at the
+// folder tells whether the listing still holds.
+struct HeldFolder {
+  FileInfo stamp;
+  NameStyle style = NameStyle::kDosBox;
+  FolderView view;
+  // The folder's stamp was older than its file system's clock could still
+  // give a change: an unchanged stamp means an unchanged folder. A listing
+  // that is not sure is read again before its next use.
+  bool sure = false;
+  // The run's own changes since the folder was read: view.host_names holds
+  // them, its DOS names are still to be worked out again.
+  bool names_changed = false;
+  // Entries the run made that DOS shows under a name it makes up (its
+  // temporary files): their numbers, and those of the names after them,
+  // follow the order the host lists the folder in, which only a new listing
+  // tells. While one is there, the folder is read again at its next use.
+  std::vector<std::string> made_up;
+};
+
+// Whether a folder looked at `now` is as it was when `held` was taken of it:
+// the same folder, with the same stamp, size and links.
+bool same_folder_stamp(const FileInfo& now, const FileInfo& held);
+
 class Machine {
  public:
   // A machine on `host`, current while it lives. Its drives come from
@@ -57,8 +83,10 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The host the machine's drives are folders of.
-  Host& host() { return host_; }
+  // The host the machine's drives are folders of, as the layer calls it:
+  // every call that makes, removes or renames an entry drops the listing
+  // the machine holds of the folders it changes.
+  Host& host() { return *watched_; }
 
   // What the layer keeps for the machine between calls; only dos/ uses it.
   struct Console {
@@ -91,12 +119,15 @@ class Machine {
   // such copy and kept for the run: taking a mebibyte afresh for every copy
   // costs more than many small copies do.
   std::unique_ptr<unsigned char[]> copy_block;
+  // The folders read, by the host path they were read by. The run's own
+  // changes of a folder drop its listing (see host()).
+  std::map<std::string, HeldFolder> folders;
   // Why the host could not give the start folder, 0 when it could.
   int start_error = 0;
   Console console;
 
  private:
-  Host& host_;
+  std::unique_ptr<Host> watched_;
   Machine* previous_;
 };
 

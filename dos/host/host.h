@@ -34,6 +34,15 @@ struct FileInfo {
   unsigned group = 0;
 };
 
+// What a host says of its clock for the stamps of one folder (Host::
+// folder_clock), in the units of FileInfo::modified.
+struct FolderClock {
+  std::int64_t now = 0;
+  // How far behind `now` the stamp of a change made from now on may lie: the
+  // file system's clock lags the host's, and rounds its stamps down.
+  std::int64_t tick = 0;
+};
+
 // How a host file is opened.
 enum class OpenFlags {
   kRead,           // existing file, read only
@@ -130,6 +139,13 @@ class Host {
   // ".." among them where the host lists them: DOSBox reads a folder so, and
   // the names it makes up depend on that order.
   virtual bool list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
+
+  // Whether folder `dir`'s stamp (FileInfo::modified with its device,
+  // inode, size and links) changes with every entry that comes or goes, so
+  // that a listing kept can be checked by one look at the folder; fills
+  // `clock` when it does. False where the file system keeps no such times
+  // (FAT, network shares) or the host cannot tell.
+  virtual bool folder_clock(const std::string& dir, FolderClock* clock) = 0;
 
   // Whether `c` separates the names of a host path.
   virtual bool is_separator(char c) = 0;
@@ -272,6 +288,7 @@ class RealHost final : public Host {
   bool is_superuser() override;
   const HostConventions& conventions() override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool folder_clock(const std::string& dir, FolderClock* clock) override;
   bool is_separator(char c) override;
   std::string join(const std::string& dir, const std::string& name) override;
   std::string parent_of(const std::string& path) override;

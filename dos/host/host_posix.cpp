@@ -21,6 +21,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #endif
 
 namespace dos {
@@ -81,6 +82,62 @@ bool RealHost::link_info(const std::string& path, FileInfo* info) {
 }
 
 bool RealHost::is_superuser() { return geteuid() == 0; }
+
+bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
+#ifdef __linux__
+  struct statfs fs;
+  if (statfs(dir.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4d44:      // FAT: no folder times that change with the folder
+    case 0x2011bab0:  // exFAT
+    case 0x517b:      // SMB: the server's times, if any, seen late
+    case 0xfe534d42:  // SMB2
+    case 0xff534d42:  // CIFS
+    case 0x6969:      // NFS: the attributes come from a cache
+    case 0x65735546:  // FUSE: whatever the program behind it gives
+    case 0x01021997:  // 9P (the Windows drives of WSL, shared folders)
+    case 0x786f4256:  // VirtualBox shared folders
+      return false;
+    default:
+      break;
+  }
+  // The kernel stamps a change with its coarse clock, up to one of its ticks
+  // behind the clock read here; file systems that keep nanoseconds keep the
+  // stamp so. ext2, ext3 and ext4 with small inodes round it down to the
+  // second (their folder times then have no nanoseconds), as other file
+  // systems may: for those, two seconds.
+  bool nanoseconds = false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x58465342:  // XFS
+    case 0x9123683e:  // Btrfs
+    case 0x01021994:  // tmpfs
+      nanoseconds = true;
+      break;
+    case 0xef53: {  // ext2, ext3, ext4
+      struct stat st;
+      nanoseconds = stat(dir.c_str(), &st) == 0 && st.st_mtim.tv_nsec != 0;
+      break;
+    }
+    default:
+      break;
+  }
+  struct timespec now;
+  struct timespec coarse;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  clock->now = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  clock->tick = 2000000000;
+  if (nanoseconds && clock_getres(CLOCK_REALTIME_COARSE, &coarse) == 0 && coarse.tv_sec == 0) {
+    clock->tick = 2 * static_cast<std::int64_t>(coarse.tv_nsec) + 1000000;
+  }
+  return true;
+#else
+  // Without Linux's file system numbers the host cannot tell which file
+  // systems keep folder times that change with the folder.
+  (void)dir;
+  (void)clock;
+  return false;
+#endif
+}
 
 bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   DIR* d = opendir(dir.c_str());

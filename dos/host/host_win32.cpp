@@ -194,6 +194,14 @@ bool RealHost::link_info(const std::string& path, FileInfo* info) {
 // Permissions here are access lists that bind an administrator too.
 bool RealHost::is_superuser() { return false; }
 
+// A folder's last write time on Windows is kept lazily on some file systems
+// and not at all on others (FAT, many network shares): no listing is kept.
+bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
+  (void)dir;
+  (void)clock;
+  return false;
+}
+
 bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   std::wstring pattern;
   if (!to_wide(join(dir, "*"), &pattern)) return false;

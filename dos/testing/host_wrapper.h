@@ -30,6 +30,9 @@ class HostWrapper : public Host {
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override {
     return target_.list_dir(dir, names);
   }
+  bool folder_clock(const std::string& dir, FolderClock* clock) override {
+    return target_.folder_clock(dir, clock);
+  }
   bool is_separator(char c) override { return target_.is_separator(c); }
   std::string join(const std::string& dir, const std::string& name) override {
     return target_.join(dir, name);

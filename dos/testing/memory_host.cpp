@@ -45,6 +45,19 @@ LockTry fail_lock(int code) {
 
 MemoryHost::MemoryHost() { nodes_["/"] = make_node(true, 0755); }
 
+void MemoryHost::entries_changed(const std::string& key) {
+  if (std::shared_ptr<Node> folder = find(parent_key(key))) folder->modified = ++clock_;
+}
+
+bool MemoryHost::folder_clock(const std::string& dir, FolderClock* clock) {
+  (void)dir;
+  // The clock counts changes and moves on at every look at it, so a stamp
+  // is never as late as a look taken after it: no tick to allow for.
+  clock->now = ++clock_;
+  clock->tick = 0;
+  return true;
+}
+
 std::shared_ptr<MemoryHost::Node> MemoryHost::make_node(bool is_dir, unsigned mode) {
   auto node = std::make_shared<Node>();
   node->is_dir = is_dir;
@@ -122,6 +135,7 @@ bool MemoryHost::add_dir(const std::string& path) {
     std::shared_ptr<Node> node = find(prefix);
     if (!node) {
       nodes_[prefix] = make_node(true, 0755);
+      entries_changed(prefix);
     } else if (!node->is_dir) {
       return false;
     }
@@ -134,7 +148,10 @@ bool MemoryHost::add_file(const std::string& path, const std::string& bytes, uns
   if (key.empty() || key == "/" || !add_dir(parent_key(key))) return false;
   std::shared_ptr<Node>& node = nodes_[key];
   if (node && node->is_dir) return false;
-  if (!node) node = make_node(false, mode);
+  if (!node) {
+    node = make_node(false, mode);
+    entries_changed(key);
+  }
   node->bytes = bytes;
   node->mode = mode & 07777;
   node->modified = ++clock_;
@@ -276,6 +293,7 @@ int MemoryHost::open_file(const std::string& path, OpenFlags flags) {
     if ((find(parent_key(key))->mode & kWrite) == 0) return fail_fd(EACCES);
     file.node = make_node(false, new_file_mode());
     nodes_[key] = file.node;
+    entries_changed(key);
   }
   int fd = next_fd_++;
   open_[fd] = file;
@@ -305,6 +323,7 @@ int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem
   file.readable = file.writable = true;
   file.node = make_node(false, 0600);
   nodes_[key] = file.node;
+  entries_changed(key);
   int fd = next_fd_++;
   open_[fd] = file;
   *path = key;
@@ -415,6 +434,7 @@ bool MemoryHost::make_dir(const std::string& path) {
   if (int error = parent_error(key)) return fail(error);
   if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
   nodes_[key] = make_node(true, 0755);
+  entries_changed(key);
   return true;
 }
 
@@ -428,6 +448,7 @@ bool MemoryHost::remove_file(const std::string& path) {
   if (node->is_dir) return fail(EISDIR);
   if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
   nodes_.erase(key);
+  entries_changed(key);
   return true;
 }
 
@@ -446,6 +467,7 @@ bool MemoryHost::remove_dir(const std::string& path) {
   if (first_below != nodes_.end() && first_below->first.compare(0, prefix.size(), prefix) == 0)
     return fail(ENOTEMPTY);
   nodes_.erase(key);
+  entries_changed(key);
   return true;
 }
 
@@ -463,6 +485,8 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
       (find(parent_key(to_key))->mode & kWrite) == 0)
     return fail(EACCES);
   if (from_key == to_key) return true;
+  entries_changed(from_key);
+  entries_changed(to_key);
   std::shared_ptr<Node> target = find(to_key);
   if (!node->is_dir) {
     if (target && target->is_dir) return fail(EISDIR);
@@ -504,6 +528,7 @@ LockTry MemoryHost::try_lock(const std::string& path, LockKind kind, LockHandle*
     node = make_node(false, new_file_mode());
     node->bytes = kLockFileMark;
     nodes_[key] = node;
+    entries_changed(key);
     created = true;
   } else if (kind == LockKind::kLockFile) {
     created = node->bytes == kLockFileMark;
@@ -519,7 +544,7 @@ LockTry MemoryHost::try_lock(const std::string& path, LockKind kind, LockHandle*
 
 void MemoryHost::unlock(const std::string& path, const LockHandle& handle) {
   std::string key = key_of(path);
-  if (handle.created) nodes_.erase(key);
+  if (handle.created && nodes_.erase(key) == 1) entries_changed(key);
   locks_.erase(key);
 }
 

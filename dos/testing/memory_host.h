@@ -79,6 +79,7 @@ class MemoryHost final : public Host {
   bool is_superuser() override { return false; }
   const HostConventions& conventions() override { return kPosixConventions; }
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool folder_clock(const std::string& dir, FolderClock* clock) override;
   bool is_separator(char c) override { return c == '/'; }
   std::string join(const std::string& dir, const std::string& name) override;
   std::string parent_of(const std::string& path) override;
@@ -147,6 +148,9 @@ class MemoryHost final : public Host {
   std::intptr_t next_lock_ = 1;
   int next_fd_ = 3;
   std::uint64_t next_inode_ = 1;
+  // Stamps the folder that holds `key` as changed: an entry came or went.
+  void entries_changed(const std::string& key);
+
   std::int64_t clock_ = 0;  // counts every change, for the times files were changed
   unsigned temp_counter_ = 0;
   std::string current_dir_ = "/";

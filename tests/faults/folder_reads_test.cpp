@@ -1,0 +1,62 @@
+// What a full installation costs in folder listings when the folders it
+// works in are large: each folder is read once and read again only when it
+// changed, so the count stays small however many lookups the run makes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dos/machine.h"
+#include "dos/testing/failing_host.h"
+#include "dos/testing/memory_host.h"
+#include "installer/install.h"
+
+namespace {
+
+// Both hookups: the answers of a run that installs into C:\VTR and changes
+// the Flight Simulator's configuration in C:\FS.
+const std::string kAnswers = "\nn\ny\nc:\\fs\n";
+const int kEntries = 2000;
+
+void lay_out(dos::MemoryHost& host) {
+  for (int i = 1; i <= 14; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/disk/area%02d.vtr", i);
+    host.add_file(name, "region");
+  }
+  for (const char* name : {"fixbuild.exe", "fsvtr.drv", "fs.vtr"})
+    host.add_file(std::string("/disk/") + name, name);
+  host.add_file("/c/fs/fs3.exe", "FS3");
+  host.add_file("/c/fs/config.fs3", "[config]\r\nLOCATOR.DRV\r\n");
+  // Long names, so that DOS sees each under a made-up name.
+  for (const char* folder : {"/c", "/c/vtr", "/disk"}) {
+    for (int i = 0; i < kEntries; ++i) {
+      host.add_file(std::string(folder) + "/entry number " + std::to_string(i), "");
+    }
+  }
+  host.set_env("DOSDRIVES", "c=/c");
+  host.set_current_dir("/disk");
+}
+
+TEST(FolderReadsTest, AFullInstallationReadsEachLargeFolderAFewTimes) {
+  dos::MemoryHost memory;
+  lay_out(memory);
+  memory.set_input(kAnswers);
+  dos::FailingHost counting(memory, 0, 0);
+  counting.keep_log();
+  {
+    dos::Machine machine(counting);
+    ASSERT_EQ(installer::run_install(), 0) << memory.output();
+  }
+  ASSERT_EQ(memory.file("/c/fs/config.fs3"), "[config]\r\nc:\\vtr\\fsvtr.drv\r\n");
+  int listings = 0;
+  for (const std::string& call : counting.call_log()) {
+    if (call == "list_dir(/c)" || call == "list_dir(/c/vtr)" || call == "list_dir(/disk)")
+      ++listings;
+  }
+  EXPECT_LE(listings, 10);
+}
+
+}  // namespace
