@@ -40,14 +40,13 @@ bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
 
 // The DOS view of folder `dir`: the one the machine holds when it was sure
 // and one look at the folder shows it unchanged since, else the folder read
-// again (and held, where its file system's stamps tell its changes). A
-// `fresh` view is always read again. Null, with errno set, when the folder
-// cannot be read.
-const FolderView* folder_view(Host& host, const std::string& dir, NameStyle style, bool fresh) {
+// again (and held, where its file system's stamps tell its changes). Null,
+// with errno set, when the folder cannot be read.
+const FolderView* folder_view(Host& host, const std::string& dir, NameStyle style) {
   std::map<std::string, HeldFolder>& folders = current_machine().folders;
   auto held = folders.find(dir);
   FileInfo stamp;
-  if (held != folders.end() && !fresh && held->second.sure && held->second.made_up.empty() &&
+  if (held != folders.end() && held->second.sure && held->second.made_up.empty() &&
       held->second.style == style) {
     // A look that fails is the host's failure, as a failed listing is.
     if (!host.stat_path(dir, &stamp)) return nullptr;
@@ -84,8 +83,8 @@ const FolderView* folder_view(Host& host, const std::string& dir, NameStyle styl
 // Finds the entry of folder `dir` that DOS sees as `name` (a DOS name, in
 // capitals), by the names `style` makes up.
 Lookup find_entry(Host& host, const std::string& dir, const std::string& name, NameStyle style,
-                  bool fresh, std::string* found) {
-  const FolderView* view = folder_view(host, dir, style, fresh);
+                  std::string* found) {
+  const FolderView* view = folder_view(host, dir, style);
   if (view == nullptr) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
   int index = find_in_folder(*view, name);
   if (index < 0) return Lookup::kMissing;
@@ -259,19 +258,17 @@ enum class Walk {
 // Walks from `root` down `parts`, each typed name found in the DOS view of
 // its folder, each folder on the way looked at: a name that is missing, or
 // is no folder where one is needed, is a missing file; a folder the host
-// cannot list or look at is the host's failure. With `fresh_last`, the last
-// name is looked for in a listing read now, never in one held: a write
-// rests on what it finds.
+// cannot list or look at is the host's failure.
 Walk walk_folders(const std::string& root, const std::vector<PathPart>& parts, NameStyle style,
-                  bool fresh_last, std::string* host_path) {
+                  std::string* host_path) {
   Host& host = current_machine().host();
   *host_path = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string found = parts[i].name;
-    Lookup lookup = parts[i].is_host_name ? Lookup::kFound
-                                          : find_entry(host, *host_path, parts[i].name, style,
-                                                       last && fresh_last, &found);
+    Lookup lookup = parts[i].is_host_name
+                        ? Lookup::kFound
+                        : find_entry(host, *host_path, parts[i].name, style, &found);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
       return Walk::kFailed;
@@ -324,7 +321,7 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   std::string root = find_drive_root(env, parsed.drive);
   if (root.empty()) return false;
   std::string host_path;
-  Walk walk = walk_folders(root, parsed.parts, env.drives.name_style, false, &host_path);
+  Walk walk = walk_folders(root, parsed.parts, env.drives.name_style, &host_path);
   if (walk == Walk::kFailed) return false;
   bool exists = walk == Walk::kFound;
   if (!exists) {
