@@ -211,12 +211,18 @@ TEST_F(ProbeTest, ASignalDuringTheRewriteLeavesNoFileBehind) {
        {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF}) {
     SCOPED_TRACE(signal_number);
     // Held long enough that the signal lands in the hold, however loaded
-    // the machine is.
-    pid_t tracer = start_held_at_fsync(kFullRun, 2);
-    pid_t installer = child_of(tracer);
-    ASSERT_GT(installer, 0);
-    ASSERT_EQ(kill(installer, signal_number), 0);
-    EXPECT_EQ(wait_for(tracer), 128 + signal_number);
+    // the machine is; a run that a very loaded machine let finish before
+    // the signal came proves nothing, and is tried once more.
+    int status = 0;
+    for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
+      sandbox_.write_file("c/fs/config.fs3", kFsConfig);
+      pid_t tracer = start_held_at_fsync(kFullRun, 2);
+      pid_t installer = child_of(tracer);
+      ASSERT_GT(installer, 0);
+      ASSERT_EQ(kill(installer, signal_number), 0);
+      status = wait_for(tracer);
+    }
+    EXPECT_EQ(status, 128 + signal_number);
     EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfig);
     EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
   }
