@@ -113,6 +113,8 @@ TEST(DosBoxConfigTest, FollowsMountLinesAsDosBoxRunsThem) {
       {"mount c dos\nmount c /x/c", 'c', "LINE mount c dos"},
       {"mount c rel\nmount c /x/c", 'c', "/x/c"},
       {"imgmount d /x/cd.iso -t iso", 'd', "LINE imgmount d /x/cd.iso -t iso"},
+      // -fs takes its value out with it: the letter is the word after.
+      {"imgmount -fs fat d /x/cd.iso", 'd', "LINE imgmount -fs fat d /x/cd.iso"},
       {"imgmount d /x/cd.iso -t iso\nmount -u d\nmount d /x/cd", 'd', "/x/cd"},
   };
   for (const MountCase& c : cases) {

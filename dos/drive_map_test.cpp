@@ -157,7 +157,8 @@ TEST_F(DriveMapSourceTest, TheConfigurationChangedLastDecides) {
 // One installation's files in the order it reads them; of the versioned
 // ones the newest version present.
 TEST_F(DriveMapSourceTest, AnInstallationsFirstFileCountsAndOfVersionsTheNewest) {
-  for (const char* version : {"0.83.25", "2024.03.01", "2024.12.04", "2023.10.06"}) {
+  for (const char* version :
+       {"0.83.25", "2024.03.01", "2024.12.04", "2023.10.06", "2024.12.9", "2024.9.30"}) {
     sandbox_.write_file(std::string("home/x/dosbox-x-") + version + ".conf", mounting_c());
   }
   sandbox_.write_file("home/x/dosbox-x-.conf", mounting_c());
@@ -165,7 +166,8 @@ TEST_F(DriveMapSourceTest, AnInstallationsFirstFileCountsAndOfVersionsTheNewest)
   std::vector<std::vector<std::string>> files = {
       {sandbox_.path("home/x/dosbox-x.conf"), sandbox_.path("home/x/dosbox-x-*.conf")}};
   DriveMap map = read_drive_map(nullptr, sandbox_.path("home"), "", files);
-  EXPECT_EQ(map.config_file, sandbox_.path("home/x/dosbox-x-2024.12.04.conf"));
+  // Runs of digits compare as numbers: 12.9 comes after 12.04 and 9.30.
+  EXPECT_EQ(map.config_file, sandbox_.path("home/x/dosbox-x-2024.12.9.conf"));
   EXPECT_EQ(map.name_style, NameStyle::kDosBoxX);
   sandbox_.write_file("home/x/dosbox-x.conf", mounting_c());
   changed_hours_ago("home/x/dosbox-x.conf", 5);
