@@ -12,6 +12,7 @@
 #include "dos/testing/failing_host.h"
 #include "dos/testing/memory_host.h"
 #include "installer/install.h"
+#include "tests/support/install_disk.h"
 
 namespace {
 
@@ -21,13 +22,10 @@ const std::string kAnswers = "\nn\ny\nc:\\fs\n";
 const int kEntries = 2000;
 
 void lay_out(dos::MemoryHost& host) {
-  for (int i = 1; i <= 14; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/disk/area%02d.vtr", i);
-    host.add_file(name, "region");
-  }
-  for (const char* name : {"fixbuild.exe", "fsvtr.drv", "fs.vtr"})
-    host.add_file(std::string("/disk/") + name, name);
+  for (const auto& [name, bytes] : test_support::base_disk_files())
+    host.add_file("/disk/" + name, bytes);
+  for (const auto& [name, bytes] : test_support::hookup_disk_files())
+    host.add_file("/disk/" + name, bytes);
   host.add_file("/c/fs/fs3.exe", "FS3");
   host.add_file("/c/fs/config.fs3", "[config]\r\nLOCATOR.DRV\r\n");
   // Long names, so that DOS sees each under a made-up name.
