@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <unordered_set>
 
 #include "dos/ascii.h"
+#include "dos/made_up_names.h"
 
 // Implementation details: the rules are those DOSBox 0.74 applies when it
 // reads a host folder into its cache of names and when it looks a name up
@@ -123,60 +126,6 @@ void drop_trailing_dot(std::string* name) {
   name->pop_back();
 }
 
-// DOSBox's search of one of its sorted lists: halving, so that of equal
-// names it meets the one halving reaches first. `compare` gives the key's
-// order against the entry of an index. Returns the position in `list`, or -1.
-template <typename Compare>
-long halving_search(const std::vector<std::size_t>& list, Compare compare) {
-  long low = 0;
-  long high = static_cast<long>(list.size()) - 1;
-  while (low <= high) {
-    long mid = (low + high) / 2;
-    int order = compare(list[static_cast<std::size_t>(mid)]);
-    if (order > 0) {
-      low = mid + 1;
-    } else if (order < 0) {
-      high = mid - 1;
-    } else {
-      return mid;
-    }
-  }
-  return -1;
-}
-
-// Puts `index` into `list` as DOSBox does: at the end unless `key` sorts
-// before the last name, else in front of the first name it sorts before. A
-// made-up name loses a trailing dot after it was put in its place, so this
-// list is not always in order, and only DOSBox's own scan puts the next one
-// where DOSBox puts it.
-void insert_in_order(std::vector<std::size_t>* list, const std::vector<std::string>& names,
-                     std::size_t index, const std::string& key) {
-  if (list->empty() || !(key < names[list->back()])) {
-    list->push_back(index);
-    return;
-  }
-  auto after = std::find_if(list->begin(), list->end(),
-                            [&](std::size_t other) { return key < names[other]; });
-  list->insert(after, index);
-}
-
-int sign_of(int order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
-
-// How a new name `name` compares to the made-up name `made_up`: over the
-// characters in front of its '~', and more of them when `name`'s stem is
-// longer than that and the number leaves room.
-int compare_with_made_up(const std::string& name, const std::string& made_up) {
-  std::string::size_type tilde = made_up.find('~');
-  if (tilde == std::string::npos) return sign_of(name.compare(made_up));
-  std::string::size_type number_end = made_up.find('.', tilde);
-  std::size_t number_size = (number_end == std::string::npos ? made_up.size() : number_end) - tilde;
-  std::size_t count = tilde;
-  std::size_t stem =
-      std::min<std::size_t>(name.find('.') == std::string::npos ? name.size() : name.find('.'), 8);
-  if (stem > count + number_size) count = stem - number_size;
-  return sign_of(name.substr(0, count).compare(made_up.substr(0, count)));
-}
-
 // The byte C's tolower gives for a char, negative above 0x7F as a char is.
 int lower_as_c(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
@@ -227,32 +176,16 @@ bool looks_like_wine_name(const std::string& name) {
 int look_up(const FolderView& view, std::string name) {
   if (view.sorted.empty()) return -1;
   drop_trailing_dot(&name);
-  long at = halving_search(
-      view.sorted, [&](std::size_t index) { return sign_of(name.compare(view.dos_names[index])); });
+  long at = halving_search(view.sorted.size(), [&](std::size_t position) {
+    int order = name.compare(view.dos_names[view.sorted[position]]);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  });
   if (at >= 0) return static_cast<int>(view.sorted[static_cast<std::size_t>(at)]);
   if (!looks_like_wine_name(name)) return -1;
   for (std::size_t index : view.sorted) {
     if (wine_name(view.host_names[index]) == name) return static_cast<int>(index);
   }
   return -1;
-}
-
-// The number of a new made-up name for `name`, from the made-up names so
-// far (`made_up`, in name order) and their numbers.
-unsigned next_number(const FolderView& view, const std::vector<std::size_t>& made_up,
-                     const std::vector<unsigned>& numbers, const std::string& name) {
-  long at = halving_search(made_up, [&](std::size_t index) {
-    return compare_with_made_up(name, view.dos_names[index]);
-  });
-  if (at < 0) return 1;
-  unsigned found = 0;
-  auto position = static_cast<std::size_t>(at);
-  do {
-    found = numbers[made_up[position]];
-    ++position;
-  } while (position < made_up.size() &&
-           compare_with_made_up(name, view.dos_names[made_up[position]]) == 0);
-  return found + 1;
 }
 
 }  // namespace
@@ -288,14 +221,43 @@ void insert_sorted(FolderView* view, std::size_t i) {
                       i);
 }
 
+// The names of the entries read so far, as the halving search of a folder's
+// names finds them, where all a reading asks is whether a name is among them.
+class NamesRead {
+ public:
+  explicit NamesRead(const FolderView& view) : view_(view) {}
+
+  // Whether a lookup of `name` (without its trailing dot) would find an
+  // entry read so far, by its DOS name or by the name Wine makes of it.
+  bool finds(const std::string& name) {
+    if (shown_.count(name) != 0) return true;
+    if (shown_.empty() || !looks_like_wine_name(name)) return false;
+    for (; wine_read_ < shown_.size(); ++wine_read_)
+      wine_.insert(wine_name(view_.host_names[wine_read_]));
+    return wine_.count(name) != 0;
+  }
+  // Entry `i` was read. Its DOS name stays where it is: the view's names
+  // were given all their room before the first was read.
+  void add(std::size_t i) { shown_.insert(view_.dos_names[i]); }
+
+ private:
+  const FolderView& view_;
+  std::unordered_set<std::string_view> shown_;
+  std::unordered_set<std::string> wine_;
+  std::size_t wine_read_ = 0;
+};
+
 }  // namespace
 
 FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) {
   FolderView view;
   view.host_names = std::move(host_names);
-  std::vector<std::size_t> made_up;
-  std::vector<unsigned> numbers(view.host_names.size(), 0);
-  for (std::size_t i = 0; i < view.host_names.size(); ++i) {
+  std::size_t count = view.host_names.size();
+  view.dos_names.reserve(count);
+  std::vector<unsigned> numbers(count, 0);
+  MadeUpNames made_up(view.dos_names, numbers);
+  NamesRead read(view);
+  for (std::size_t i = 0; i < count; ++i) {
     std::string name;
     bool spaces = false;
     for (char c : view.host_names[i]) {
@@ -323,21 +285,33 @@ FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) 
         if (refused_by_dosbox_x(static_cast<unsigned char>(c))) c = '_';
       }
     }
-    make_up = make_up || stem > 8 || look_up(view, name) >= 0;
+    if (!make_up && stem <= 8) {
+      std::string key = name;
+      drop_trailing_dot(&key);
+      make_up = read.finds(key);
+    }
+    make_up = make_up || stem > 8;
 
     std::string shown = name;
     if (make_up) {
-      numbers[i] = next_number(view, made_up, numbers, name);
+      numbers[i] = made_up.next_number(name);
       std::string digits = std::to_string(numbers[i]);
       std::size_t room = digits.size() + 1 >= 8 ? 0 : 8 - digits.size() - 1;
       shown = name.substr(0, std::min(stem, room)) + "~" + digits;
       if (dot != std::string::npos) shown = (shown + name.substr(name.rfind('.'), 4)).substr(0, 12);
     }
     view.dos_names.push_back(shown);
-    if (make_up) insert_in_order(&made_up, view.dos_names, i, shown);
     drop_trailing_dot(&view.dos_names[i]);
-    insert_sorted(&view, i);
+    if (make_up) made_up.insert(i, shown);
+    read.add(i);
   }
+  // DOSBox keeps every name in name order, two equal names in the order
+  // they were read.
+  view.sorted.resize(count);
+  for (std::size_t i = 0; i < count; ++i) view.sorted[i] = i;
+  const std::vector<std::string>& names = view.dos_names;
+  std::stable_sort(view.sorted.begin(), view.sorted.end(),
+                   [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
   return view;
 }
 

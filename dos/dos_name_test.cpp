@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,156 @@ TEST(FindInFolderTest, FindsWhatDosBoxFinds) {
     int found = find_in_folder(view, c.typed);
     EXPECT_EQ(found < 0 ? "" : view.host_names[static_cast<std::size_t>(found)], c.found)
         << c.typed;
+  }
+}
+
+// DOSBox's reading of a folder done the plain way, one entry at a time, as
+// its drive cache does it: both lists kept in order by inserting into them,
+// every search by halving, the made-up name's run walked name by name. The
+// view the layer builds at a cost a folder of 100,000 entries can bear must
+// give the same names and find the same entries.
+class PlainDosBoxFolder {
+ public:
+  explicit PlainDosBoxFolder(const std::vector<std::string>& host) : host_(host) {
+    for (std::size_t i = 0; i < host.size(); ++i) read_entry(i);
+  }
+  const std::vector<std::string>& dos_names() const { return dos_; }
+  // The host name DOSBox finds for typed `name`, "" for none.
+  std::string find(std::string name) const {
+    if (name.size() >= 2 && name.back() == '.' && name != "..") name.pop_back();
+    long at = halve(all_, [&](std::size_t i) { return name.compare(dos_[i]); });
+    std::size_t index = 0;
+    if (at >= 0) {
+      index = all_[static_cast<std::size_t>(at)];
+    } else {
+      return "";  // the names Wine makes are left to FindsWhatDosBoxFinds
+    }
+    return host_[index] == "." || host_[index] == ".." ? "" : host_[index];
+  }
+
+ private:
+  template <typename Compare>
+  static long halve(const std::vector<std::size_t>& list, Compare compare) {
+    long low = 0, high = static_cast<long>(list.size()) - 1;
+    while (low <= high) {
+      long mid = (low + high) / 2;
+      int order = compare(list[static_cast<std::size_t>(mid)]);
+      if (order > 0) {
+        low = mid + 1;
+      } else if (order < 0) {
+        high = mid - 1;
+      } else {
+        return mid;
+      }
+    }
+    return -1;
+  }
+  static int against_made_up(const std::string& name, const std::string& made_up) {
+    std::size_t tilde = made_up.find('~');
+    if (tilde == std::string::npos) return name.compare(made_up);
+    std::size_t end = made_up.find('.', tilde);
+    std::size_t digits = (end == std::string::npos ? made_up.size() : end) - tilde;
+    std::size_t count = tilde;
+    std::size_t stem = std::min<std::size_t>(std::min(name.find('.'), name.size()), 8);
+    if (stem > count + digits) count = stem - digits;
+    return name.substr(0, count).compare(made_up.substr(0, count));
+  }
+  void read_entry(std::size_t i) {
+    std::string name;
+    bool spaces = false;
+    for (char c : host_[i]) {
+      if (c == ' ') {
+        spaces = true;
+      } else {
+        name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      }
+    }
+    std::size_t dot = name.find('.');
+    bool make_up = spaces;
+    if (dot != std::string::npos && name.size() - dot > 4) {
+      name.erase(0, std::min(name.find_first_not_of('.'), name.size()));
+      make_up = true;
+    }
+    dot = name.find('.');
+    std::size_t stem = std::min(dot, name.size());
+    std::string key = name;
+    if (key.size() >= 2 && key.back() == '.' && key != "..") key.pop_back();
+    make_up = make_up || stem > 8 ||
+              halve(all_, [&](std::size_t j) { return key.compare(dos_[j]); }) >= 0;
+    std::string shown = name;
+    numbers_.push_back(0);
+    if (make_up) {
+      long at = halve(made_up_, [&](std::size_t j) { return against_made_up(name, dos_[j]); });
+      unsigned number = 1;
+      if (at >= 0) {
+        auto k = static_cast<std::size_t>(at);
+        while (k + 1 < made_up_.size() && against_made_up(name, dos_[made_up_[k + 1]]) == 0) ++k;
+        number = numbers_[made_up_[k]] + 1;
+      }
+      numbers_[i] = number;
+      std::string digits = std::to_string(number);
+      std::size_t room = digits.size() + 1 >= 8 ? 0 : 8 - digits.size() - 1;
+      shown = name.substr(0, std::min(stem, room)) + "~" + digits;
+      if (dot != std::string::npos) shown = (shown + name.substr(name.rfind('.'), 4)).substr(0, 12);
+    }
+    dos_.push_back(shown);
+    auto place = [&](std::vector<std::size_t>* list) {
+      auto after =
+          std::find_if(list->begin(), list->end(), [&](std::size_t j) { return shown < dos_[j]; });
+      if (!list->empty() && !(shown < dos_[list->back()])) after = list->end();
+      list->insert(after, i);
+    };
+    if (make_up) place(&made_up_);
+    if (dos_[i].size() >= 2 && dos_[i].back() == '.' && dos_[i] != "..") dos_[i].pop_back();
+    shown = dos_[i];
+    place(&all_);
+  }
+
+  std::vector<std::string> host_;
+  std::vector<std::string> dos_;
+  std::vector<unsigned> numbers_;
+  std::vector<std::size_t> all_;
+  std::vector<std::size_t> made_up_;
+};
+
+// Host names that meet each other's made-up names: shared stems short and
+// long, in either case, with spaces, trailing dots, long extensions, and
+// names that look made up themselves.
+std::string clashing_name(std::mt19937& random) {
+  static const char* const kStems[] = {
+      "longfolder", "LongFolder", "ab", "ab cd", "micros~1", "x", ".hidden", "a~b", "LONGFO~1",
+      "abcdefgh", "abcdefg", "abc", "IMG_2024", "IMG_20241231",
+      // "AB~1." loses its dot after it took its place behind AB~1!X~1.
+      "ab~1!xyzw"};
+  static const char* const kEnds[] = {"",         ".txt", ".t",   ".", "..",
+                                      ".toolong", ".a.b", ".TXT", " ", ".tx t"};
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::string name = kStems[pick(std::size(kStems))];
+  if (pick(3) != 0) name += std::to_string(pick(pick(2) == 0 ? 12 : 4000));
+  name += kEnds[pick(std::size(kEnds))];
+  return name;
+}
+
+TEST(ViewOfFolderTest, LargeFoldersGetDosBoxsNamesAndLookups) {
+  std::mt19937 random(22);
+  for (std::size_t size : {5, 40, 300, 1200, 3000}) {
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::string> host;
+      for (std::size_t i = 0; i < size; ++i) host.push_back(clashing_name(random));
+      host.insert(host.begin() + static_cast<long>(random() % host.size()), ".");
+      host.insert(host.begin() + static_cast<long>(random() % host.size()), "..");
+      PlainDosBoxFolder plain(host);
+      FolderView view = view_of_folder(host);
+      ASSERT_EQ(view.dos_names, plain.dos_names()) << size << " entries, round " << round;
+      for (std::size_t i = 0; i < host.size(); i += 1 + host.size() / 200) {
+        for (const std::string& typed : {view.dos_names[i], view.dos_names[i] + "."}) {
+          int found = find_in_folder(view, typed);
+          EXPECT_EQ(found < 0 ? "" : view.host_names[static_cast<std::size_t>(found)],
+                    plain.find(typed))
+              << typed;
+        }
+      }
+    }
   }
 }
 

@@ -40,14 +40,17 @@ bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
 
 // The DOS view of folder `dir`: the one the machine holds when it was sure
 // and one look at the folder shows it unchanged since, else the folder read
-// again (and held, where its file system's stamps tell its changes). Null,
-// with errno set, when the folder cannot be read.
+// again (and held, where its file system's stamps tell its changes). A new
+// listing that holds what the held view holds keeps that view: working out
+// the names of a large folder costs more than reading it. Null, with errno
+// set, when the folder cannot be read.
 const FolderView* folder_view(Host& host, const std::string& dir, NameStyle style) {
   std::map<std::string, HeldFolder>& folders = current_machine().folders;
   auto held = folders.find(dir);
+  bool reusable =
+      held != folders.end() && held->second.made_up.empty() && held->second.style == style;
   FileInfo stamp;
-  if (held != folders.end() && held->second.sure && held->second.made_up.empty() &&
-      held->second.style == style) {
+  if (reusable && held->second.sure) {
     // A look that fails is the host's failure, as a failed listing is.
     if (!host.stat_path(dir, &stamp)) return nullptr;
     HeldFolder& folder = held->second;
@@ -55,6 +58,7 @@ const FolderView* folder_view(Host& host, const std::string& dir, NameStyle styl
       if (folder.names_changed) {
         folder.view = view_of_folder(std::move(folder.view.host_names), style);
         folder.names_changed = false;
+        folder.appended.clear();
       }
       return &folder.view;
     }
@@ -71,9 +75,12 @@ const FolderView* folder_view(Host& host, const std::string& dir, NameStyle styl
     return nullptr;
   }
   HeldFolder& folder = folders[dir];
+  if (!reusable || folder.names_changed || !same_entries(names, folder)) {
+    folder.view = view_of_folder(std::move(names), style);
+    folder.appended.clear();
+  }
   folder.stamp = stamp;
   folder.style = style;
-  folder.view = view_of_folder(std::move(names), style);
   folder.sure = keep && stamp.is_dir && stamp.modified < clock.now - clock.tick;
   folder.names_changed = false;
   folder.made_up.clear();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "dos/console.h"
@@ -18,11 +20,11 @@ Machine* g_current = nullptr;
 
 // The host as the machine's layer calls it, which keeps the listings the
 // machine holds true to the run's own changes: a change of a folder whose
-// listing was sure just before it puts the entry in or takes it out of the
-// listing, which stays held if the folder's stamp after the change is sure
-// again (as the host's clock says); any other change, or a new name that
-// could be one DOS makes up, drops the listing, and the folder is read again
-// at its next use.
+// stamp was as held just before it puts the entry in or takes it out of the
+// listing, which stays held, sure only if the folder's stamp after the
+// change is sure again (as the host's clock says); a change of a folder
+// that changed otherwise drops the listing, and a new name that could be one
+// DOS makes up has the folder read again at its next use.
 class ChangeWatch final : public HostWrapper {
  public:
   ChangeWatch(Host& target, std::map<std::string, HeldFolder>& folders)
@@ -132,8 +134,7 @@ class ChangeWatch final : public HostWrapper {
     auto held = folders_.find(change.folder);
     if (held == folders_.end()) return change;
     FileInfo now;
-    change.held = held->second.sure && stat_path(change.folder, &now) &&
-                  same_folder_stamp(now, held->second.stamp);
+    change.held = stat_path(change.folder, &now) && same_folder_stamp(now, held->second.stamp);
     if (!change.held) folders_.erase(held);
     return change;
   }
@@ -147,11 +148,15 @@ class ChangeWatch final : public HostWrapper {
     FolderClock clock;
     FileInfo stamp;
     if (!done || !folder_clock(change.folder, &clock) || !stat_path(change.folder, &stamp) ||
-        !stamp.is_dir || stamp.modified >= clock.now - clock.tick) {
+        !stamp.is_dir) {
       folders_.erase(held);
       return;
     }
     folder.stamp = stamp;
+    // A change just made leaves the stamp within the clock's tick, where
+    // another program's change in the same tick would leave it as it is:
+    // the view is kept, but checked against a new listing at its next use.
+    folder.sure = folder.sure && stamp.modified < clock.now - clock.tick;
     std::vector<std::string>& names = folder.view.host_names;
     if (!gone.empty()) {
       auto made_up = std::find(folder.made_up.begin(), folder.made_up.end(), gone);
@@ -160,6 +165,8 @@ class ChangeWatch final : public HostWrapper {
       } else {
         auto at = std::find(names.begin(), names.end(), gone);
         if (at != names.end()) names.erase(at);
+        auto appended = std::find(folder.appended.begin(), folder.appended.end(), gone);
+        if (appended != folder.appended.end()) folder.appended.erase(appended);
         folder.names_changed = true;
       }
     }
@@ -169,8 +176,10 @@ class ChangeWatch final : public HostWrapper {
     bool as_is = dos_name(come, &shown) && shown == come && come.find('~') == std::string::npos;
     if (as_is && folder.names_changed) {
       names.push_back(come);
+      folder.appended.push_back(come);
     } else if (as_is && find_in_folder(folder.view, come) < 0) {
       append_kept_name(&folder.view, come);
+      folder.appended.push_back(come);
     } else {
       folder.made_up.push_back(come);
     }
@@ -180,6 +189,24 @@ class ChangeWatch final : public HostWrapper {
 };
 
 }  // namespace
+
+bool same_entries(const std::vector<std::string>& listed, const HeldFolder& held) {
+  const std::vector<std::string>& names = held.view.host_names;
+  if (listed.size() != names.size()) return false;
+  std::unordered_set<std::string_view> appended(held.appended.begin(), held.appended.end());
+  std::size_t at = 0;
+  std::size_t appended_seen = 0;
+  for (const std::string& name : listed) {
+    if (appended.count(name) != 0) {
+      ++appended_seen;
+      continue;
+    }
+    while (at < names.size() && appended.count(names[at]) != 0) ++at;
+    if (at == names.size() || names[at] != name) return false;
+    ++at;
+  }
+  return appended_seen == held.appended.size();
+}
 
 bool same_folder_stamp(const FileInfo& now, const FileInfo& held) {
   return now.is_dir && now.device == held.device && now.inode == held.inode &&

@@ -59,7 +59,16 @@ struct HeldFolder {
   // follow the order the host lists the folder in, which only a new listing
   // tells. While one is there, the folder is read again at its next use.
   std::vector<std::string> made_up;
+  // Names DOS shows as they are that the run put at the end of
+  // view.host_names since the folder was read: the host may list them
+  // anywhere, and where it does changes no other name.
+  std::vector<std::string> appended;
 };
+
+// Whether `listed`, a new listing of a folder, holds what `held` holds in
+// the same order, but for its appended names, which may stand anywhere: the
+// held view is then the folder's view.
+bool same_entries(const std::vector<std::string>& listed, const HeldFolder& held);
 
 // Whether a folder looked at `now` is as it was when `held` was taken of it:
 // the same folder, with the same stamp, size and links.

@@ -1,0 +1,159 @@
+#include "dos/made_up_names.h"
+
+#include <algorithm>
+
+namespace dos {
+namespace {
+
+// A block is split in two once it holds this many entries: small enough
+// that moving one costs little, large enough that a folder has few.
+constexpr std::size_t kSplitAt = 512;
+
+int sign_of(int order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
+
+// How a new name `name` compares to the made-up name `made_up`: over the
+// characters in front of its '~', and more of them when `name`'s stem is
+// longer than that and the number leaves room.
+int compare_with_made_up(const std::string& name, const std::string& made_up) {
+  std::string::size_type tilde = made_up.find('~');
+  if (tilde == std::string::npos) return sign_of(name.compare(made_up));
+  std::string::size_type number_end = made_up.find('.', tilde);
+  std::size_t number_size = (number_end == std::string::npos ? made_up.size() : number_end) - tilde;
+  std::size_t count = tilde;
+  std::size_t stem =
+      std::min<std::size_t>(name.find('.') == std::string::npos ? name.size() : name.find('.'), 8);
+  if (stem > count + number_size) count = stem - number_size;
+  return sign_of(name.substr(0, count).compare(made_up.substr(0, count)));
+}
+
+// What compare_with_made_up reads of `made_up`: two names with the same
+// part compare alike with every new name. That is where the '~' and the
+// number's end stand, and the characters in front of the most it compares.
+std::string compared_part(const std::string& made_up) {
+  std::string::size_type tilde = made_up.find('~');
+  if (tilde == std::string::npos) return '\x01' + made_up;
+  std::string::size_type number_end = made_up.find('.', tilde);
+  std::size_t number_size = (number_end == std::string::npos ? made_up.size() : number_end) - tilde;
+  std::size_t most = std::max<std::size_t>(tilde, number_size < 8 ? 8 - number_size : 0);
+  std::string part = made_up.substr(0, most);
+  part += '\0';
+  part += std::to_string(tilde) + ',' + std::to_string(number_size);
+  return part;
+}
+
+}  // namespace
+
+std::size_t MadeUpNames::block_of(std::size_t position) const {
+  auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
+  return static_cast<std::size_t>(after - starts_.begin()) - 1;
+}
+
+std::uint32_t MadeUpNames::at(std::size_t position) const {
+  std::size_t block = block_of(position);
+  return blocks_[block].entries[position - starts_[block]];
+}
+
+unsigned MadeUpNames::next_number(const std::string& name) const {
+  auto agrees = [&](std::uint32_t entry) { return compare_with_made_up(name, names_[entry]) == 0; };
+  long met = halving_search(size_, [&](std::size_t position) {
+    return compare_with_made_up(name, names_[at(position)]);
+  });
+  if (met < 0) return 1;
+  // DOSBox walks on from the name it met to the last of the run that agree.
+  auto position = static_cast<std::size_t>(met);
+  std::size_t block = block_of(position);
+  std::uint32_t last = at(position);
+  for (std::size_t i = position - starts_[block] + 1; i < blocks_[block].entries.size(); ++i) {
+    std::uint32_t entry = blocks_[block].entries[i];
+    if (!agrees(entry)) return numbers_[last] + 1;
+    last = entry;
+  }
+  for (++block; block < blocks_.size(); ++block) {
+    const Block& next = blocks_[block];
+    if (next.alike) {
+      if (!agrees(next.entries.front())) break;
+      last = next.entries.back();
+      continue;
+    }
+    for (std::uint32_t entry : next.entries) {
+      if (!agrees(entry)) return numbers_[last] + 1;
+      last = entry;
+    }
+  }
+  return numbers_[last] + 1;
+}
+
+std::size_t MadeUpNames::place_for(const std::string& made) const {
+  if (size_ == 0 || !(made < names_[at(size_ - 1)])) return size_;
+  // In a list in name order, the first name `made` sorts before is where
+  // halving for it ends.
+  if (in_order_) {
+    std::size_t low = 0;
+    std::size_t high = size_;
+    while (low < high) {
+      std::size_t mid = low + (high - low) / 2;
+      if (made < names_[at(mid)]) {
+        high = mid;
+      } else {
+        low = mid + 1;
+      }
+    }
+    return low;
+  }
+  std::size_t position = 0;
+  for (const Block& block : blocks_) {
+    for (std::uint32_t entry : block.entries) {
+      if (made < names_[entry]) return position;
+      ++position;
+    }
+  }
+  return size_;
+}
+
+void MadeUpNames::insert(std::size_t entry, const std::string& made) {
+  std::size_t position = place_for(made);
+  put(position, static_cast<std::uint32_t>(entry));
+  const std::string& name = names_[entry];
+  if (in_order_ && ((position > 0 && name < names_[at(position - 1)]) ||
+                    (position + 1 < size_ && names_[at(position + 1)] < name)))
+    in_order_ = false;
+}
+
+void MadeUpNames::put(std::size_t position, std::uint32_t entry) {
+  if (blocks_.empty()) {
+    blocks_.emplace_back();
+    starts_.push_back(0);
+  }
+  std::size_t block = position == size_ ? blocks_.size() - 1 : block_of(position);
+  Block& into = blocks_[block];
+  into.entries.insert(into.entries.begin() + static_cast<long>(position - starts_[block]), entry);
+  if (into.alike && into.entries.size() > 1 &&
+      compared_part(names_[entry]) !=
+          compared_part(names_[into.entries[into.entries.front() == entry ? 1 : 0]]))
+    into.alike = false;
+  for (std::size_t later = block + 1; later < starts_.size(); ++later) ++starts_[later];
+  ++size_;
+  if (into.entries.size() >= kSplitAt) split(block);
+}
+
+void MadeUpNames::split(std::size_t block) {
+  Block back;
+  std::vector<std::uint32_t>& entries = blocks_[block].entries;
+  std::size_t half = entries.size() / 2;
+  back.entries.assign(entries.begin() + static_cast<long>(half), entries.end());
+  entries.resize(half);
+  settle_alike(&blocks_[block]);
+  settle_alike(&back);
+  std::size_t start = starts_[block] + half;
+  blocks_.insert(blocks_.begin() + static_cast<long>(block) + 1, std::move(back));
+  starts_.insert(starts_.begin() + static_cast<long>(block) + 1, start);
+}
+
+void MadeUpNames::settle_alike(Block* block) const {
+  std::string first = compared_part(names_[block->entries.front()]);
+  block->alike =
+      std::all_of(block->entries.begin() + 1, block->entries.end(),
+                  [&](std::uint32_t entry) { return compared_part(names_[entry]) == first; });
+}
+
+}  // namespace dos

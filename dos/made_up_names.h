@@ -1,0 +1,86 @@
+// The names DOSBox has made up so far while it reads a folder, kept as it
+// keeps them: a list in name order that it searches by halving for the
+// number of the next made-up name. A folder of 100,000 long names makes
+// 100,000 of them, so the list lives in blocks (an insertion moves one
+// block, not the list), and the run of names that agree with a new one is
+// passed over a block at a time where all its names agree alike.
+#ifndef VANTREL_DOS_MADE_UP_NAMES_H_
+#define VANTREL_DOS_MADE_UP_NAMES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+// DOSBox's search of one of its sorted lists of `count` names: halving, so
+// that of equal names it meets the one halving reaches first.
+// `compare(position)` gives the key's order against the name at that
+// position. Returns the position met, or -1.
+template <typename Compare>
+long halving_search(std::size_t count, Compare compare) {
+  long low = 0;
+  long high = static_cast<long>(count) - 1;
+  while (low <= high) {
+    long mid = (low + high) / 2;
+    int order = compare(static_cast<std::size_t>(mid));
+    if (order > 0) {
+      low = mid + 1;
+    } else if (order < 0) {
+      high = mid - 1;
+    } else {
+      return mid;
+    }
+  }
+  return -1;
+}
+
+class MadeUpNames {
+ public:
+  // A list of entries of a folder whose DOS names `names` holds (by entry,
+  // each as it stands once made) and whose numbers `numbers` holds.
+  MadeUpNames(const std::vector<std::string>& names, const std::vector<unsigned>& numbers)
+      : names_(names), numbers_(numbers) {}
+
+  // The number DOSBox gives a new made-up name for `name` (the host name in
+  // capitals without its spaces): one more than the number of the last name
+  // in the run of agreeing names that its halving search meets, 1 when it
+  // meets none.
+  unsigned next_number(const std::string& name) const;
+
+  // Puts entry `entry` into the list where DOSBox puts it: at the end unless
+  // `made` (its name as made, before a trailing dot was taken off it) sorts
+  // before the last name, else in front of the first name it sorts before.
+  void insert(std::size_t entry, const std::string& made);
+
+ private:
+  struct Block {
+    std::vector<std::uint32_t> entries;
+    // Every name of the block compares alike with any new name.
+    bool alike = true;
+  };
+
+  std::size_t size() const { return size_; }
+  std::size_t block_of(std::size_t position) const;
+  std::uint32_t at(std::size_t position) const;
+  std::size_t place_for(const std::string& made) const;
+  void put(std::size_t position, std::uint32_t entry);
+  void split(std::size_t block);
+  void settle_alike(Block* block) const;
+
+  const std::vector<std::string>& names_;
+  const std::vector<unsigned>& numbers_;
+  std::vector<Block> blocks_;
+  // The position in the list of each block's first entry.
+  std::vector<std::size_t> starts_;
+  std::size_t size_ = 0;
+  // Every name is in name order behind the one before it. A name that lost
+  // a trailing dot after it was put in its place can break the order, and
+  // from then on only DOSBox's own scan finds the next place.
+  bool in_order_ = true;
+};
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_MADE_UP_NAMES_H_
