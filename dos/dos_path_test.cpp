@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/file_system.h"
 #include "dos/machine.h"
 #include "dos/testing/failing_host.h"
 #include "dos/testing/host_wrapper.h"
@@ -254,7 +255,8 @@ class NoFolderClockHost final : public HostWrapper {
 // A listing the machine holds is never staler than one look at the folder:
 // a change made by another program between two lookups is seen by the
 // second, on a host whose stamps tell every change, on one whose stamps are
-// too coarse to, and on one that keeps no listing.
+// too coarse to, and on one that keeps no listing; and so it is after a
+// change of the run's own, which the held listing took in.
 TEST(HeldFolderTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
   enum class Clock { kExact, kCoarse, kNone };
   struct Change {
@@ -262,38 +264,53 @@ TEST(HeldFolderTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
     void (*make)(MemoryHost&);
     const char* now_found;
     const char* now_missing;
+    const char* found_path;  // where now_found leads, when it is said
   };
   const Change changes[] = {
       {"a new file", [](MemoryHost& host) { host.add_file("/c/vtr/late.txt", ""); },
-       "c:\\vtr\\late.txt", nullptr},
+       "c:\\vtr\\late.txt", nullptr, nullptr},
       {"a new file taking a made-up name's number",
        [](MemoryHost& host) { host.add_file("/c/vtr/Long Name Two", ""); }, "c:\\vtr\\longna~2",
-       nullptr},
+       nullptr, nullptr},
       {"a removed file",
        [](MemoryHost& host) { ASSERT_TRUE(host.remove_file("/c/vtr/area01.vtr")); }, nullptr,
-       "c:\\vtr\\area01.vtr"},
+       "c:\\vtr\\area01.vtr", nullptr},
+      {"a file renamed in its case, the folder's size and links as they were",
+       [](MemoryHost& host) {
+         ASSERT_TRUE(host.rename_replace("/c/vtr/area01.vtr", "/c/vtr/Area01.vtr"));
+       },
+       "c:\\vtr\\area01.vtr", nullptr, "/c/vtr/Area01.vtr"},
   };
   for (Clock clock : {Clock::kExact, Clock::kCoarse, Clock::kNone}) {
-    for (const Change& change : changes) {
-      MemoryHost memory;
-      memory.add_file("/c/vtr/area01.vtr", "");
-      memory.add_file("/c/vtr/Long Name One", "");
-      CoarseClockHost coarse(memory);
-      NoFolderClockHost none(memory);
-      Host& host = clock == Clock::kExact    ? static_cast<Host&>(memory)
-                   : clock == Clock::kCoarse ? static_cast<Host&>(coarse)
-                                             : static_cast<Host&>(none);
-      MemoryMachine dos(host, "/c");
-      HostPath found;
-      ASSERT_TRUE(resolve_path("c:\\vtr\\longna~1", PathUse::kExisting, &found));
-      change.make(memory);
-      if (change.now_found != nullptr) {
-        EXPECT_TRUE(resolve_path(change.now_found, PathUse::kExisting, &found))
-            << change.what << ", clock " << static_cast<int>(clock);
-      }
-      if (change.now_missing != nullptr) {
-        EXPECT_FALSE(resolve_path(change.now_missing, PathUse::kExisting, &found))
-            << change.what << ", clock " << static_cast<int>(clock);
+    for (bool own_change_first : {false, true}) {
+      for (const Change& change : changes) {
+        MemoryHost memory;
+        memory.add_file("/c/vtr/area01.vtr", "");
+        memory.add_file("/c/vtr/Long Name One", "");
+        CoarseClockHost coarse(memory);
+        NoFolderClockHost none(memory);
+        Host& host = clock == Clock::kExact    ? static_cast<Host&>(memory)
+                     : clock == Clock::kCoarse ? static_cast<Host&>(coarse)
+                                               : static_cast<Host&>(none);
+        MemoryMachine dos(host, "/c");
+        std::string where = std::string(change.what) + ", clock " +
+                            std::to_string(static_cast<int>(clock)) +
+                            (own_change_first ? ", after the run's own change" : "");
+        HostPath found;
+        ASSERT_TRUE(resolve_path("c:\\vtr\\longna~1", PathUse::kExisting, &found));
+        if (own_change_first) {
+          ASSERT_TRUE(make_directory("c:\\vtr\\sub")) << where;
+        }
+        change.make(memory);
+        if (change.now_found != nullptr) {
+          EXPECT_TRUE(resolve_path(change.now_found, PathUse::kExisting, &found)) << where;
+          if (change.found_path != nullptr) {
+            EXPECT_EQ(found.path, change.found_path) << where;
+          }
+        }
+        if (change.now_missing != nullptr) {
+          EXPECT_FALSE(resolve_path(change.now_missing, PathUse::kExisting, &found)) << where;
+        }
       }
     }
   }

@@ -193,19 +193,17 @@ class ChangeWatch final : public HostWrapper {
 bool same_entries(const std::vector<std::string>& listed, const HeldFolder& held) {
   const std::vector<std::string>& names = held.view.host_names;
   if (listed.size() != names.size()) return false;
+  // With as many names in each, and every listed name that is not appended
+  // met in the held order, the appended names are the ones left.
   std::unordered_set<std::string_view> appended(held.appended.begin(), held.appended.end());
   std::size_t at = 0;
-  std::size_t appended_seen = 0;
   for (const std::string& name : listed) {
-    if (appended.count(name) != 0) {
-      ++appended_seen;
-      continue;
-    }
+    if (appended.count(name) != 0) continue;
     while (at < names.size() && appended.count(names[at]) != 0) ++at;
     if (at == names.size() || names[at] != name) return false;
     ++at;
   }
-  return appended_seen == held.appended.size();
+  return true;
 }
 
 bool same_folder_stamp(const FileInfo& now, const FileInfo& held) {
