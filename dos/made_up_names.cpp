@@ -1,6 +1,7 @@
 #include "dos/made_up_names.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace dos {
 namespace {
@@ -13,15 +14,16 @@ int sign_of(int order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
 
 // How a new name `name` compares to the made-up name `made_up`: over the
 // characters in front of its '~', and more of them when `name`'s stem is
-// longer than that and the number leaves room.
-int compare_with_made_up(const std::string& name, const std::string& made_up) {
-  std::string::size_type tilde = made_up.find('~');
-  if (tilde == std::string::npos) return sign_of(name.compare(made_up));
-  std::string::size_type number_end = made_up.find('.', tilde);
-  std::size_t number_size = (number_end == std::string::npos ? made_up.size() : number_end) - tilde;
+// longer than that and the number leaves room. Called for every name of a
+// run, so it takes no copy of either.
+int compare_with_made_up(std::string_view name, std::string_view made_up) {
+  std::string_view::size_type tilde = made_up.find('~');
+  if (tilde == std::string_view::npos) return sign_of(name.compare(made_up));
+  std::string_view::size_type number_end = made_up.find('.', tilde);
+  std::size_t number_size =
+      (number_end == std::string_view::npos ? made_up.size() : number_end) - tilde;
   std::size_t count = tilde;
-  std::size_t stem =
-      std::min<std::size_t>(name.find('.') == std::string::npos ? name.size() : name.find('.'), 8);
+  std::size_t stem = std::min<std::size_t>(std::min(name.find('.'), name.size()), 8);
   if (stem > count + number_size) count = stem - number_size;
   return sign_of(name.substr(0, count).compare(made_up.substr(0, count)));
 }
@@ -62,17 +64,19 @@ unsigned MadeUpNames::next_number(const std::string& name) const {
   // DOSBox walks on from the name it met to the last of the run that agree.
   auto position = static_cast<std::size_t>(met);
   std::size_t block = block_of(position);
-  std::uint32_t last = at(position);
-  for (std::size_t i = position - starts_[block] + 1; i < blocks_[block].entries.size(); ++i) {
-    std::uint32_t entry = blocks_[block].entries[i];
-    if (!agrees(entry)) return numbers_[last] + 1;
-    last = entry;
+  const Block& first = blocks_[block];
+  std::uint32_t last = first.entries.back();
+  if (!first.alike) {
+    for (std::size_t i = position - starts_[block] + 1; i < first.entries.size(); ++i) {
+      if (!agrees(first.entries[i])) return numbers_[first.entries[i - 1]] + 1;
+    }
   }
   for (++block; block < blocks_.size(); ++block) {
     const Block& next = blocks_[block];
     if (next.alike) {
       if (!agrees(next.entries.front())) break;
-      last = next.entries.back();
+      block = stretch_last_[block];
+      last = blocks_[block].entries.back();
       continue;
     }
     for (std::uint32_t entry : next.entries) {
@@ -123,17 +127,20 @@ void MadeUpNames::put(std::size_t position, std::uint32_t entry) {
   if (blocks_.empty()) {
     blocks_.emplace_back();
     starts_.push_back(0);
+    blocks_.back().part = compared_part(names_[entry]);
+    stretch_last_.push_back(0);
   }
   std::size_t block = position == size_ ? blocks_.size() - 1 : block_of(position);
   Block& into = blocks_[block];
   into.entries.insert(into.entries.begin() + static_cast<long>(position - starts_[block]), entry);
-  if (into.alike && into.entries.size() > 1 &&
-      compared_part(names_[entry]) !=
-          compared_part(names_[into.entries[into.entries.front() == entry ? 1 : 0]]))
-    into.alike = false;
   for (std::size_t later = block + 1; later < starts_.size(); ++later) ++starts_[later];
   ++size_;
-  if (into.entries.size() >= kSplitAt) split(block);
+  if (into.entries.size() >= kSplitAt) {
+    split(block);
+  } else if (into.alike && compared_part(names_[entry]) != into.part) {
+    into.alike = false;
+    mark_stretches();
+  }
 }
 
 void MadeUpNames::split(std::size_t block) {
@@ -147,13 +154,23 @@ void MadeUpNames::split(std::size_t block) {
   std::size_t start = starts_[block] + half;
   blocks_.insert(blocks_.begin() + static_cast<long>(block) + 1, std::move(back));
   starts_.insert(starts_.begin() + static_cast<long>(block) + 1, start);
+  mark_stretches();
 }
 
 void MadeUpNames::settle_alike(Block* block) const {
-  std::string first = compared_part(names_[block->entries.front()]);
+  block->part = compared_part(names_[block->entries.front()]);
   block->alike =
       std::all_of(block->entries.begin() + 1, block->entries.end(),
-                  [&](std::uint32_t entry) { return compared_part(names_[entry]) == first; });
+                  [&](std::uint32_t entry) { return compared_part(names_[entry]) == block->part; });
+}
+
+void MadeUpNames::mark_stretches() {
+  stretch_last_.resize(blocks_.size());
+  for (std::size_t block = blocks_.size(); block-- > 0;) {
+    bool joins = block + 1 < blocks_.size() && blocks_[block].alike && blocks_[block + 1].alike &&
+                 blocks_[block].part == blocks_[block + 1].part;
+    stretch_last_[block] = joins ? stretch_last_[block + 1] : block;
+  }
 }
 
 }  // namespace dos

@@ -57,8 +57,10 @@ class MadeUpNames {
  private:
   struct Block {
     std::vector<std::uint32_t> entries;
-    // Every name of the block compares alike with any new name.
+    // Every name of the block compares alike with any new name, as `part`
+    // (what a comparison reads of a name) says.
     bool alike = true;
+    std::string part;
   };
 
   std::size_t size() const { return size_; }
@@ -68,12 +70,17 @@ class MadeUpNames {
   void put(std::size_t position, std::uint32_t entry);
   void split(std::size_t block);
   void settle_alike(Block* block) const;
+  void mark_stretches();
 
   const std::vector<std::string>& names_;
   const std::vector<unsigned>& numbers_;
   std::vector<Block> blocks_;
   // The position in the list of each block's first entry.
   std::vector<std::size_t> starts_;
+  // For each alike block, the last of the blocks from it on that are alike
+  // with the same part, all of which a run agrees with or none: a run over
+  // 100,000 names of one stem is passed over a stretch at a time.
+  std::vector<std::size_t> stretch_last_;
   std::size_t size_ = 0;
   // Every name is in name order behind the one before it. A name that lost
   // a trailing dot after it was put in its place can break the order, and

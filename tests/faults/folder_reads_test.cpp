@@ -19,7 +19,7 @@ namespace {
 // Both hookups: the answers of a run that installs into C:\VTR and changes
 // the Flight Simulator's configuration in C:\FS.
 const std::string kAnswers = "\nn\ny\nc:\\fs\n";
-const int kEntries = 2000;
+const int kEntries = 100000;
 
 void lay_out(dos::MemoryHost& host) {
   for (const auto& [name, bytes] : test_support::base_disk_files())
