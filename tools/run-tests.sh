@@ -23,6 +23,8 @@ skipped=$(tr -d '\r' <"$report" | awk '
     name = $0
     sub(/.*<testcase name="/, "", name)
     sub(/".*/, "", name)
+    # ctest names a case of a table with its parameter too; the name is enough.
+    sub(/  # GetParam\(\) = .*/, "", name)
     skipped = 0
     reason = ""
     next_is_reason = 0
