@@ -11,7 +11,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need.
 PREREQS := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3
 # Packages of tests that skip, and say so, without them: DOSBox for the real
-# DOS check. `make test` installs them as root, else prints how.
+# DOS check. `make test` installs them as root, else prints how; at its end
+# it names every test that skipped, with the reason (tools/run-tests.sh).
 TEST_PREREQS := dosbox
 # The fuzzers need clang and its libFuzzer and sanitizer runtimes.
 FUZZ_PREREQS := clang-14 libclang-rt-14-dev
@@ -42,7 +43,7 @@ build: configure
 
 test: build
 	@sh tools/ensure-packages.sh --optional $(TEST_PREREQS)
-	@ctest --preset $(PRESET) -j $(JOBS)
+	@sh tools/run-tests.sh $(BUILD_DIR) --preset $(PRESET) -j $(JOBS)
 
 demo: build
 	@sh demo/run.sh $(BUILD_DIR)

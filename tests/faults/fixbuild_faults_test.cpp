@@ -244,8 +244,9 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
       sandbox.write_file("c/VTR/MINE.IN", c.list);
     }
     if (c.existing_database) sandbox.write_file("c/VTR/MINE.VTR", c.existing_database);
-    // Read-only stops only a user who is not root, and CI runs as root: these
-    // runs are made as nobody, in a sandbox opened to everyone.
+    // Read-only stops only a user who is not root, and CI runs as root: there
+    // these runs are made as nobody, in a sandbox opened to everyone; any
+    // other user is stopped as they are.
     sandbox.open_to_everyone();
     if (c.read_only_database) {
       fs::permissions(sandbox.path("c/VTR/MINE.VTR"),
@@ -253,7 +254,7 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
     }
     std::string before = database_state(sandbox);
     test_support::RunOptions options;
-    options.as_nobody = c.read_only_database;
+    options.as_nobody = c.read_only_database && test_support::running_as_root();
     auto result = run_fixbuild(sandbox, options);
     EXPECT_EQ(result.status, 1) << c.label;
     EXPECT_EQ(result.out, kBanner) << c.label;

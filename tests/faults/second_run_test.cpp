@@ -1,12 +1,18 @@
-// A second installer that runs at the worst moment of the first: between
-// the first's read of the Flight Simulator's configuration and its rewrite.
-// The first holds the file's lock from the read to the rewrite, so the
-// second must stop at that file and leave it alone; without the lock, the
-// second's line would go in and the first's rewrite would drop it. The
-// second run is started by a hook of the failing host, in this process, on
-// the same in-memory host, at the first run's first call of its rewrite.
+// A second installer that runs at the worst moment of the first: just after
+// the first has closed the simulator's configuration it read, and before it
+// changes it again. The open file's own lock ends at that close; only the
+// hookup's lock, held from the read to the last change, keeps the second
+// out, so the second must stop at that file and leave it alone. Without
+// that lock the second would put its line in and end as if all went well,
+// and the first would drop that line: the Flight Simulator's file is
+// replaced with what the first read, and a ZAM line that did not fit on the
+// disk is cut off again at the size the first found, the second's line
+// with it. The second run is started by a hook of
+// the failing host, in this process, on the same in-memory host.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,8 +24,37 @@
 
 namespace {
 
-const std::string kAnswers = "\nn\ny\nc:\\fs\n";
-const std::string kSecondAnswers = "c:\\nav\nn\ny\nc:\\fs\n";
+// One hookup's configuration, and the two runs that change it.
+struct Hookup {
+  const char* name;
+  const char* answers;         // the first run's: into c:\vtr
+  const char* second_answers;  // the second run's: into c:\nav
+  const char* config;          // the host file both runs change
+  // The first run's call that fails with ENOSPC, as a full disk would: the
+  // first call of this name after the open of the configuration; "" for
+  // none.
+  const char* failing_call;
+  // The first call of the change that follows the read, once the file is
+  // closed: the second run starts just before it.
+  const char* change_call;
+  int first_status;
+  const char* stop;   // what the second run says
+  const char* after;  // the configuration once both runs are over
+};
+
+const Hookup kHookups[] = {
+    // The locator's line is there, so the file is replaced after the read.
+    {"FlightSimulator", "\nn\ny\nc:\\fs\n", "c:\\nav\nn\ny\nc:\\fs\n", "/c/fs/config.fs3", "",
+     "can_write(/c/fs/config.fs3)", 0, "Unable to open c:\\fs\\config.fs3\n",
+     "[config]\r\nc:\\vtr\\fsvtr.drv\r\n"},
+    // The appended line does not fit: the file is opened again to cut it
+    // off and give back the Ctrl-Z.
+    {"ZamOnAFullDisk", "\ny\nc:\\zam\nn\n", "c:\\nav\ny\nc:\\zam\nn\n", "/c/zam/config.zam",
+     "write_file(", "open_file(/c/zam/config.zam)", 1, "Unable to open c:\\zam\\config.zam\n",
+     "video=vga\r\nsound=sb\r\n\x1a"},
+};
+
+void PrintTo(const Hookup& hookup, std::ostream* out) { *out << hookup.name; }
 
 void lay_out(dos::MemoryHost& host) {
   for (const auto& [name, bytes] : test_support::base_disk_files())
@@ -28,36 +63,57 @@ void lay_out(dos::MemoryHost& host) {
     host.add_file("/disk/" + name, bytes);
   host.add_file("/c/fs/fs3.exe", "FS3");
   host.add_file("/c/fs/config.fs3", "[config]\r\nLOCATOR.DRV\r\n");
+  host.add_file("/c/zam/config.zam", "video=vga\r\nsound=sb\r\n\x1a");
   host.set_env("DOSDRIVES", "c=/c");
   host.set_current_dir("/disk");
 }
 
-TEST(SecondRunTest, ASecondInstallerBetweenTheReadAndTheRewriteStopsAtTheFile) {
-  // Where the rewrite starts: its first look at the file it replaces.
-  long rewrite = 0;
-  {
-    dos::MemoryHost memory;
-    lay_out(memory);
-    memory.set_input(kAnswers);
-    dos::FailingHost counting(memory, 0, 0);
-    counting.keep_log();
-    dos::Machine machine(counting);
-    ASSERT_EQ(installer::run_install(), 0) << memory.output();
-    const std::vector<std::string>& log = counting.call_log();
-    for (std::size_t i = 0; i < log.size() && rewrite == 0; ++i) {
-      if (log[i] == "can_write(/c/fs/config.fs3)") rewrite = static_cast<long>(i) + 1;
-    }
-    ASSERT_NE(rewrite, 0) << "the rewrite was not found";
+// The calls of the first run alone, with call number `fail_at` failing.
+std::vector<std::string> first_run_calls(const Hookup& hookup, long fail_at) {
+  dos::MemoryHost memory;
+  lay_out(memory);
+  memory.set_input(hookup.answers);
+  dos::FailingHost counting(memory, fail_at, ENOSPC);
+  counting.keep_log();
+  dos::Machine machine(counting);
+  EXPECT_EQ(installer::run_install(), fail_at == 0 ? 0 : hookup.first_status) << memory.output();
+  return counting.call_log();
+}
+
+// The number of the first call that begins with `call` after call number
+// `after`; 0 when there is none.
+long first_call(const std::vector<std::string>& calls, long after, const std::string& call) {
+  for (std::size_t i = static_cast<std::size_t>(after); i < calls.size(); ++i) {
+    if (calls[i].rfind(call, 0) == 0) return static_cast<long>(i) + 1;
   }
+  return 0;
+}
+
+class SecondRunTest : public ::testing::TestWithParam<Hookup> {};
+
+TEST_P(SecondRunTest, ASecondInstallerBetweenTheReadAndTheChangeStopsAtTheFile) {
+  const Hookup& hookup = GetParam();
+  const std::string opened = std::string("open_file(") + hookup.config + ")";
+  long fail_at = 0;
+  if (*hookup.failing_call != '\0') {
+    std::vector<std::string> calls = first_run_calls(hookup, 0);
+    fail_at = first_call(calls, first_call(calls, 0, opened), hookup.failing_call);
+    ASSERT_NE(fail_at, 0) << "no " << hookup.failing_call << " after the open";
+  }
+  std::vector<std::string> calls = first_run_calls(hookup, fail_at);
+  long closed = first_call(calls, first_call(calls, 0, opened), "close_file(");
+  long change = first_call(calls, closed, hookup.change_call);
+  ASSERT_NE(closed, 0) << "the configuration was not closed";
+  ASSERT_NE(change, 0) << "no " << hookup.change_call << " after the close";
 
   dos::MemoryHost memory;
   lay_out(memory);
-  memory.set_input(kAnswers);
-  dos::FailingHost host(memory, 0, 0);
+  memory.set_input(hookup.answers);
+  dos::FailingHost host(memory, fail_at, ENOSPC);
   int second_status = -1;
   std::string second_output;
-  host.before_call(rewrite, [&] {
-    memory.set_input(kSecondAnswers);
+  host.before_call(change, [&] {
+    memory.set_input(hookup.second_answers);
     std::size_t before = memory.output().size();
     {
       dos::Machine second(memory);
@@ -71,12 +127,16 @@ TEST(SecondRunTest, ASecondInstallerBetweenTheReadAndTheRewriteStopsAtTheFile) {
     dos::Machine first(host);
     first_status = installer::run_install();
   }
-  EXPECT_EQ(first_status, 0);
+  EXPECT_EQ(first_status, hookup.first_status);
   EXPECT_EQ(second_status, 1) << second_output;
-  EXPECT_NE(second_output.find("Unable to open c:\\fs\\config.fs3\n"), std::string::npos)
-      << second_output;
-  EXPECT_EQ(memory.file("/c/fs/config.fs3"), "[config]\r\nc:\\vtr\\fsvtr.drv\r\n");
-  EXPECT_FALSE(memory.exists("/c/fs/config.fs3.lock"));
+  EXPECT_NE(second_output.find(hookup.stop), std::string::npos) << second_output;
+  EXPECT_EQ(memory.file(hookup.config), hookup.after);
+  EXPECT_FALSE(memory.exists(std::string(hookup.config) + ".lock"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Hookups, SecondRunTest, ::testing::ValuesIn(kHookups),
+                         [](const ::testing::TestParamInfo<Hookup>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
