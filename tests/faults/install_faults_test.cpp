@@ -26,8 +26,9 @@ using test_support::SmallDisk;
 using Tree = std::map<std::string, std::string>;
 
 // Answers for a full run: the default install directory, ZAM in c:\zam and
-// the simulator in c:\fs.
+// the simulator in c:\fs; and for a run without ZAM.
 const char kFullRun[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
+const char kFsOnly[] = "\nn\ny\nc:\\fs\n";
 
 const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
 const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
@@ -37,7 +38,8 @@ const std::string kFsDriverLine = "c:\\vtr\\fsvtr.drv\r\n";
 
 const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
 const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
-const std::string kFsConfigAfter = "[config]\r\nscenery=on\r\n" + kFsDriverLine;
+const std::string kNoLocator = "[config]\r\nscenery=on\r\n";
+const std::string kFsConfigAfter = kNoLocator + kFsDriverLine;
 
 using test_support::kLegacyFiles;
 
@@ -135,6 +137,8 @@ struct NoAccess {
   std::string transcript;
   Tree zam_after;
   Tree fs_after;
+  const char* input = kFullRun;
+  std::string fs_config = kFsConfig;
 };
 
 std::ostream& operator<<(std::ostream& out, const NoAccess& c) { return out << c.name; }
@@ -145,13 +149,13 @@ TEST_P(NoAccessTest, StopsTheRunWithTheFileNamed) {
   if (!test_support::running_as_root())
     GTEST_SKIP() << "running the installer as nobody needs root";
   const NoAccess& c = GetParam();
-  write_simulators();
+  write_simulators(kZamConfig, c.fs_config);
   sandbox_.make_dir("c/vtr");
   sandbox_.write_file("c/vtr/area01.vtr", "an earlier installation's copy");
   sandbox_.open_to_everyone();
   ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), c.mode), 0);
 
-  auto result = run_as_nobody(kFullRun);
+  auto result = run_as_nobody(c.input);
   EXPECT_EQ(result.out, c.transcript);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.tree("c/zam"), c.zam_after);
@@ -190,7 +194,20 @@ INSTANTIATE_TEST_SUITE_P(
             zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)},
         NoAccess{"FsConfigReadOnly", "c/fs/config.fs3", 0444,
                  base_transcript() + kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n",
-                 zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)}),
+                 zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)},
+        // The same two without ZAM: the simulator's hookup is the first
+        // change of the run.
+        NoAccess{"FsConfigReadOnlyWithoutZam", "c/fs/config.fs3", 0444,
+                 base_transcript() + kFsCopies + "Unable to open c:\\fs\\config.fs3\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true), kFsOnly},
+        NoAccess{"FsFolderReadOnlyWithoutZam", "c/fs", 0555,
+                 base_transcript() + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true), kFsOnly},
+        // Without a locator line nothing needs a new file: the driver line
+        // is appended in place, and then vtr.pth cannot be made.
+        NoAccess{"FsFolderReadOnlyWithoutLocatorLine", "c/fs", 0555,
+                 base_transcript() + kFsCopies + "Unable to open c:\\fs\\vtr.pth\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfigAfter, true), kFsOnly, kNoLocator}),
     case_name<NoAccess>);
 
 // A configuration file that is a folder stops the run, and the folder and

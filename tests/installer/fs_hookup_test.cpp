@@ -1,7 +1,6 @@
 // End-to-end tests of the Flight Simulator hookup: the question, the version
 // probe, the two copied files, the edit of config.fs3 or config.fs4, the
 // removal of the older locator's files and the path pointer vtr.pth.
-#include <sys/stat.h>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -294,45 +293,6 @@ TEST_F(FsHookupTest, AFolderTooLongForTheLegacyFilesIsRefusedBeforeAnythingIsDon
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(sandbox_.exists("c/VTR/FSVTR.DRV"));
   EXPECT_EQ(sandbox_.tree("c/fs"), before);
-}
-
-// Permission bits stop nobody when run as root, so these runs are made as
-// the user nobody.
-TEST_F(FsHookupTest, AnExistingConfigurationThatCannotBeOpenedIsNeverReplaced) {
-  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
-  write_fs3("scenery=on\r\nlocator.drv\r\n");
-  auto before = sandbox_.tree("c/fs");
-  sandbox_.open_to_everyone();
-  ASSERT_EQ(chmod(sandbox_.path("c/fs/config.fs3").c_str(), 0444), 0);
-  auto result = run_as_nobody(kFsOnly);
-  EXPECT_EQ(result.out, fs_copies_transcript() + "Unable to open c:\\fs\\config.fs3\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree("c/fs"), before);
-}
-
-TEST_F(FsHookupTest, AConfigurationThatCannotBeRewrittenIsLeftAsItWas) {
-  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
-  // The file may be written but its folder may not, so no new file can be
-  // made beside it: the old one stays, and so do the legacy files.
-  write_fs3("scenery=on\r\nlocator.drv\r\n");
-  auto before = sandbox_.tree("c/fs");
-  sandbox_.open_to_everyone();
-  ASSERT_EQ(chmod(sandbox_.path("c/fs").c_str(), 0555), 0);
-  auto result = run_as_nobody(kFsOnly);
-  EXPECT_EQ(result.out, fs_copies_transcript() + "Unable to write c:\\fs\\config.fs3\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree("c/fs"), before);
-
-  // Without a locator line nothing needs a new file: the line is appended
-  // in place, and then vtr.pth cannot be made.
-  ASSERT_EQ(chmod(sandbox_.path("c/fs").c_str(), 0777), 0);
-  sandbox_.write_file("c/fs/config.fs3", "scenery=on\r\n");
-  ASSERT_EQ(chmod(sandbox_.path("c/fs/config.fs3").c_str(), 0666), 0);
-  ASSERT_EQ(chmod(sandbox_.path("c/fs").c_str(), 0555), 0);
-  result = run_as_nobody(kFsOnly);
-  EXPECT_EQ(result.out, fs_copies_transcript() + "Unable to open c:\\fs\\vtr.pth\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), std::string("scenery=on\r\n") + kDriverLine);
 }
 
 }  // namespace
