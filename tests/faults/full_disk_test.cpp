@@ -144,7 +144,8 @@ void expect_files(const Tree& actual, const Tree& expected) {
   }
 }
 
-// The installer's texts and answers.
+// The installer's answers (where they end, the input ends, and every later
+// question is answered no), and its texts.
 const char kBaseOnly[] = "\n";
 const char kNoHookups[] = "\nn\nn\n";
 const char kZamOnly[] = "\ny\nc:\\zam\n";
@@ -227,10 +228,10 @@ Tree simulators(const std::string& zam_config = kZamConfig,
 
 // What a full run leaves before it reaches the simulator: the base
 // installation, ZAM's files and vtr.pth, the driver line.
-Tree zam_hooked_up(const std::string& zam_config = kZamConfig) {
+Tree zam_hooked_up() {
   return files({base_copies(),
                 copies_of({"vtr.drv", "zam.vtr"}),
-                {{"c/zam/config.zam", zam_config + kZamDriverLine}, {"c/zam/VTR.PTH", "c:\\vtr"}}});
+                {{"c/zam/config.zam", kZamConfig + kZamDriverLine}, {"c/zam/VTR.PTH", "c:\\vtr"}}});
 }
 
 // The generator's list and databases.
@@ -239,8 +240,8 @@ const std::string kEarlierDatabase =
     test_support::make_database({{"EARLIER", 0}, {"OLDER", 1}}, {{"EA", 0}, {"OL", 1}});
 const char kNoSpace[] = "Unable to write output file MINE.VTR\n: No space left on device\n";
 
-// A thousand fixes of names as long as a list line holds: a database of
-// about 52 KB, from a list of about 66 KB.
+// A list of a thousand fixes with names of about 30 characters, 66 KB, for
+// a database of 52 KB.
 std::string list_of_a_thousand() {
   std::vector<std::string> names;
   for (int i = 0; i < 1000; ++i) names.push_back(std::to_string(i) + std::string(28, 'N'));
@@ -340,8 +341,8 @@ TEST_P(FullDiskTest, StopsTheRunAndKeepsEveryFile) {
       sandbox_.write_file(file.first, file.second);
     }
   }
-  const std::string device = test_support::full_device();
   if (full.kind == Full::kDevice) {
+    const std::string device = test_support::full_device();
     if (device.empty()) GTEST_SKIP() << "no always-full device on this host";
     if (!test_support::make_symlink(device, sandbox_.path(full.where)))
       GTEST_SKIP() << "this host does not let the test make a symbolic link";
