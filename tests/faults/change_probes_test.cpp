@@ -36,9 +36,6 @@ using Tree = std::map<std::string, std::string>;
 constexpr unsigned kNobody = 65534;
 constexpr unsigned kOtherUser = 65533;
 
-const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
-const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
-                              "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
 const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
 const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
 // What a run of the programs writes into a lock file it makes.

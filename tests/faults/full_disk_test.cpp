@@ -43,9 +43,9 @@ namespace {
 
 using install_test::base_transcript;
 using install_test::installing_regional;
-using install_test::kFsQuestion;
+using install_test::kFsCopies;
 using install_test::kOpening;
-using install_test::kZamDirQuestion;
+using install_test::kZamCopies;
 using test_support::kFixbuildBanner;
 using test_support::numbered_lines;
 using Tree = std::map<std::string, std::string>;
@@ -151,9 +151,6 @@ const char kNoHookups[] = "\nn\nn\n";
 const char kZamOnly[] = "\ny\nc:\\zam\n";
 const char kFsOnly[] = "\nn\ny\nc:\\fs\n";
 const char kFullRun[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
-const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
-const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
-                              "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
 const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
 const std::string kZamDriverLine = "driver=c:\\vtr\\vtr.drv\r\n";
 const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";

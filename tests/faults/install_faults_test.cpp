@@ -30,9 +30,6 @@ using Tree = std::map<std::string, std::string>;
 const char kFullRun[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
 const char kFsOnly[] = "\nn\ny\nc:\\fs\n";
 
-const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
-const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
-                              "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
 const std::string kZamDriverLine = "driver=c:\\vtr\\vtr.drv\r\n";
 const std::string kFsDriverLine = "c:\\vtr\\fsvtr.drv\r\n";
 
