@@ -1,12 +1,12 @@
-// How a change of a file behaves against other users, read-only drives and
-// real full disks: the faults that a run meets on a machine it shares.
+// How a change of a file behaves against other users and read-only drives:
+// the faults that a run meets on a machine it shares. (Full disks, ext4
+// images among them, have a table of their own in full_disk_test.cpp.)
 //
 // Every case is a real fault on real files. CI runs as root, where
 // permission bits stop no one, so a case that needs a file this run may not
 // open runs the program as nobody, and the other user is a real process of
-// a real user id; a full disk is an ext4 image mounted on the folder, which
-// has blocks to reserve where a tmpfs has none; a CD-ROM drive is a DOSBox
-// mount line. The cases skip, visibly, where they cannot be set up.
+// a real user id; a CD-ROM drive is a DOSBox mount line. The cases skip,
+// visibly, where they cannot be set up.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,13 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/generator/vtrdump_check.h"
 #include "tests/installer/install_fixture.h"
-#include "tests/support/ext4_image.h"
-#include "tests/support/fix_database_bytes.h"
-#include "tests/support/fixbuild_run.h"
 #include "tests/support/lock_holder.h"
-#include "tests/support/small_disk.h"
 
 namespace install_test {
 namespace {
@@ -41,9 +36,6 @@ using Tree = std::map<std::string, std::string>;
 constexpr unsigned kNobody = 65534;
 constexpr unsigned kOtherUser = 65533;
 
-const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
-const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
-                              "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
 const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
 const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
 // What a run of the programs writes into a lock file it makes.
@@ -334,72 +326,6 @@ INSTANTIATE_TEST_SUITE_P(
                             base_transcript() + kZamCopies + "Unable to open d:\\zam\\config.zam\n",
                             "d:\\zam\\config.zam"}),
     case_name<CdRom>);
-
-// A file with a second name is written in place, so that both names see the
-// new content. On a real full disk the room is taken before the first old
-// byte is overwritten: the disk here has room for the new area01.vtr and
-// half as much again, enough for the temporary file but not for a second
-// copy in the file itself, so the run stops and both names keep the old
-// bytes, not one byte more.
-TEST_F(ChangeProbeTest, AnInPlaceCopyOnAFullDiskKeepsTheOldBytes) {
-  sandbox_.make_dir("c/vtr");
-  test_support::Ext4Image disk;
-  std::string why;
-  if (!disk.mount(sandbox_.path("c/vtr"), 4096, &why)) GTEST_SKIP() << why;
-  const std::string earlier = "old bytes\n";
-  sandbox_.write_file("c/vtr/AREA01.VTR", earlier);
-  ASSERT_EQ(
-      link(sandbox_.path("c/vtr/AREA01.VTR").c_str(), sandbox_.path("c/vtr/AREA01.LNK").c_str()),
-      0);
-  const std::size_t size = 512 * 1024;
-  sandbox_.write_file(disk_ + "/area01.vtr", std::string(size, '1'));
-  test_support::fill_disk(sandbox_.path("c/vtr"), size + size / 2);
-
-  auto result = run("\nn\nn\n");
-  EXPECT_EQ(result.out,
-            kOpening + installing_regional(1) + "Unable to write c:\\vtr\\area01.vtr\n");
-  EXPECT_EQ(result.err, "install: c:\\vtr\\area01.vtr (the host file " +
-                            sandbox_.path("c/vtr/AREA01.VTR") + "): No space left on device\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.read_file("c/vtr/AREA01.VTR"), earlier);
-  EXPECT_EQ(sandbox_.read_file("c/vtr/AREA01.LNK"), earlier);
-  EXPECT_EQ(leftovers_in(sandbox_.path("c/vtr")), std::vector<std::string>{});
-}
-
-// fixbuild in a folder that takes no new file writes MINE.VTR in place: the
-// folder is the root of a full ext4 image, root's with mode 0755, and
-// MINE.VTR is nobody's, who runs fixbuild. The new database (a thousand
-// fixes) is bigger than the room the earlier one has, so the run fails, and
-// the earlier database stays whole and valid.
-TEST(FixbuildChangeProbeTest, AnInPlaceWriteOnAFullDiskKeepsTheEarlierDatabase) {
-  test_support::Sandbox sandbox;
-  sandbox.make_dir("c/VTR");
-  test_support::Ext4Image disk;
-  std::string why;
-  if (!disk.mount(sandbox.path("c/VTR"), 2048, &why)) GTEST_SKIP() << why;
-  test_support::Sandbox earlier_run;
-  earlier_run.write_file("c/VTR/MINE.IN", test_support::fix_list_text({"ALPHA", "BRAVO"}));
-  ASSERT_EQ(test_support::run_fixbuild(FIXBUILD_PROGRAM, earlier_run).status, 0);
-  const std::string earlier = earlier_run.read_file("c/VTR/MINE.VTR");
-  std::vector<std::string> names;
-  for (int i = 0; i < 1000; ++i) names.push_back(std::to_string(i) + std::string(28, 'N'));
-  sandbox.write_file("c/VTR/MINE.IN", test_support::fix_list_text(names));
-  sandbox.write_file("c/VTR/MINE.VTR", earlier);
-  test_support::fill_disk(sandbox.path("c/VTR"));
-  sandbox.open_to_everyone();
-  ASSERT_EQ(chmod(sandbox.path("c/VTR").c_str(), 0755), 0);
-  ASSERT_EQ(chown(sandbox.path("c/VTR/MINE.VTR").c_str(), kNobody, kNobody), 0);
-
-  RunOptions options;
-  options.as_nobody = true;
-  auto result = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox, options);
-  EXPECT_EQ(result.out, test_support::kFixbuildBanner);
-  EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(sandbox.read_file("c/VTR/MINE.VTR"), earlier);
-  expect_vtrdump_accepts(sandbox, "the earlier database");
-  EXPECT_EQ(leftovers_in(sandbox.path("c/VTR")), std::vector<std::string>{});
-}
 
 }  // namespace
 }  // namespace install_test

@@ -1,8 +1,9 @@
-// fixbuild's failures, all in one place: a list it cannot read or that does
-// not fit the tables, its two files of the wrong kind or out of the user's
-// reach, a full disk, a list reached through a link, the standard output
-// closed or full. Each case asserts the exact report and status, and that
-// MINE.IN and any earlier MINE.VTR are left as they were.
+// fixbuild's failures: a list it cannot read or that does not fit the
+// tables, its two files of the wrong kind or out of the user's reach, a list
+// reached through a link, the standard output closed or full. (A full disk is
+// a row of the table in full_disk_test.cpp.) Each case asserts the exact
+// report and status, and that MINE.IN and any earlier MINE.VTR are left as
+// they were.
 //
 // CI runs as root, where permission bits stop nobody: the cases that need a
 // file or folder the user may not read or write run fixbuild as nobody and
@@ -26,7 +27,6 @@
 #include "tests/support/fix_database_bytes.h"
 #include "tests/support/fixbuild_run.h"
 #include "tests/support/sandbox.h"
-#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -125,27 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"DatabaseReadOnly", database_is_read_only, true,
                             "Unable to open output file MINE.VTR\n: Permission denied\n"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
-
-// A full disk: the new database goes to a file beside the old one, so the
-// earlier MINE.VTR stays whole and valid while the run still fails.
-TEST(FixbuildRunFaultTest, AFullDiskKeepsTheEarlierDatabase) {
-  const std::string earlier = database_of_list();
-  test_support::Sandbox sandbox;
-  sandbox.make_dir("c/VTR");
-  test_support::SmallDisk disk;
-  std::string why;
-  if (!disk.mount(sandbox.path("c/VTR"), 64, &why)) GTEST_SKIP() << why;
-  sandbox.write_file("c/VTR/MINE.IN", kList);
-  sandbox.write_file("c/VTR/MINE.VTR", earlier);
-  disk.fill();
-  auto result = run_fixbuild(sandbox);
-  EXPECT_EQ(result.out, kBanner);
-  EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
-  EXPECT_EQ(result.status, 255);
-  Tree files = sandbox.tree("c/VTR");
-  files.erase("zz-filler");
-  EXPECT_EQ(files, (Tree{{"MINE.IN", kList}, {"MINE.VTR", earlier}}));
-}
 
 // A folder that takes no new file, with a MINE.VTR that may be written: the
 // database is written into the file itself, as it always was.
@@ -261,42 +240,6 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
     EXPECT_EQ(result.err, c.err) << c.label;
     EXPECT_EQ(database_state(sandbox), before) << c.label;
   }
-}
-
-TEST(FixbuildRunFaultTest, FullDiskIsNeverSuccess) {
-  // /dev/full in the place of MINE.VTR: every write fails with ENOSPC.
-  test_support::Sandbox sandbox;
-  sandbox.write_file("c/VTR/MINE.IN", kList);
-  std::string full = test_support::full_device();
-  if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
-  if (!test_support::make_symlink(full, sandbox.path("c/VTR/MINE.VTR")))
-    GTEST_SKIP() << "this host does not let the test make a symbolic link";
-  auto result = run_fixbuild(sandbox);
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.out, kBanner);
-  EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
-}
-
-TEST(FixbuildRunFaultTest, DiskThatFillsUpMidwayIsNeverSuccess) {
-  // A real file system that runs out of room partway through the database:
-  // a 100 KiB tmpfs holding a 66 KB list leaves too little for its 52 KB
-  // database.
-  test_support::Sandbox sandbox;
-  sandbox.make_dir("c/VTR");
-  test_support::SmallDisk disk;
-  std::string why;
-  if (!disk.mount(sandbox.path("c/VTR"), 100, &why)) GTEST_SKIP() << why;
-
-  std::vector<std::string> names;
-  for (int i = 0; i < vtr::kMaxFixes; ++i)
-    names.push_back(std::to_string(i) + std::string(28, 'N'));
-  sandbox.write_file("c/VTR/MINE.IN", test_support::fix_list_text(names));
-  auto result = run_fixbuild(sandbox);
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.out, kBanner);
-  EXPECT_EQ(result.err, "Unable to write output file MINE.VTR\n: No space left on device\n");
-  // What was written went to a file beside MINE.VTR, removed again.
-  EXPECT_EQ(sandbox.tree("c/VTR"), (Tree{{"MINE.IN", test_support::fix_list_text(names)}}));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 //
 // CI runs as root, where permission bits stop nobody, so the cases that need
 // a file or folder the user may not read or write run the installer as the
-// user nobody; a full disk is a small tmpfs mounted by the test. Both skip,
-// visibly, where the test does not run as root.
+// user nobody, and skip, visibly, where the test does not run as root. A
+// full disk is a row of the table in full_disk_test.cpp.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,23 +26,19 @@ using test_support::SmallDisk;
 using Tree = std::map<std::string, std::string>;
 
 // Answers for a full run: the default install directory, ZAM in c:\zam and
-// the simulator in c:\fs.
+// the simulator in c:\fs; and for a run without ZAM.
 const char kFullRun[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
+const char kFsOnly[] = "\nn\ny\nc:\\fs\n";
 
-const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
-const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
-                              "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
 const std::string kZamDriverLine = "driver=c:\\vtr\\vtr.drv\r\n";
 const std::string kFsDriverLine = "c:\\vtr\\fsvtr.drv\r\n";
 
 const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
 const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
-const std::string kFsConfigAfter = "[config]\r\nscenery=on\r\n" + kFsDriverLine;
+const std::string kNoLocator = "[config]\r\nscenery=on\r\n";
+const std::string kFsConfigAfter = kNoLocator + kFsDriverLine;
 
 using test_support::kLegacyFiles;
-
-// A line-ended configuration of exactly `size` bytes.
-std::string config_of_size(std::size_t size) { return std::string(size - 2, 'x') + "\r\n"; }
 
 // ZAM's folder: config.zam and, when given, vtr.pth.
 Tree zam_tree(const std::string& config, const char* pointer = nullptr) {
@@ -83,13 +79,6 @@ class FaultTest : public InstallTest {
     for (const char* name : kLegacyFiles) sandbox_.write_file(std::string("c/fs/") + name, name);
   }
 
-  // The folder `relative`, without a small disk's filler.
-  Tree tree(const std::string& relative) const {
-    Tree files = sandbox_.tree(relative);
-    files.erase("zz-filler");
-    return files;
-  }
-
   // Every file the install disk holds, as laid out.
   Tree disk_files() const {
     Tree files = InstallTest::disk_files();
@@ -97,117 +86,6 @@ class FaultTest : public InstallTest {
     return files;
   }
 };
-
-// A full disk at each place the installer writes. The append cases leave
-// only part of a page free behind the configuration, so that the first part
-// of the driver line fits and the rest does not: that part must go again.
-struct FullDisk {
-  const char* name;
-  const char* folder;  // what the small disk is mounted on
-  std::string zam_config;
-  std::string fs_config;
-  std::string transcript;  // behind the base installation's
-  Tree zam_after;
-  Tree fs_after;
-};
-
-std::ostream& operator<<(std::ostream& out, const FullDisk& c) { return out << c.name; }
-
-class FullDiskTest : public FaultTest, public ::testing::WithParamInterface<FullDisk> {};
-
-TEST_P(FullDiskTest, StopsTheRunAndKeepsEveryLine) {
-  const FullDisk& c = GetParam();
-  SmallDisk disk;
-  std::string why;
-  if (!disk.mount(sandbox_.path(c.folder), 256, &why)) GTEST_SKIP() << why;
-  write_simulators(c.zam_config, c.fs_config);
-  disk.fill();
-
-  auto result = run(kFullRun);
-  EXPECT_EQ(result.out, base_transcript() + c.transcript);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(tree("c/zam"), c.zam_after);
-  EXPECT_EQ(tree("c/fs"), c.fs_after);
-  EXPECT_EQ(sandbox_.tree(disk_), disk_files());
-}
-
-const std::string kNoLocator = "[config]\r\nscenery=on\r\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    WritePoints, FullDiskTest,
-    ::testing::Values(
-        // Six bytes of the driver line would fit the last page of 4090 bytes.
-        FullDisk{"ZamDriverLine", "c/zam", config_of_size(4090), kFsConfig,
-                 kZamCopies + "Unable to write c:\\zam\\config.zam\n",
-                 zam_tree(config_of_size(4090)), fs_tree(kFsConfig, true)},
-        // The driver line fits the page of config.zam; vtr.pth gets no page,
-        // and no half-made one is left.
-        FullDisk{"ZamPathPointer", "c/zam", kZamConfig, kFsConfig,
-                 kZamCopies + "Unable to write c:\\zam\\vtr.pth\n",
-                 zam_tree(kZamConfig + kZamDriverLine), fs_tree(kFsConfig, true)},
-        FullDisk{"FsDriverLine", "c/fs", kZamConfig, config_of_size(4090),
-                 kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
-                 zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
-                 fs_tree(config_of_size(4090), true)},
-        // Opening config.zam for update takes its final Ctrl-Z; the failed
-        // append must give it back.
-        FullDisk{"ZamDriverLineAfterCtrlZ", "c/zam", config_of_size(4089) + "\x1a", kFsConfig,
-                 kZamCopies + "Unable to write c:\\zam\\config.zam\n",
-                 zam_tree(config_of_size(4089) + "\x1a"), fs_tree(kFsConfig, true)},
-        FullDisk{"FsDriverLineAfterCtrlZ", "c/fs", kZamConfig, config_of_size(4089) + "\x1a",
-                 kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
-                 zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
-                 fs_tree(config_of_size(4089) + "\x1a", true)},
-        FullDisk{"FsPathPointer", "c/fs", kZamConfig, kNoLocator,
-                 kZamCopies + kFsCopies + "Unable to write c:\\fs\\vtr.pth\n",
-                 zam_tree(kZamConfig + kZamDriverLine, "c:\\vtr"),
-                 fs_tree(kNoLocator + kFsDriverLine, true)}),
-    case_name<FullDisk>);
-
-TEST_F(FaultTest, AFullDiskWhileCopyingARegionalFileStopsTheRun) {
-  // area05.vtr is bigger than the whole disk the install directory is on.
-  sandbox_.make_dir("c/vtr");
-  SmallDisk disk;
-  std::string why;
-  if (!disk.mount(sandbox_.path("c/vtr"), 64, &why)) GTEST_SKIP() << why;
-  write_simulators();
-  sandbox_.write_file(disk_ + "/area05.vtr", std::string(256 * 1024, '5'));
-  Tree disk_before = sandbox_.tree(disk_);
-
-  auto result = run(kFullRun);
-  EXPECT_EQ(result.out,
-            kOpening + installing_regional(5) + "Unable to write c:\\vtr\\area05.vtr\n");
-  EXPECT_EQ(result.status, 1);
-  Tree installed = installed_files();
-  for (int row = 1; row <= 4; ++row) {
-    std::string name = dos_name(regional_name(row));
-    EXPECT_EQ(sandbox_.read_file("c/vtr/" + name), installed[name]);
-  }
-  EXPECT_FALSE(sandbox_.exists("c/vtr/AREA06.VTR"));
-  EXPECT_EQ(sandbox_.tree(disk_), disk_before);
-  EXPECT_EQ(tree("c/zam"), zam_tree(kZamConfig));
-  EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfig, true));
-}
-
-// Copying again over an earlier installation on a full disk: the new copy
-// goes beside the old one, so the earlier copy stays whole.
-TEST_F(FaultTest, AFullDiskKeepsTheEarlierCopy) {
-  sandbox_.make_dir("c/vtr");
-  SmallDisk disk;
-  std::string why;
-  if (!disk.mount(sandbox_.path("c/vtr"), 64, &why)) GTEST_SKIP() << why;
-  write_simulators();
-  Tree earlier;
-  for (int row = 1; row <= 14; ++row) earlier[regional_name(row)] = "an earlier copy";
-  for (const auto& file : earlier) sandbox_.write_file("c/vtr/" + file.first, file.second);
-  disk.fill();
-
-  auto result = run(kFullRun);
-  EXPECT_EQ(result.out,
-            kOpening + installing_regional(1) + "Unable to write c:\\vtr\\area01.vtr\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(tree("c/vtr"), earlier);
-}
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
 // Out of memory, for real: an address space limit just above what the
@@ -243,7 +121,7 @@ TEST_F(FaultTest, OutOfMemoryIsAFailedCopyNotAnAbort) {
   EXPECT_EQ(result.out,
             kOpening + installing_regional(1) + "Unable to write c:\\vtr\\area01.vtr\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(tree("c/vtr"), (Tree{{"area01.vtr", "an earlier copy"}}));
+  EXPECT_EQ(sandbox_.tree("c/vtr"), (Tree{{"area01.vtr", "an earlier copy"}}));
 }
 #endif
 
@@ -256,6 +134,8 @@ struct NoAccess {
   std::string transcript;
   Tree zam_after;
   Tree fs_after;
+  const char* input = kFullRun;
+  std::string fs_config = kFsConfig;
 };
 
 std::ostream& operator<<(std::ostream& out, const NoAccess& c) { return out << c.name; }
@@ -266,17 +146,17 @@ TEST_P(NoAccessTest, StopsTheRunWithTheFileNamed) {
   if (!test_support::running_as_root())
     GTEST_SKIP() << "running the installer as nobody needs root";
   const NoAccess& c = GetParam();
-  write_simulators();
+  write_simulators(kZamConfig, c.fs_config);
   sandbox_.make_dir("c/vtr");
   sandbox_.write_file("c/vtr/area01.vtr", "an earlier installation's copy");
   sandbox_.open_to_everyone();
   ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), c.mode), 0);
 
-  auto result = run_as_nobody(kFullRun);
+  auto result = run_as_nobody(c.input);
   EXPECT_EQ(result.out, c.transcript);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(tree("c/zam"), c.zam_after);
-  EXPECT_EQ(tree("c/fs"), c.fs_after);
+  EXPECT_EQ(sandbox_.tree("c/zam"), c.zam_after);
+  EXPECT_EQ(sandbox_.tree("c/fs"), c.fs_after);
   ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), 0755), 0);
   EXPECT_EQ(sandbox_.tree(disk_), disk_files());
 }
@@ -311,7 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
             zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)},
         NoAccess{"FsConfigReadOnly", "c/fs/config.fs3", 0444,
                  base_transcript() + kZamCopies + kFsCopies + "Unable to open c:\\fs\\config.fs3\n",
-                 zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)}),
+                 zam_tree(kZamHookedUp, "c:\\vtr"), fs_tree(kFsConfig, true)},
+        // The same two without ZAM: the simulator's hookup is the first
+        // change of the run.
+        NoAccess{"FsConfigReadOnlyWithoutZam", "c/fs/config.fs3", 0444,
+                 base_transcript() + kFsCopies + "Unable to open c:\\fs\\config.fs3\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true), kFsOnly},
+        NoAccess{"FsFolderReadOnlyWithoutZam", "c/fs", 0555,
+                 base_transcript() + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfig, true), kFsOnly},
+        // Without a locator line nothing needs a new file: the driver line
+        // is appended in place, and then vtr.pth cannot be made.
+        NoAccess{"FsFolderReadOnlyWithoutLocatorLine", "c/fs", 0555,
+                 base_transcript() + kFsCopies + "Unable to open c:\\fs\\vtr.pth\n",
+                 zam_tree(kZamConfig), fs_tree(kFsConfigAfter, true), kFsOnly, kNoLocator}),
     case_name<NoAccess>);
 
 // A configuration file that is a folder stops the run, and the folder and
@@ -323,8 +216,8 @@ TEST_F(FaultTest, AZamConfigurationThatIsAFolderStopsTheRun) {
   auto result = run(kFullRun);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(tree("c/zam"), (Tree{{"config.zam/", ""}, {"config.zam/notes.txt", "mine"}}));
-  EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfig, true));
+  EXPECT_EQ(sandbox_.tree("c/zam"), (Tree{{"config.zam/", ""}, {"config.zam/notes.txt", "mine"}}));
+  EXPECT_EQ(sandbox_.tree("c/fs"), fs_tree(kFsConfig, true));
 }
 
 TEST_F(FaultTest, AFlightSimulatorConfigurationThatIsAFolderStopsTheRun) {
@@ -339,7 +232,7 @@ TEST_F(FaultTest, AFlightSimulatorConfigurationThatIsAFolderStopsTheRun) {
   fs.erase("config.fs3");
   fs["config.fs3/"] = "";
   fs["config.fs3/notes.txt"] = "mine";
-  EXPECT_EQ(tree("c/fs"), fs);
+  EXPECT_EQ(sandbox_.tree("c/fs"), fs);
 }
 
 // Configuration files that are links are edited where they lead, the
@@ -359,13 +252,14 @@ TEST_F(FaultTest, ConfigurationsThatAreLinksAreEditedWhereTheyLead) {
   auto result = run(kFullRun);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(tree("c/shared"), (Tree{{"zam.cfg", kZamHookedUp}, {"fs.cfg", kFsConfigAfter}}));
+  EXPECT_EQ(sandbox_.tree("c/shared"),
+            (Tree{{"zam.cfg", kZamHookedUp}, {"fs.cfg", kFsConfigAfter}}));
   for (const char* link : {"c/zam/config.zam", "c/fs/config.fs3"}) {
     EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(sandbox_.path(link))))
         << link << " is no longer a link";
   }
   EXPECT_EQ(sandbox_.read_file("c/zam/VTR.PTH"), "c:\\vtr");
-  EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
+  EXPECT_EQ(sandbox_.tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
 }
 
 // The standard input ending at each question of a full run: no question
@@ -391,8 +285,8 @@ TEST_P(InputEndTest, NoQuestionWaitsAndNothingIsLost) {
   auto result = run(c.input);
   EXPECT_EQ(result.out, base_transcript() + c.transcript);
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(tree("c/zam"), c.zam_after);
-  EXPECT_EQ(tree("c/fs"), c.fs_after);
+  EXPECT_EQ(sandbox_.tree("c/zam"), c.zam_after);
+  EXPECT_EQ(sandbox_.tree("c/fs"), c.fs_after);
   Tree disk = disk_files();
   disk.insert(c.disk_extra.begin(), c.disk_extra.end());
   EXPECT_EQ(sandbox_.tree(disk_), disk);
@@ -471,9 +365,9 @@ TEST_F(FaultTest, AClosedOrFullStandardOutputChangesNoFile) {
     auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(tree("c/vtr"), under_dos_names(disk_files()));
-    EXPECT_EQ(tree("c/zam"), kZamAfter);
-    EXPECT_EQ(tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
+    EXPECT_EQ(sandbox_.tree("c/vtr"), under_dos_names(disk_files()));
+    EXPECT_EQ(sandbox_.tree("c/zam"), kZamAfter);
+    EXPECT_EQ(sandbox_.tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));
     EXPECT_EQ(sandbox_.tree(disk_), disk_files());
   }
 }

@@ -36,9 +36,6 @@ namespace fs = std::filesystem;
 using test_support::leftovers_in;
 using Tree = std::map<std::string, std::string>;
 
-const std::string kZamCopies = kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
-const std::string kFsCopies = kFsQuestion + "\nEnter the drive\\path where FS is installed\n" +
-                              "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
 const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
 const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
 const std::string kFsConfigAfter = "[config]\r\nscenery=on\r\nc:\\vtr\\fsvtr.drv\r\n";

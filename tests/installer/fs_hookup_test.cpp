@@ -1,7 +1,6 @@
 // End-to-end tests of the Flight Simulator hookup: the question, the version
 // probe, the two copied files, the edit of config.fs3 or config.fs4, the
 // removal of the older locator's files and the path pointer vtr.pth.
-#include <sys/stat.h>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -13,7 +12,7 @@
 
 #include "tests/installer/install_fixture.h"
 #include "tests/support/legacy_files.h"
-#include "tests/support/small_disk.h"
+#include "tests/support/numbered_lines.h"
 
 namespace install_test {
 namespace {
@@ -24,6 +23,7 @@ const char kFsDatabase[] = "FS database\r\n";
 const char kDriverLine[] = "c:\\vtr\\fsvtr.drv\r\n";
 
 using test_support::kLegacyFiles;
+using test_support::numbered_lines;
 
 // Answers: the default install directory, no ZAM, the simulator in c:\fs.
 const char kFsOnly[] = "\nn\ny\nc:\\fs\n";
@@ -33,17 +33,6 @@ const char kFsOnly[] = "\nn\ny\nc:\\fs\n";
 std::string fs_copies_transcript() {
   return base_transcript() + kFsQuestion + kFsDirQuestion +
          "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
-}
-
-// The lines "line001\r\n" to "line<last>\r\n".
-std::string numbered_lines(int first, int last) {
-  std::string text;
-  char line[16];
-  for (int i = first; i <= last; ++i) {
-    std::snprintf(line, sizeof line, "line%03d\r\n", i);
-    text += line;
-  }
-  return text;
 }
 
 class FsHookupTest : public InstallTest {
@@ -304,87 +293,6 @@ TEST_F(FsHookupTest, AFolderTooLongForTheLegacyFilesIsRefusedBeforeAnythingIsDon
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(sandbox_.exists("c/VTR/FSVTR.DRV"));
   EXPECT_EQ(sandbox_.tree("c/fs"), before);
-}
-
-// Permission bits stop nobody when run as root, so these runs are made as
-// the user nobody.
-TEST_F(FsHookupTest, AnExistingConfigurationThatCannotBeOpenedIsNeverReplaced) {
-  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
-  write_fs3("scenery=on\r\nlocator.drv\r\n");
-  auto before = sandbox_.tree("c/fs");
-  sandbox_.open_to_everyone();
-  ASSERT_EQ(chmod(sandbox_.path("c/fs/config.fs3").c_str(), 0444), 0);
-  auto result = run_as_nobody(kFsOnly);
-  EXPECT_EQ(result.out, fs_copies_transcript() + "Unable to open c:\\fs\\config.fs3\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree("c/fs"), before);
-}
-
-TEST_F(FsHookupTest, AConfigurationThatCannotBeRewrittenIsLeftAsItWas) {
-  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
-  // The file may be written but its folder may not, so no new file can be
-  // made beside it: the old one stays, and so do the legacy files.
-  write_fs3("scenery=on\r\nlocator.drv\r\n");
-  auto before = sandbox_.tree("c/fs");
-  sandbox_.open_to_everyone();
-  ASSERT_EQ(chmod(sandbox_.path("c/fs").c_str(), 0555), 0);
-  auto result = run_as_nobody(kFsOnly);
-  EXPECT_EQ(result.out, fs_copies_transcript() + "Unable to write c:\\fs\\config.fs3\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree("c/fs"), before);
-
-  // Without a locator line nothing needs a new file: the line is appended
-  // in place, and then vtr.pth cannot be made.
-  ASSERT_EQ(chmod(sandbox_.path("c/fs").c_str(), 0777), 0);
-  sandbox_.write_file("c/fs/config.fs3", "scenery=on\r\n");
-  ASSERT_EQ(chmod(sandbox_.path("c/fs/config.fs3").c_str(), 0666), 0);
-  ASSERT_EQ(chmod(sandbox_.path("c/fs").c_str(), 0555), 0);
-  result = run_as_nobody(kFsOnly);
-  EXPECT_EQ(result.out, fs_copies_transcript() + "Unable to open c:\\fs\\vtr.pth\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), std::string("scenery=on\r\n") + kDriverLine);
-}
-
-// A really full disk: a small tmpfs mounted on the simulator's folder, filled
-// to the last byte before the run.
-class FsFullDiskTest : public FsHookupTest {
- protected:
-  void SetUp() override {
-    FsHookupTest::SetUp();
-    sandbox_.make_dir("c/fs");
-    std::string why;
-    if (!disk_.mount(sandbox_.path("c/fs"), 256, &why)) GTEST_SKIP() << why;
-  }
-
-  void fill_disk() { disk_.fill(); }
-
-  test_support::SmallDisk disk_;
-};
-
-TEST_F(FsFullDiskTest, ARewriteThatDoesNotFitLeavesTheOldFileAndNoTemporaryFile) {
-  std::string config = numbered_lines(1, 3) + "locator.drv\r\n" + numbered_lines(5, 2000);
-  write_fs3(config);
-  fill_disk();
-  auto before = sandbox_.tree("c/fs");
-  auto result = run(kFsOnly);
-  EXPECT_EQ(result.out, fs_copies_transcript() + "Unable to write c:\\fs\\config.fs3\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree("c/fs"), before);
-}
-
-TEST_F(FsFullDiskTest, AnAppendThatDoesNotFitIsReported) {
-  // 4096 bytes fill the file's last page, so the driver line needs a new one.
-  std::string config = numbered_lines(1, 455) + std::string(1, 'x');
-  ASSERT_EQ(config.size(), 4096u);
-  write_fs3(config);
-  fill_disk();
-  auto result = run(kFsOnly);
-  EXPECT_EQ(result.out, fs_copies_transcript() + "Unable to write c:\\fs\\config.fs3\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_FALSE(sandbox_.exists("c/fs/vtr.pth"));
-  // The lines of the file are all there, whatever part of the new line
-  // found room.
-  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3").compare(0, config.size(), config), 0);
 }
 
 }  // namespace

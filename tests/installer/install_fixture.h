@@ -23,6 +23,14 @@ inline const std::string kDisk2 = "\nPut disk 2 in the drive and press enter whe
 inline const std::string kZamQuestion = "\nDo you have Tesmara's ZAM? ";
 inline const std::string kZamDirQuestion = "\nEnter the drive\\path where ZAM is installed\n";
 inline const std::string kFsQuestion = "\nDo you have Microsoft Flight Simulator? ";
+// Each hookup's dialogue up to the copies of its two files: ZAM's from its
+// directory question (its first question ends the base transcript), the
+// simulator's from its first question.
+inline const std::string kZamCopies =
+    kZamDirQuestion + "Installing: vtr.drv\nInstalling: zam.vtr\n";
+inline const std::string kFsCopies = kFsQuestion +
+                                     "\nEnter the drive\\path where FS is installed\n" +
+                                     "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
 
 // The fourteen regional file names, area01.vtr first.
 std::string regional_name(int row);

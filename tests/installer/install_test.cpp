@@ -230,29 +230,6 @@ TEST_F(BaseInstallTest, InstallingIntoTheDisksOwnFolderLeavesEveryFileWhole) {
   }
 }
 
-// /dev/full takes the place of a full disk: the link makes the destination
-// an existing file whose writes fail with "no space". A small file fails
-// when it is closed, a large one on its first block.
-TEST_F(BaseInstallTest, AFullDiskStopsTheRunWithTheDestinationNamed) {
-  std::string full = test_support::full_device();
-  if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
-  for (std::size_t size : {std::size_t{100}, kMiB * 2}) {
-    SCOPED_TRACE(size);
-    write_disk();
-    sandbox_.write_file(disk_ + "/area02.vtr", std::string(size, 'x'));
-    sandbox_.make_dir("c/vtr");
-    unlink(sandbox_.path("c/vtr/area02.vtr").c_str());
-    if (!test_support::make_symlink(full, sandbox_.path("c/vtr/area02.vtr")))
-      GTEST_SKIP() << "this host does not let the test make a symbolic link";
-    auto result = run("\n");
-    EXPECT_EQ(result.out,
-              kOpening + installing_regional(2) + "Unable to write c:\\vtr\\area02.vtr\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(sandbox_.read_file("c/vtr/AREA01.VTR"), installed_files()["AREA01.VTR"]);
-    EXPECT_FALSE(sandbox_.exists("c/vtr/AREA03.VTR"));
-  }
-}
-
 // Text that would not fit the DOS program's 80-character buffers is refused
 // before it is used, never cut into another path.
 TEST_F(BaseInstallTest, TooLongAnswersAndDirectoriesAreRefusedBeforeAnythingIsMade) {

@@ -161,34 +161,6 @@ TEST_F(ZamHookupTest, AMissingDriverOnTheDiskStopsTheRunBeforeTheConfigIsTouched
             (std::map<std::string, std::string>{{"config.zam", "sound=on\r\n"}}));
 }
 
-// /dev/full stands for a full disk: linked in place of vtr.pth, it opens and
-// takes the data, and the write fails when the stream is flushed. In place of
-// config.zam it is no configuration at all and is refused at the open.
-TEST_F(ZamHookupTest, AFailedWriteOfThePathPointerAndADeviceAsConfigAreReported) {
-  std::string full = test_support::full_device();
-  if (full.empty()) GTEST_SKIP() << "no always-full device on this host";
-  struct Case {
-    const char* full_file;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"config.zam", "Unable to open c:\\zam\\config.zam\n"},
-      {"vtr.pth", "Unable to write c:\\zam\\vtr.pth\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.full_file);
-    sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
-    std::string link = sandbox_.path(std::string("c/zam/") + c.full_file);
-    unlink(link.c_str());
-    if (!test_support::make_symlink(full, link))
-      GTEST_SKIP() << "this host does not let the test make a symbolic link";
-    auto result = run("\ny\nc:\\zam\n");
-    EXPECT_EQ(result.out, zam_copies_transcript() + c.message);
-    EXPECT_EQ(result.status, 1);
-    unlink(link.c_str());
-  }
-}
-
 // A ZAM folder the user may not write to: config.zam itself is writable, so
 // the driver line goes in, but vtr.pth cannot be made. Permission bits stop
 // nobody when run as root, so the installer runs as the user nobody.
