@@ -342,6 +342,67 @@ TEST(HeldFolderTest, TheRunsOwnChangesNeedNoNewListing) {
   EXPECT_EQ(listings, 1);
 }
 
+// A host whose clock ticks slowly against its changes: a stamp is sure only
+// once the clock is three looks past it, and the test can hold a folder's
+// stamp as it stands, as a file system does for a change in the same tick.
+class SlowTickHost final : public HostWrapper {
+ public:
+  explicit SlowTickHost(Host& target) : HostWrapper(target) {}
+  bool stat_path(const std::string& path, FileInfo* info) override {
+    if (!HostWrapper::stat_path(path, info)) return false;
+    if (path == held_path_) *info = held_stamp_;
+    return true;
+  }
+  bool folder_clock(const std::string& dir, FolderClock* clock) override {
+    if (!HostWrapper::folder_clock(dir, clock)) return false;
+    clock->tick = 2;
+    return true;
+  }
+  void hold_stamp(const std::string& path) {
+    held_path_.clear();
+    ASSERT_TRUE(stat_path(path, &held_stamp_));
+    held_path_ = path;
+  }
+
+ private:
+  std::string held_path_;
+  FileInfo held_stamp_;
+};
+
+// The run's own change leaves the folder's stamp within the tick, where
+// another program's change in the same tick leaves it as it is: the next
+// lookup must read the folder again, though its listing was sure before.
+TEST(HeldFolderTest, AChangeInTheTickOfTheRunsOwnIsSeen) {
+  MemoryHost memory;
+  memory.add_file("/c/vtr/area01.vtr", "");
+  SlowTickHost host(memory);
+  MemoryMachine dos(host, "/c");
+  HostPath found;
+  ASSERT_TRUE(resolve_path("c:\\vtr\\area01.vtr", PathUse::kExisting, &found));
+  for (int look = 0; look < 4; ++look)
+    ASSERT_TRUE(resolve_path("c:\\vtr", PathUse::kExisting, &found));
+  ASSERT_TRUE(make_directory("c:\\vtr\\sub"));
+  host.hold_stamp("/c/vtr");
+  ASSERT_TRUE(memory.rename_replace("/c/vtr/area01.vtr", "/c/vtr/Area01.vtr"));
+  ASSERT_TRUE(resolve_path("c:\\vtr\\area01.vtr", PathUse::kExisting, &found));
+  EXPECT_EQ(found.path, "/c/vtr/Area01.vtr");
+}
+
+// A folder held under one emulator's names is read again under another's.
+TEST(HeldFolderTest, AViewOfAnotherEmulatorsNamesIsWorkedOutAgain) {
+  MemoryHost memory;
+  memory.add_file("/c/.k", "");
+  MemoryMachine dos(memory, "/c");
+  HostPath found;
+  ASSERT_TRUE(resolve_path("c:\\.k", PathUse::kExisting, &found));
+  DriveMap drives = parse_drive_map("c=/c", "", "/c");
+  drives.name_style = NameStyle::kDosBoxX;
+  set_environment(make_environment(drives, "/c"));
+  EXPECT_FALSE(resolve_path("c:\\.k", PathUse::kExisting, &found));
+  ASSERT_TRUE(resolve_path("c:\\k~1", PathUse::kExisting, &found));
+  EXPECT_EQ(found.path, "/c/.k");
+}
+
 TEST(PathOnAHostTest, ABackslashInAPosixFolderNameIsPartOfTheName) {
   // On POSIX "..\\x" is one folder name. Taken for ".." and "x", the
   // current directory would lead above the drive's root.
