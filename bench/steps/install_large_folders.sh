@@ -3,9 +3,12 @@
 # 100,000 entries (long names, which DOS sees under made-up names) in C:\, in
 # the install folder C:\VTR and in the disk's folder, and fourteen small
 # regional files and the generator, so that what is timed is the lookups,
-# not the copies. install reads each large folder a few times and keeps what
-# it read; cp reads none of them. Each timed run starts with the installed
-# files removed from C:\VTR.
+# not the copies. install reads C:\ and the disk's folder once, and C:\VTR
+# again at the lookup after each change it makes there (the change leaves
+# the folder's stamp within the clock's tick), keeping the names it worked
+# out while the folder holds what it held; cp reads only the disk's folder,
+# for its glob. Each timed run starts with the installed files removed from
+# C:\VTR.
 # Environment: BUILD_DIR, the build folder (default build/release); RUNS;
 # ENTRIES, the entries of each large folder (default 100000).
 set -eu
