@@ -312,17 +312,13 @@ bool DosFile::start_reading() {
     flush();
     forget_buffer();
   }
-  if (!take_buffer()) {
-    record_error(ENOMEM);
-    return false;
-  }
   state_ = State::kReading;
   return true;
 }
 
 bool DosFile::take_buffer() {
-  // A reading stream takes it at its first read, not at the open: a probe
-  // never needs it.
+  // A reading stream takes it at its first fill, not at the open: a probe
+  // never needs it, nor a copy that reads blocks larger than it.
   if (!buffer_) buffer_.reset(new (std::nothrow) unsigned char[kBufferSize]);
   return buffer_ != nullptr;
 }
@@ -349,6 +345,10 @@ bool DosFile::start_writing() {
 
 bool DosFile::fill() {
   if (at_end_) return false;
+  if (!take_buffer()) {
+    record_error(ENOMEM);
+    return false;
+  }
   long got = host_->read_file(fd_, buffer_.get(), kBufferSize);
   pos_ = 0;
   len_ = 0;
