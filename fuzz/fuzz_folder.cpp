@@ -13,7 +13,13 @@ namespace {
 
 constexpr char kScratch[] = "/scratch";
 
-std::string scratch_path(const std::string& name) { return std::string(kScratch) + "/" + name; }
+// The host path of `name` in the scratch folder, made in one string that
+// every call reuses: an input names some forty files.
+const std::string& scratch_path(const std::string& name) {
+  static std::string* path = new std::string();
+  path->assign(kScratch).append("/").append(name);
+  return *path;
+}
 
 // The machine of the current input; never destroyed at exit, as libFuzzer
 // may stop the process from anywhere.
