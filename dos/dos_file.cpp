@@ -312,17 +312,13 @@ bool DosFile::start_reading() {
     flush();
     forget_buffer();
   }
-  if (!take_buffer()) {
-    record_error(ENOMEM);
-    return false;
-  }
   state_ = State::kReading;
   return true;
 }
 
 bool DosFile::take_buffer() {
-  // A reading stream takes it at its first read, not at the open: a probe
-  // never needs it.
+  // A reading stream takes it at its first fill, not at the open: a probe
+  // never needs it, nor a copy that reads blocks larger than it.
   if (!buffer_) buffer_.reset(new (std::nothrow) unsigned char[kBufferSize]);
   return buffer_ != nullptr;
 }
@@ -349,6 +345,10 @@ bool DosFile::start_writing() {
 
 bool DosFile::fill() {
   if (at_end_) return false;
+  if (!take_buffer()) {
+    record_error(ENOMEM);
+    return false;
+  }
   long got = host_->read_file(fd_, buffer_.get(), kBufferSize);
   pos_ = 0;
   len_ = 0;
@@ -463,13 +463,17 @@ std::size_t DosFile::read(void* data, std::size_t size) {
 }
 
 bool DosFile::read_all(std::string* bytes, std::size_t limit) {
-  constexpr std::size_t kStep = 64 * 1024;
+  if (text_) {
+    record_error(EINVAL);
+    return false;
+  }
+  if (state_ != State::kReading && !start_reading()) return false;
+  // A buffer's fill at a time, appended from the buffer: the string grows
+  // by what the file holds, and no room is cleared for bytes never read.
   while (bytes->size() <= limit) {
-    std::size_t at = bytes->size();
-    bytes->resize(at + kStep);
-    std::size_t got = read(&(*bytes)[at], kStep);
-    bytes->resize(at + got);
-    if (got == 0) break;
+    if (pos_ == len_ && !fill()) break;
+    bytes->append(reinterpret_cast<const char*>(buffer_.get()) + pos_, len_ - pos_);
+    pos_ = len_;
   }
   return error_ == 0;
 }

@@ -468,5 +468,19 @@ TEST_F(FileTest, ReadAllTakesTheWholeFileOrStopsPastTheLimit) {
   file.close();
 }
 
+// What a stream opened for update has written goes to the file first, and
+// the reading goes on from where the writing ended.
+TEST_F(FileTest, ReadAllAfterAWriteReadsOnWhereTheWriteEnded) {
+  sandbox_.write_file("c/DISK/f.bin", "0123456789");
+  DosFile file;
+  ASSERT_TRUE(file.open("f.bin", OpenMode::kUpdate, DataMode::kBinary));
+  ASSERT_TRUE(file.write("ab", 2));
+  std::string bytes;
+  EXPECT_TRUE(file.read_all(&bytes, 100));
+  EXPECT_EQ(bytes, "23456789");
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(sandbox_.read_file("c/DISK/f.bin"), "ab23456789");
+}
+
 }  // namespace
 }  // namespace dos

@@ -13,11 +13,33 @@ namespace {
 
 constexpr char kScratch[] = "/scratch";
 
-std::string scratch_path(const std::string& name) { return std::string(kScratch) + "/" + name; }
+// The host path of `name` in the scratch folder, made in one string that
+// every call reuses: an input names some forty files.
+const std::string& scratch_path(const std::string& name) {
+  static std::string* path = new std::string();
+  path->assign(kScratch).append("/").append(name);
+  return *path;
+}
 
 // The machine of the current input; never destroyed at exit, as libFuzzer
 // may stop the process from anywhere.
 std::unique_ptr<dos::Machine>* g_machine = new std::unique_ptr<dos::Machine>();
+
+// The copy block the last input's machine took, handed on to the next one:
+// a mebibyte taken and given back for every input costs the sanitizers more
+// than the rest of the run. A copy uses only what it has just read into it.
+std::unique_ptr<unsigned char[]>* g_copy_block = new std::unique_ptr<unsigned char[]>();
+
+// The drives and start folder every input's machine has: the scratch
+// folder, drive C:. Worked out once, with the first input's machine.
+const dos::DosEnvironment& scratch_environment() {
+  static const dos::DosEnvironment* environment = [] {
+    std::string map = std::string("c=") + kScratch;
+    return new dos::DosEnvironment(
+        dos::make_environment(dos::parse_drive_map(map.c_str(), "", kScratch), kScratch));
+  }();
+  return *environment;
+}
 
 }  // namespace
 
@@ -30,12 +52,12 @@ Run::Run() {
   host().add_dir(kScratch);
   host().set_current_dir(kScratch);
   *g_machine = std::make_unique<dos::Machine>(host());
-  std::string map = std::string("c=") + kScratch;
-  dos::set_environment(
-      dos::make_environment(dos::parse_drive_map(map.c_str(), "", kScratch), kScratch));
+  (*g_machine)->copy_block = std::move(*g_copy_block);
+  dos::set_environment(scratch_environment());
 }
 
 Run::~Run() {
+  *g_copy_block = std::move((*g_machine)->copy_block);
   g_machine->reset();
   host().clear();
 }

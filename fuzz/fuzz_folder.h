@@ -15,7 +15,8 @@ namespace fuzz {
 // folder is drive C: and the current directory, with empty standard
 // streams. At its end everything the run made is gone again, so that
 // libFuzzer sees each run give back the memory it took and has no reason
-// to run it again looking for a leak.
+// to run it again looking for a leak; only the machine's copy block stays,
+// for the next input's machine to take over.
 class Run {
  public:
   Run();

@@ -19,10 +19,14 @@ constexpr unsigned kRead = 0400;
 constexpr unsigned kWrite = 0200;
 
 // The prefix every entry of folder `key` starts with.
-std::string child_prefix(const std::string& key) { return key == "/" ? key : key + "/"; }
+std::string child_prefix(std::string_view key) {
+  std::string prefix(key);
+  if (key != "/") prefix += '/';
+  return prefix;
+}
 
-std::string parent_key(const std::string& key) {
-  std::string::size_type slash = key.find_last_of('/');
+std::string_view parent_key(std::string_view key) {
+  std::string_view::size_type slash = key.find_last_of('/');
   return slash == 0 ? "/" : key.substr(0, slash);
 }
 
@@ -45,8 +49,8 @@ LockTry fail_lock(int code) {
 
 MemoryHost::MemoryHost() { nodes_["/"] = make_node(true, 0755); }
 
-void MemoryHost::entries_changed(const std::string& key) {
-  if (std::shared_ptr<Node> folder = find(parent_key(key))) folder->modified = ++clock_;
+void MemoryHost::entries_changed(std::string_view key) {
+  if (Node* folder = find(parent_key(key))) folder->modified = ++clock_;
 }
 
 bool MemoryHost::folder_clock(const std::string& dir, FolderClock* clock) {
@@ -82,8 +86,8 @@ static bool is_normal(const std::string& path) {
   return true;
 }
 
-std::string MemoryHost::key_of(const std::string& path) const {
-  if (path.empty()) return "";
+std::string_view MemoryHost::key_of(const std::string& path, std::string* normal) const {
+  if (path.empty()) return {};
   if (is_normal(path)) return path;
   std::string full = path[0] == '/' ? path : current_dir_ + "/" + path;
   std::vector<std::string> parts;
@@ -100,24 +104,25 @@ std::string MemoryHost::key_of(const std::string& path) const {
     }
     parts.push_back(name);
   }
-  std::string key;
-  for (const std::string& name : parts) key += "/" + name;
-  return key.empty() ? "/" : key;
+  normal->clear();
+  for (const std::string& name : parts) normal->append("/").append(name);
+  if (normal->empty()) *normal = "/";
+  return *normal;
 }
 
-std::shared_ptr<MemoryHost::Node> MemoryHost::find(const std::string& key) const {
+MemoryHost::Node* MemoryHost::find(std::string_view key) const {
   auto it = nodes_.find(key);
-  return it == nodes_.end() ? nullptr : it->second;
+  return it == nodes_.end() ? nullptr : it->second.get();
 }
 
 // Why the folder that would hold `key` cannot be reached: 0 when it can.
-int MemoryHost::parent_error(const std::string& key) const {
+int MemoryHost::parent_error(std::string_view key) const {
   if (key == "/") return 0;
-  std::string::size_type at = 0;
+  std::string_view::size_type at = 0;
   for (;;) {
-    std::string::size_type slash = key.find('/', at + 1);
-    if (slash == std::string::npos) return 0;
-    std::shared_ptr<Node> node = find(key.substr(0, slash));
+    std::string_view::size_type slash = key.find('/', at + 1);
+    if (slash == std::string_view::npos) return 0;
+    Node* node = find(key.substr(0, slash));
     if (!node) return ENOENT;
     if (!node->is_dir) return ENOTDIR;
     at = slash;
@@ -125,16 +130,20 @@ int MemoryHost::parent_error(const std::string& key) const {
 }
 
 bool MemoryHost::add_dir(const std::string& path) {
-  std::string key = key_of(path);
+  std::string normal;
+  return add_dirs(key_of(path, &normal));
+}
+
+bool MemoryHost::add_dirs(std::string_view key) {
   if (key.empty()) return false;
   if (key == "/") return true;
-  std::string::size_type at = 0;
-  while (at != std::string::npos) {
+  std::string_view::size_type at = 0;
+  while (at != std::string_view::npos) {
     at = key.find('/', at + 1);
-    std::string prefix = key.substr(0, at);
-    std::shared_ptr<Node> node = find(prefix);
+    std::string_view prefix = key.substr(0, at);
+    Node* node = find(prefix);
     if (!node) {
-      nodes_[prefix] = make_node(true, 0755);
+      nodes_.emplace(prefix, make_node(true, 0755));
       entries_changed(prefix);
     } else if (!node->is_dir) {
       return false;
@@ -144,9 +153,10 @@ bool MemoryHost::add_dir(const std::string& path) {
 }
 
 bool MemoryHost::add_file(const std::string& path, const std::string& bytes, unsigned mode) {
-  std::string key = key_of(path);
-  if (key.empty() || key == "/" || !add_dir(parent_key(key))) return false;
-  std::shared_ptr<Node>& node = nodes_[key];
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
+  if (key.empty() || key == "/" || !add_dirs(parent_key(key))) return false;
+  std::shared_ptr<Node>& node = nodes_[std::string(key)];
   if (node && node->is_dir) return false;
   if (!node) {
     node = make_node(false, mode);
@@ -159,19 +169,25 @@ bool MemoryHost::add_file(const std::string& path, const std::string& bytes, uns
 }
 
 void MemoryHost::chmod(const std::string& path, unsigned mode) {
-  if (std::shared_ptr<Node> node = find(key_of(path))) node->mode = mode & 07777;
+  std::string normal;
+  if (Node* node = find(key_of(path, &normal))) node->mode = mode & 07777;
 }
 
-bool MemoryHost::exists(const std::string& path) const { return find(key_of(path)) != nullptr; }
+bool MemoryHost::exists(const std::string& path) const {
+  std::string normal;
+  return find(key_of(path, &normal)) != nullptr;
+}
 
 std::string MemoryHost::file(const std::string& path) const {
-  std::shared_ptr<Node> node = find(key_of(path));
+  std::string normal;
+  Node* node = find(key_of(path, &normal));
   return node && !node->is_dir ? node->bytes : "";
 }
 
 std::map<std::string, std::string> MemoryHost::tree(const std::string& dir) const {
   std::map<std::string, std::string> files;
-  std::string prefix = child_prefix(key_of(dir));
+  std::string normal;
+  std::string prefix = child_prefix(key_of(dir, &normal));
   for (auto it = nodes_.upper_bound(prefix);
        it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
     std::string relative = it->first.substr(prefix.size());
@@ -204,8 +220,9 @@ void MemoryHost::set_input(const std::string& bytes) {
 }
 
 bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
-  std::string key = key_of(path);
-  std::shared_ptr<Node> node = key.empty() ? nullptr : find(key);
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
+  Node* node = key.empty() ? nullptr : find(key);
   if (!node) {
     int error = key.empty() ? ENOENT : parent_error(key);
     return fail(error != 0 ? error : ENOENT);
@@ -222,8 +239,9 @@ bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
 }
 
 bool MemoryHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
-  std::string key = key_of(dir);
-  std::shared_ptr<Node> node = key.empty() ? nullptr : find(key);
+  std::string normal;
+  std::string_view key = key_of(dir, &normal);
+  Node* node = key.empty() ? nullptr : find(key);
   if (!node) {
     int error = key.empty() ? ENOENT : parent_error(key);
     return fail(error != 0 ? error : ENOENT);
@@ -256,12 +274,13 @@ std::string MemoryHost::parent_of(const std::string& path) {
 }
 
 std::string MemoryHost::real_path(const std::string& path) {
-  std::string key = key_of(path);
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
   if (key.empty() || !find(key)) {
     errno = ENOENT;
     return "";
   }
-  return key;
+  return std::string(key);
 }
 
 bool MemoryHost::is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
@@ -278,10 +297,12 @@ int MemoryHost::open_file(const std::string& path, OpenFlags flags) {
   OpenFile file;
   file.readable = flags != OpenFlags::kWriteTruncate;
   file.writable = flags != OpenFlags::kRead;
-  std::string key = key_of(path);
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
   if (key.empty()) return fail_fd(ENOENT);
   if (int error = parent_error(key)) return fail_fd(error);
-  file.node = find(key);
+  auto entry = nodes_.find(key);
+  if (entry != nodes_.end()) file.node = entry->second;
   if (file.node) {
     if (file.node->is_dir) return fail_fd(EISDIR);
     if ((file.readable && (file.node->mode & kRead) == 0) ||
@@ -292,7 +313,7 @@ int MemoryHost::open_file(const std::string& path, OpenFlags flags) {
     if (!creates) return fail_fd(ENOENT);
     if ((find(parent_key(key))->mode & kWrite) == 0) return fail_fd(EACCES);
     file.node = make_node(false, new_file_mode());
-    nodes_[key] = file.node;
+    nodes_.emplace(key, file.node);
     entries_changed(key);
   }
   int fd = next_fd_++;
@@ -301,23 +322,26 @@ int MemoryHost::open_file(const std::string& path, OpenFlags flags) {
 }
 
 bool MemoryHost::can_write(const std::string& path) {
-  std::shared_ptr<Node> node = find(key_of(path));
+  std::string normal;
+  Node* node = find(key_of(path, &normal));
   if (!node) return fail(ENOENT);
   return (node->mode & kWrite) != 0 || fail(EACCES);
 }
 
 int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem,
                                  std::string* path) {
-  std::string dir_key = key_of(dir);
-  std::shared_ptr<Node> folder = dir_key.empty() ? nullptr : find(dir_key);
+  std::string normal;
+  std::string_view dir_key = key_of(dir, &normal);
+  Node* folder = dir_key.empty() ? nullptr : find(dir_key);
   if (!folder) return fail_fd(ENOENT);
   if (!folder->is_dir) return fail_fd(ENOTDIR);
   if ((folder->mode & kWrite) == 0) return fail_fd(EACCES);
+  std::string prefix = child_prefix(dir_key) + stem;
   std::string key;
   do {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%06u", ++temp_counter_);
-    key = child_prefix(dir_key) + stem + suffix;
+    key = prefix + suffix;
   } while (find(key));
   OpenFile file;
   file.readable = file.writable = true;
@@ -428,54 +452,59 @@ bool MemoryHost::sync_file(int fd) { return open_file_of(fd) != nullptr || fail(
 bool MemoryHost::close_file(int fd) { return open_.erase(fd) == 1 || fail(EBADF); }
 
 bool MemoryHost::make_dir(const std::string& path) {
-  std::string key = key_of(path);
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
   if (key.empty()) return fail(ENOENT);
   if (find(key)) return fail(EEXIST);
   if (int error = parent_error(key)) return fail(error);
   if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
-  nodes_[key] = make_node(true, 0755);
+  nodes_.emplace(key, make_node(true, 0755));
   entries_changed(key);
   return true;
 }
 
 bool MemoryHost::remove_file(const std::string& path) {
-  std::string key = key_of(path);
-  std::shared_ptr<Node> node = key.empty() ? nullptr : find(key);
-  if (!node) {
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
+  auto entry = key.empty() ? nodes_.end() : nodes_.find(key);
+  if (entry == nodes_.end()) {
     int error = key.empty() ? ENOENT : parent_error(key);
     return fail(error != 0 ? error : ENOENT);
   }
-  if (node->is_dir) return fail(EISDIR);
+  if (entry->second->is_dir) return fail(EISDIR);
   if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
-  nodes_.erase(key);
+  nodes_.erase(entry);
   entries_changed(key);
   return true;
 }
 
 bool MemoryHost::remove_dir(const std::string& path) {
-  std::string key = key_of(path);
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
   if (key == "/") return fail(EBUSY);
-  std::shared_ptr<Node> node = key.empty() ? nullptr : find(key);
-  if (!node) {
+  auto entry = key.empty() ? nodes_.end() : nodes_.find(key);
+  if (entry == nodes_.end()) {
     int error = key.empty() ? ENOENT : parent_error(key);
     return fail(error != 0 ? error : ENOENT);
   }
-  if (!node->is_dir) return fail(ENOTDIR);
+  if (!entry->second->is_dir) return fail(ENOTDIR);
   if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
   std::string prefix = child_prefix(key);
   auto first_below = nodes_.lower_bound(prefix);
   if (first_below != nodes_.end() && first_below->first.compare(0, prefix.size(), prefix) == 0)
     return fail(ENOTEMPTY);
-  nodes_.erase(key);
+  nodes_.erase(entry);
   entries_changed(key);
   return true;
 }
 
 bool MemoryHost::rename_replace(const std::string& from, const std::string& to) {
-  std::string from_key = key_of(from);
-  std::string to_key = key_of(to);
-  std::shared_ptr<Node> node = from_key.empty() ? nullptr : find(from_key);
-  if (!node) {
+  std::string from_normal;
+  std::string to_normal;
+  std::string_view from_key = key_of(from, &from_normal);
+  std::string_view to_key = key_of(to, &to_normal);
+  auto source = from_key.empty() ? nodes_.end() : nodes_.find(from_key);
+  if (source == nodes_.end()) {
     int error = from_key.empty() ? ENOENT : parent_error(from_key);
     return fail(error != 0 ? error : ENOENT);
   }
@@ -487,11 +516,12 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
   if (from_key == to_key) return true;
   entries_changed(from_key);
   entries_changed(to_key);
-  std::shared_ptr<Node> target = find(to_key);
+  std::shared_ptr<Node> node = source->second;
+  Node* target = find(to_key);
   if (!node->is_dir) {
     if (target && target->is_dir) return fail(EISDIR);
-    nodes_[to_key] = node;
-    nodes_.erase(from_key);
+    nodes_.erase(source);
+    nodes_[std::string(to_key)] = node;
     return true;
   }
   // A folder moves with everything in it, never into itself, and only onto
@@ -501,7 +531,7 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
   if (target && !target->is_dir) return fail(ENOTDIR);
   if (target) {
     std::vector<std::string> names;
-    list_dir(to_key, &names);
+    list_dir(std::string(to_key), &names);
     if (names.size() > 2) return fail(ENOTEMPTY);
   }
   std::map<std::string, std::shared_ptr<Node>> moved;
@@ -510,24 +540,25 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
     moved[child_prefix(to_key) + it->first.substr(from_prefix.size())] = it->second;
     it = nodes_.erase(it);
   }
-  nodes_.erase(from_key);
-  nodes_[to_key] = node;
+  nodes_.erase(source);
+  nodes_[std::string(to_key)] = node;
   nodes_.insert(moved.begin(), moved.end());
   return true;
 }
 
 LockTry MemoryHost::try_lock(const std::string& path, LockKind kind, LockHandle* handle) {
-  std::string key = key_of(path);
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
   if (locks_.count(key) != 0) return LockTry::kBusy;
   bool created = false;
-  std::shared_ptr<Node> node = find(key);
+  Node* node = find(key);
   if (kind == LockKind::kLockFile && node && node->is_dir) return fail_lock(EISDIR);
   if (kind == LockKind::kLockFile && !node) {
     if (int error = parent_error(key)) return fail_lock(error);
     if ((find(parent_key(key))->mode & kWrite) == 0) return fail_lock(EACCES);
-    node = make_node(false, new_file_mode());
-    node->bytes = kLockFileMark;
-    nodes_[key] = node;
+    std::shared_ptr<Node> lock_file = make_node(false, new_file_mode());
+    lock_file->bytes = kLockFileMark;
+    nodes_.emplace(key, lock_file);
     entries_changed(key);
     created = true;
   } else if (kind == LockKind::kLockFile) {
@@ -538,14 +569,20 @@ LockTry MemoryHost::try_lock(const std::string& path, LockKind kind, LockHandle*
   }
   handle->value = next_lock_++;
   handle->created = created;
-  locks_[key] = handle->value;
+  locks_.emplace(key, handle->value);
   return LockTry::kTaken;
 }
 
 void MemoryHost::unlock(const std::string& path, const LockHandle& handle) {
-  std::string key = key_of(path);
-  if (handle.created && nodes_.erase(key) == 1) entries_changed(key);
-  locks_.erase(key);
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
+  auto lock_file = handle.created ? nodes_.find(key) : nodes_.end();
+  if (lock_file != nodes_.end()) {
+    nodes_.erase(lock_file);
+    entries_changed(key);
+  }
+  auto lock = locks_.find(key);
+  if (lock != locks_.end()) locks_.erase(lock);
 }
 
 }  // namespace dos

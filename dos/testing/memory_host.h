@@ -15,9 +15,11 @@
 #define VANTREL_DOS_TESTING_MEMORY_HOST_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/host/host.h"
@@ -135,21 +137,26 @@ class MemoryHost final : public Host {
     bool writable = false;
   };
 
-  std::string key_of(const std::string& path) const;
-  std::shared_ptr<Node> find(const std::string& key) const;
-  int parent_error(const std::string& key) const;
+  // The key of `path`: `path` itself when it is one, else its normal form,
+  // kept in *normal; "" for an empty path.
+  std::string_view key_of(const std::string& path, std::string* normal) const;
+  Node* find(std::string_view key) const;
+  int parent_error(std::string_view key) const;
+  // Makes folder `key` and the folders above it, as add_dir does.
+  bool add_dirs(std::string_view key);
   std::shared_ptr<Node> make_node(bool is_dir, unsigned mode);
   OpenFile* open_file_of(int fd);
+  // Stamps the folder that holds `key` as changed: an entry came or went.
+  void entries_changed(std::string_view key);
 
-  // Entries by normalised absolute path; "/" is the root.
-  std::map<std::string, std::shared_ptr<Node>> nodes_;
+  // Entries by normalised absolute path; "/" is the root. The comparison
+  // takes a std::string_view, so that a lookup makes no string.
+  std::map<std::string, std::shared_ptr<Node>, std::less<>> nodes_;
   std::map<int, OpenFile> open_;
-  std::map<std::string, std::intptr_t> locks_;  // by key, with their handles
+  std::map<std::string, std::intptr_t, std::less<>> locks_;  // by key, with their handles
   std::intptr_t next_lock_ = 1;
   int next_fd_ = 3;
   std::uint64_t next_inode_ = 1;
-  // Stamps the folder that holds `key` as changed: an entry came or went.
-  void entries_changed(const std::string& key);
 
   std::int64_t clock_ = 0;  // counts every change, for the times files were changed
   unsigned temp_counter_ = 0;
