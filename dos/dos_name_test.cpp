@@ -11,6 +11,24 @@
 namespace dos {
 namespace {
 
+// `name` for a failure message: bytes above 0x7F as \xNN, so that the
+// message stays text whatever the names hold.
+std::string printable(const std::string& name) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0xf];
+    }
+  }
+  return out;
+}
+
 // What DOSBox 0.74 made of each typed name (MKDIR and the DOS create call
 // in a scratch folder), "" where it refused the name.
 struct NameCase {
@@ -67,7 +85,7 @@ TEST(DosNameTest, MakesTheNamesDosBoxMakes) {
   for (const NameCase& c : cases) {
     std::string name = "unchanged";
     bool ok = dos_name(c.typed, &name);
-    EXPECT_EQ(ok ? name : "", c.dos) << "typed '" << c.typed << "'";
+    EXPECT_EQ(ok ? name : "", c.dos) << "typed '" << printable(c.typed) << "'";
   }
 }
 
@@ -122,7 +140,7 @@ TEST(ViewOfFolderTest, ShowsHostNamesAsDosBoxShowsThem) {
   };
   for (const ViewCase& c : cases) {
     std::string listed;
-    for (const std::string& name : c.host) listed += "'" + name + "' ";
+    for (const std::string& name : c.host) listed += "'" + printable(name) + "' ";
     FolderView view = view_of_folder(c.host);
     EXPECT_EQ(view.dos_names, c.dos) << listed;
     EXPECT_EQ(dos_view_of_folder(c.host), c.dos) << listed;
@@ -158,7 +176,7 @@ TEST(FindInFolderTest, FindsWhatDosBoxFinds) {
     FolderView view = view_of_folder(c.host);
     int found = find_in_folder(view, c.typed);
     EXPECT_EQ(found < 0 ? "" : view.host_names[static_cast<std::size_t>(found)], c.found)
-        << c.typed;
+        << printable(c.typed);
   }
 }
 
@@ -305,7 +323,7 @@ TEST(ViewOfFolderTest, LargeFoldersGetDosBoxsNamesAndLookups) {
           int found = find_in_folder(view, typed);
           EXPECT_EQ(found < 0 ? "" : view.host_names[static_cast<std::size_t>(found)],
                     plain.find(typed))
-              << typed;
+              << printable(typed);
         }
       }
     }
