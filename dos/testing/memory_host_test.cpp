@@ -281,7 +281,11 @@ TEST(MemoryHostTest, ALockIsBusyWhileHeldAndOnlyAFileItMadeGoesWithIt) {
   LockHandle second;
   ASSERT_EQ(host.try_lock("/zam/config.zam.lock", LockKind::kLockFile, &first), LockTry::kTaken);
   EXPECT_TRUE(first.created);
-  EXPECT_TRUE(host.exists("/zam/config.zam.lock"));
+  // A lock file as the real host makes it: a plain file with the mark.
+  FileInfo info;
+  ASSERT_TRUE(host.stat_path("/zam/config.zam.lock", &info));
+  EXPECT_FALSE(info.is_dir);
+  EXPECT_EQ(host.file("/zam/config.zam.lock"), "vantrel lock\n");
   EXPECT_EQ(host.try_lock("/zam/config.zam.lock", LockKind::kLockFile, &second), LockTry::kBusy);
   host.unlock("/zam/config.zam.lock", first);
   EXPECT_FALSE(host.exists("/zam/config.zam.lock"));
@@ -294,6 +298,18 @@ TEST(MemoryHostTest, ALockIsBusyWhileHeldAndOnlyAFileItMadeGoesWithIt) {
   EXPECT_TRUE(host.exists("/zam/config.zam")) << "a file locked where it is stays";
   EXPECT_EQ(host.try_lock("/missing/x.lock", LockKind::kLockFile, &first), LockTry::kFailed);
   EXPECT_EQ(errno, ENOENT);
+}
+
+// A fixture that lays out the impossible says so, instead of a tree that
+// differs from the one the test meant.
+TEST(MemoryHostTest, AFileCannotBeLaidOutWhereNoFileCanBe) {
+  MemoryHost host;
+  ASSERT_TRUE(host.add_file("/c/config.zam", "x"));
+  EXPECT_FALSE(host.add_file("/c/config.zam/inside", "y")) << "below a file";
+  EXPECT_FALSE(host.add_file("/", "z")) << "the root";
+  ASSERT_TRUE(host.add_dir("/c/vtr"));
+  EXPECT_FALSE(host.add_file("/c/vtr", "w")) << "a folder";
+  EXPECT_EQ(host.file("/c/config.zam"), "x");
 }
 
 TEST(MemoryHostTest, AFolderMovesWithEverythingInIt) {
