@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/made_up_names.h"
+
 namespace dos {
 namespace {
 
@@ -205,21 +207,10 @@ class PlainDosBoxFolder {
   }
 
  private:
+  // DOSBox's halving over one of its lists, by entry.
   template <typename Compare>
   static long halve(const std::vector<std::size_t>& list, Compare compare) {
-    long low = 0, high = static_cast<long>(list.size()) - 1;
-    while (low <= high) {
-      long mid = (low + high) / 2;
-      int order = compare(list[static_cast<std::size_t>(mid)]);
-      if (order > 0) {
-        low = mid + 1;
-      } else if (order < 0) {
-        high = mid - 1;
-      } else {
-        return mid;
-      }
-    }
-    return -1;
+    return halving_search(list.size(), [&](std::size_t at) { return compare(list[at]); });
   }
   static int against_made_up(const std::string& name, const std::string& made_up) {
     std::size_t tilde = made_up.find('~');

@@ -36,8 +36,6 @@ using Tree = std::map<std::string, std::string>;
 constexpr unsigned kNobody = 65534;
 constexpr unsigned kOtherUser = 65533;
 
-const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
-const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
 // What a run of the programs writes into a lock file it makes.
 const std::string kLockMark = "vantrel lock\n";
 
@@ -62,9 +60,7 @@ class ChangeProbeTest : public InstallTest {
     InstallTest::SetUp();
     write_disk();
     write_hookup_files();
-    sandbox_.write_file("c/zam/config.zam", kZamConfig);
-    sandbox_.write_file("c/fs/fs3.exe", "FS3");
-    sandbox_.write_file("c/fs/config.fs3", kFsConfig);
+    write_simulators();
   }
 
   // Runs the installer in disk/ with `input`, as nobody when `as_nobody`.

@@ -132,8 +132,7 @@ bool fixbuild_stopped(int status, const std::string&, const std::string& err, in
 
 Tree install_disk() {
   Tree files;
-  for (const auto& [name, bytes] : test_support::base_disk_files()) files["disk/" + name] = bytes;
-  for (const auto& [name, bytes] : test_support::hookup_disk_files()) files["disk/" + name] = bytes;
+  for (const auto& [name, bytes] : test_support::whole_disk_files()) files["disk/" + name] = bytes;
   files["c/zam/config.zam"] = "video=vga\r\nsound=sb\r\n\x1a";
   files["c/fs/fs3.exe"] = "FS3";
   files["c/fs/config.fs3"] = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";

@@ -22,9 +22,7 @@ const std::string kAnswers = "\nn\ny\nc:\\fs\n";
 const int kEntries = 100000;
 
 void lay_out(dos::MemoryHost& host) {
-  for (const auto& [name, bytes] : test_support::base_disk_files())
-    host.add_file("/disk/" + name, bytes);
-  for (const auto& [name, bytes] : test_support::hookup_disk_files())
+  for (const auto& [name, bytes] : test_support::whole_disk_files())
     host.add_file("/disk/" + name, bytes);
   host.add_file("/c/fs/fs3.exe", "FS3");
   host.add_file("/c/fs/config.fs3", "[config]\r\nLOCATOR.DRV\r\n");

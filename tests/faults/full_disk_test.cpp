@@ -43,8 +43,10 @@ namespace {
 
 using install_test::base_transcript;
 using install_test::installing_regional;
+using install_test::kFsConfig;
 using install_test::kFsCopies;
 using install_test::kOpening;
+using install_test::kZamConfig;
 using install_test::kZamCopies;
 using test_support::kFixbuildBanner;
 using test_support::numbered_lines;
@@ -151,9 +153,7 @@ const char kNoHookups[] = "\nn\nn\n";
 const char kZamOnly[] = "\ny\nc:\\zam\n";
 const char kFsOnly[] = "\nn\ny\nc:\\fs\n";
 const char kFullRun[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
-const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
 const std::string kZamDriverLine = "driver=c:\\vtr\\vtr.drv\r\n";
-const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
 const std::string kNoLocator = "[config]\r\nscenery=on\r\n";
 const std::string kFsDriverLine = "c:\\vtr\\fsvtr.drv\r\n";
 

@@ -33,8 +33,6 @@ const char kFsOnly[] = "\nn\ny\nc:\\fs\n";
 const std::string kZamDriverLine = "driver=c:\\vtr\\vtr.drv\r\n";
 const std::string kFsDriverLine = "c:\\vtr\\fsvtr.drv\r\n";
 
-const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
-const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
 const std::string kNoLocator = "[config]\r\nscenery=on\r\n";
 const std::string kFsConfigAfter = kNoLocator + kFsDriverLine;
 
@@ -73,9 +71,7 @@ class FaultTest : public InstallTest {
   // the older locator's files.
   void write_simulators(const std::string& zam_config = kZamConfig,
                         const std::string& fs_config = kFsConfig) {
-    sandbox_.write_file("c/zam/config.zam", zam_config);
-    sandbox_.write_file("c/fs/fs3.exe", "FS3");
-    sandbox_.write_file("c/fs/config.fs3", fs_config);
+    InstallTest::write_simulators(zam_config, fs_config);
     for (const char* name : kLegacyFiles) sandbox_.write_file(std::string("c/fs/") + name, name);
   }
 

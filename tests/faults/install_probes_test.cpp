@@ -36,8 +36,6 @@ namespace fs = std::filesystem;
 using test_support::leftovers_in;
 using Tree = std::map<std::string, std::string>;
 
-const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
-const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
 const std::string kFsConfigAfter = "[config]\r\nscenery=on\r\nc:\\vtr\\fsvtr.drv\r\n";
 const char kFullRun[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
 
@@ -84,9 +82,7 @@ class ProbeTest : public InstallTest {
     InstallTest::SetUp();
     write_disk();
     write_hookup_files();
-    sandbox_.write_file("c/zam/config.zam", kZamConfig);
-    sandbox_.write_file("c/fs/fs3.exe", "FS3");
-    sandbox_.write_file("c/fs/config.fs3", kFsConfig);
+    write_simulators();
   }
 
   // Starts the installer in the background under strace, held for `seconds`

@@ -42,6 +42,12 @@ void InstallTest::write_hookup_files() {
     sandbox_.write_file(disk_ + "/" + file.first, file.second);
 }
 
+void InstallTest::write_simulators(const std::string& zam_config, const std::string& fs_config) {
+  sandbox_.write_file("c/zam/config.zam", zam_config);
+  sandbox_.write_file("c/fs/fs3.exe", "FS3");
+  sandbox_.write_file("c/fs/config.fs3", fs_config);
+}
+
 std::map<std::string, std::string> InstallTest::installed_files() const {
   return under_dos_names(disk_files());
 }

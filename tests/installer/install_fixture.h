@@ -32,6 +32,11 @@ inline const std::string kFsCopies = kFsQuestion +
                                      "\nEnter the drive\\path where FS is installed\n" +
                                      "Installing: fsvtr.drv\nInstalling: fs.vtr\n";
 
+// The simulators' configurations the fault tests start from: ZAM's, and
+// the Flight Simulator's with the older locator's line.
+inline const std::string kZamConfig = "video=vga\r\nsound=sb\r\n";
+inline const std::string kFsConfig = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
+
 // The fourteen regional file names, area01.vtr first.
 std::string regional_name(int row);
 
@@ -71,6 +76,11 @@ class InstallTest : public ::testing::Test {
 
   // Puts the hookups' files on the disk.
   void write_hookup_files();
+
+  // ZAM in c/zam with `zam_config`, and a version 3 simulator in c/fs with
+  // `fs_config`.
+  void write_simulators(const std::string& zam_config = kZamConfig,
+                        const std::string& fs_config = kFsConfig);
 
   // The same files under the names the installer gives its copies: DOS
   // makes every new name in capitals.

@@ -23,4 +23,10 @@ std::map<std::string, std::string> hookup_disk_files() {
           {"fs.vtr", "FS database"}};
 }
 
+std::map<std::string, std::string> whole_disk_files() {
+  std::map<std::string, std::string> files = base_disk_files();
+  files.merge(hookup_disk_files());
+  return files;
+}
+
 }  // namespace test_support

@@ -16,6 +16,9 @@ std::map<std::string, std::string> base_disk_files();
 // The files the two hookups copy (vtr.drv, zam.vtr, fsvtr.drv, fs.vtr).
 std::map<std::string, std::string> hookup_disk_files();
 
+// Every file of the disk: the base installation's and the hookups'.
+std::map<std::string, std::string> whole_disk_files();
+
 }  // namespace test_support
 
 #endif  // VANTREL_TESTS_SUPPORT_INSTALL_DISK_H_
