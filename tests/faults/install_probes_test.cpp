@@ -85,11 +85,11 @@ class ProbeTest : public InstallTest {
     write_simulators();
   }
 
-  // Starts the installer in the background under strace, held for `seconds`
+  // Starts the installer in the background under strace, held for `milliseconds`
   // at the `when`th call of `syscall`, with `input` as its answers; returns
   // strace's pid once `reached` says the installer is held there.
-  pid_t start_held_at(const std::string& syscall, int when, const std::string& input, int seconds,
-                      const std::function<bool()>& reached) {
+  pid_t start_held_at(const std::string& syscall, int when, const std::string& input,
+                      int milliseconds, const std::function<bool()>& reached) {
     sandbox_.write_file("answers", input);
     pid_t tracer = fork();
     if (tracer == 0) {
@@ -105,7 +105,7 @@ class ProbeTest : public InstallTest {
       const char* asan = std::getenv("ASAN_OPTIONS");
       setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
       std::string inject = "inject=" + syscall +
-                           ":delay_enter=" + std::to_string(seconds * 1000000) +
+                           ":delay_enter=" + std::to_string(milliseconds * 1000) +
                            ":when=" + std::to_string(when);
       execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", ("trace=" + syscall).c_str(), "-e",
              inject.c_str(), INSTALL_PROGRAM, static_cast<char*>(nullptr));
@@ -122,8 +122,8 @@ class ProbeTest : public InstallTest {
 
   // The same, held at its first fsync (the rewrite of config.fs3), whose
   // temporary file is there just before the fsync.
-  pid_t start_held_at_fsync(const std::string& input, int seconds) {
-    return start_held_at("fsync", 1, input, seconds, [this] {
+  pid_t start_held_at_fsync(const std::string& input, int milliseconds) {
+    return start_held_at("fsync", 1, input, milliseconds, [this] {
       for (const std::string& name : names_in(sandbox_.path("c/fs"))) {
         if (name.find("config.fs3.new-") == 0) return true;
       }
@@ -143,10 +143,10 @@ class ProbeTest : public InstallTest {
 // Two installers at once on one simulator: the second waits for the first
 // to finish its rewrite, then adds its own line to what the first left.
 // The second's wait for the lock (two seconds at most) outlasts the first's
-// hold (one second at the fsync).
+// hold (half a second at the fsync) by enough for a loaded machine.
 TEST_F(ProbeTest, ASecondInstallerWaitsForTheFirstAndKeepsItsLine) {
   if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
-  pid_t first = start_held_at_fsync("\nn\ny\nc:\\fs\n", 1);
+  pid_t first = start_held_at_fsync("\nn\ny\nc:\\fs\n", 500);
   auto second = run("c:\\nav\nn\ny\nc:\\fs\n");
   EXPECT_EQ(second.status, 0) << second.out;
   EXPECT_EQ(wait_for(first), 0);
@@ -209,7 +209,7 @@ TEST_F(ProbeTest, ASignalDuringTheRewriteLeavesNoFileBehind) {
     int status = 0;
     for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
       sandbox_.write_file("c/fs/config.fs3", kFsConfig);
-      pid_t tracer = start_held_at_fsync(kFullRun, 2);
+      pid_t tracer = start_held_at_fsync(kFullRun, 2000);
       pid_t installer = child_of(tracer);
       ASSERT_GT(installer, 0);
       ASSERT_EQ(kill(installer, signal_number), 0);
@@ -413,7 +413,7 @@ TEST_F(ProbeTest, ADiskFileThatChangesWhileItIsCopiedStopsTheRun) {
   const std::string path = sandbox_.path(disk_ + "/area01.vtr");
   // Held means stopped at the call itself: the sizes the copy is held to
   // were taken before it.
-  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 3,
+  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 3000,
                                [] { return installer_stopped_in_call(SYS_copy_file_range); });
   {
     std::ofstream grow(path, std::ios::binary | std::ios::app);
@@ -436,7 +436,7 @@ TEST_F(ProbeTest, AnInterruptDuringAnInPlaceCopyKeepsAndNamesTheWholeNewContent)
   sandbox_.write_file("c/VTR/AREA01.VTR", std::string(100, 'o'));
   ASSERT_EQ(link(sandbox_.path("c/VTR/AREA01.VTR").c_str(), sandbox_.path("c/other.vtr").c_str()),
             0);
-  pid_t tracer = start_held_at("ftruncate", 2, "\nn\nn\n", 2, [this] {
+  pid_t tracer = start_held_at("ftruncate", 2, "\nn\nn\n", 2000, [this] {
     return sandbox_.read_file("c/other.vtr").compare(0, 8, "region 1") == 0;
   });
   pid_t installer = child_of(tracer);
