@@ -50,21 +50,6 @@ std::vector<std::string> names_in(const std::string& folder) {
   return names;
 }
 
-// Whether a process of the installer is stopped in system call `number`
-// (strace holds it at the call's entry).
-bool installer_stopped_in_call(long number) {
-  std::error_code error;
-  std::string program = fs::canonical(INSTALL_PROGRAM, error).string();
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::string exe = fs::read_symlink(entry.path() / "exe", error).string();
-    if (error || exe != program) continue;
-    std::ifstream call(entry.path() / "syscall");
-    long at = -1;
-    if (call >> at && at == number) return true;
-  }
-  return false;
-}
-
 // The pid of a child of process `parent`, or -1.
 pid_t child_of(pid_t parent) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -74,6 +59,20 @@ pid_t child_of(pid_t parent) {
     if (stat >> pid >> name >> state >> ppid && ppid == parent) return std::atoi(pid.c_str());
   }
   return -1;
+}
+
+// Whether the installer that `tracer` runs is stopped in system call
+// `number` (strace holds it at the call's entry). Only that one: the rest of the suite runs
+// installers of its own at the same time, and one of theirs in the same call is no sign of ours.
+bool installer_stopped_in_call(pid_t tracer, long number) {
+  pid_t installer = child_of(tracer);
+  if (installer == -1) return false;
+  const fs::path proc = "/proc/" + std::to_string(installer);
+  std::error_code error;
+  if (fs::read_symlink(proc / "exe", error) != fs::canonical(INSTALL_PROGRAM, error)) return false;
+  std::ifstream call(proc / "syscall");
+  long at = -1;
+  return call >> at && at == number;
 }
 
 class ProbeTest : public InstallTest {
@@ -89,7 +88,7 @@ class ProbeTest : public InstallTest {
   // at the `when`th call of `syscall`, with `input` as its answers; returns
   // strace's pid once `reached` says the installer is held there.
   pid_t start_held_at(const std::string& syscall, int when, const std::string& input,
-                      int milliseconds, const std::function<bool()>& reached) {
+                      int milliseconds, const std::function<bool(pid_t tracer)>& reached) {
     sandbox_.write_file("answers", input);
     pid_t tracer = fork();
     if (tracer == 0) {
@@ -113,7 +112,7 @@ class ProbeTest : public InstallTest {
     }
     // A loaded machine (the whole suite at once) can take long to get there.
     for (int i = 0; i < 3000; ++i) {
-      if (reached()) return tracer;
+      if (reached(tracer)) return tracer;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ADD_FAILURE() << "the held installer never reached the " << syscall;
@@ -123,7 +122,7 @@ class ProbeTest : public InstallTest {
   // The same, held at its first fsync (the rewrite of config.fs3), whose
   // temporary file is there just before the fsync.
   pid_t start_held_at_fsync(const std::string& input, int milliseconds) {
-    return start_held_at("fsync", 1, input, milliseconds, [this] {
+    return start_held_at("fsync", 1, input, milliseconds, [this](pid_t) {
       for (const std::string& name : names_in(sandbox_.path("c/fs"))) {
         if (name.find("config.fs3.new-") == 0) return true;
       }
@@ -413,8 +412,9 @@ TEST_F(ProbeTest, ADiskFileThatChangesWhileItIsCopiedStopsTheRun) {
   const std::string path = sandbox_.path(disk_ + "/area01.vtr");
   // Held means stopped at the call itself: the sizes the copy is held to
   // were taken before it.
-  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 3000,
-                               [] { return installer_stopped_in_call(SYS_copy_file_range); });
+  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 3000, [](pid_t held) {
+    return installer_stopped_in_call(held, SYS_copy_file_range);
+  });
   {
     std::ofstream grow(path, std::ios::binary | std::ios::app);
     grow << "more of region 1";
@@ -436,7 +436,7 @@ TEST_F(ProbeTest, AnInterruptDuringAnInPlaceCopyKeepsAndNamesTheWholeNewContent)
   sandbox_.write_file("c/VTR/AREA01.VTR", std::string(100, 'o'));
   ASSERT_EQ(link(sandbox_.path("c/VTR/AREA01.VTR").c_str(), sandbox_.path("c/other.vtr").c_str()),
             0);
-  pid_t tracer = start_held_at("ftruncate", 2, "\nn\nn\n", 2000, [this] {
+  pid_t tracer = start_held_at("ftruncate", 2, "\nn\nn\n", 2000, [this](pid_t) {
     return sandbox_.read_file("c/other.vtr").compare(0, 8, "region 1") == 0;
   });
   pid_t installer = child_of(tracer);
