@@ -328,7 +328,8 @@ TEST(HeldFolderTest, TheRunsOwnChangesNeedNoNewListing) {
   HostPath found;
   ASSERT_TRUE(resolve_path("c:\\vtr\\longna~1", PathUse::kExisting, &found));
   std::string temp;
-  int fd = host.create_temp_file("/c/vtr", "NEW.TXT.new-", &temp);
+  int ticket;
+  int fd = host.create_temp_file("/c/vtr", "NEW.TXT.new-", &temp, &ticket);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(host.close_file(fd));
   ASSERT_TRUE(host.rename_replace(temp, "/c/vtr/NEW.TXT"));

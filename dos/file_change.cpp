@@ -80,7 +80,8 @@ bool FileChange::make_temporary() {
   // The temporary name starts with the target's, so that a leftover after a
   // power cut is easy to place.
   std::string folder = host_->parent_of(target_.path);
-  int fd = host_->create_temp_file(folder, base_name(*host_, target_.path) + ".new-", &temp_path_);
+  int fd = host_->create_temp_file(folder, base_name(*host_, target_.path) + ".new-", &temp_path_,
+                                   &temp_ticket_);
   if (fd == -1) {
     temp_path_.clear();
     // A folder that takes no new file: the content waits in a scratch file
@@ -95,7 +96,6 @@ bool FileChange::make_temporary() {
     return true;
   }
   fd_ = fd;
-  temp_ticket_ = host_->remove_at_exit(temp_path_);
   // A file whose owner cannot be given to a new one, or whose other names
   // must see the new content too, gets the content copied into it.
   if (target_.exists && (!host_->set_owner(fd, target_.info) || target_.info.links > 1))

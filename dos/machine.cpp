@@ -38,10 +38,10 @@ class ChangeWatch final : public HostWrapper {
     after(change, fd >= 0, "", name_of(path));
     return fd;
   }
-  int create_temp_file(const std::string& dir, const std::string& stem,
-                       std::string* path) override {
+  int create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
+                       int* exit_ticket) override {
     Change change = before_in(dir);
-    int fd = HostWrapper::create_temp_file(dir, stem, path);
+    int fd = HostWrapper::create_temp_file(dir, stem, path, exit_ticket);
     after(change, fd >= 0, "", fd >= 0 ? name_of(*path) : "");
     return fd;
   }

@@ -182,8 +182,11 @@ class Host {
 
   // Creates a new file with a unique name in folder `dir`, whose name starts
   // with `stem`; returns its descriptor (read and write) or -1, and its path.
-  virtual int create_temp_file(const std::string& dir, const std::string& stem,
-                               std::string* path) = 0;
+  // The file is registered for removal at the end of the process in the
+  // same step, as remove_at_exit() would, and *exit_ticket is the ticket: a
+  // signal that ended the run between the two would leave the file behind.
+  virtual int create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
+                               int* exit_ticket) = 0;
 
   // Creates a file without a name, for content on its way into a file that
   // can have no temporary file beside it; it is gone once closed. Returns its
@@ -299,7 +302,8 @@ class RealHost final : public Host {
   bool get_env(const char* name, std::string* value) override;
   int open_file(const std::string& path, OpenFlags flags) override;
   bool can_write(const std::string& path) override;
-  int create_temp_file(const std::string& dir, const std::string& stem, std::string* path) override;
+  int create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
+                       int* exit_ticket) override;
   int create_scratch_file() override;
   long read_file(int fd, void* data, std::size_t size) override;
   bool write_file(int fd, const void* data, std::size_t size) override;

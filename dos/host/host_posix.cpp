@@ -26,6 +26,11 @@
 
 namespace dos {
 
+// Every signal whose default action ends the process and that can be
+// caught; SIGPIPE and SIGXFSZ are ignored from the start instead.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+
 void RealHost::guard_standard_streams() {
   static bool done = false;
   if (done) return;
@@ -235,13 +240,27 @@ int RealHost::open_file(const std::string& path, OpenFlags flags) {
 
 bool RealHost::can_write(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 
-int RealHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
+int RealHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
+                               int* exit_ticket) {
   std::string pattern = join(dir, stem + "XXXXXX");
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
+  *exit_ticket = -1;
+  // The ending signals wait from the create to the registration: one that
+  // came in between would end the run with the file made and unknown to
+  // the clean-up.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+  sigprocmask(SIG_BLOCK, &ending, &before);
   int fd = mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd == -1) return -1;
-  *path = buffer.data();
+  int error = errno;
+  if (fd != -1) {
+    *path = buffer.data();
+    *exit_ticket = dos::remove_at_exit(*path);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
   return fd;
 }
 
@@ -541,11 +560,6 @@ void RealHost::sleep_ms(int milliseconds) {
   while (nanosleep(&wait, &wait) == -1 && errno == EINTR) {
   }
 }
-
-// Every signal whose default action ends the process and that can be
-// caught; SIGPIPE and SIGXFSZ are ignored from the start instead.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
-                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 void RealHost::on_interrupt(void (*handler)(int signal)) {
   struct sigaction action = {};

@@ -329,7 +329,9 @@ bool RealHost::can_write(const std::string& path) {
   return true;
 }
 
-int RealHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path) {
+int RealHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
+                               int* exit_ticket) {
+  *exit_ticket = -1;
   static unsigned counter = 0;
   static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   unsigned long long seed =
@@ -348,6 +350,7 @@ int RealHost::create_temp_file(const std::string& dir, const std::string& stem, 
                     _S_IREAD | _S_IWRITE);
     if (fd != -1) {
       *path = candidate;
+      *exit_ticket = dos::remove_at_exit(candidate);
       return fd;
     }
     if (errno != EEXIST) return -1;

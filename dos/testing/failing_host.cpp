@@ -78,8 +78,11 @@ bool FailingHost::can_write(const std::string& path) {
 }
 
 int FailingHost::create_temp_file(const std::string& dir, const std::string& stem,
-                                  std::string* path) {
-  return fails("create_temp_file", dir) ? -1 : target().create_temp_file(dir, stem, path);
+                                  std::string* path, int* exit_ticket) {
+  if (!fails("create_temp_file", dir))
+    return target().create_temp_file(dir, stem, path, exit_ticket);
+  *exit_ticket = -1;
+  return -1;
 }
 
 long FailingHost::read_file(int fd, void* data, std::size_t size) {

@@ -123,7 +123,8 @@ TEST(FailingHostTest, EveryCountedCallCanBeMadeToFail) {
       {"create_temp_file",
        [](Host& h) {
          std::string p;
-         return h.create_temp_file("/", "t", &p) != -1;
+         int ticket;
+         return h.create_temp_file("/", "t", &p, &ticket) != -1;
        }},
       {"create_scratch_file", [](Host& h) { return h.create_scratch_file() != -1; }},
       {"read_file",

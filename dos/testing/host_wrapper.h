@@ -49,9 +49,9 @@ class HostWrapper : public Host {
     return target_.open_file(path, flags);
   }
   bool can_write(const std::string& path) override { return target_.can_write(path); }
-  int create_temp_file(const std::string& dir, const std::string& stem,
-                       std::string* path) override {
-    return target_.create_temp_file(dir, stem, path);
+  int create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
+                       int* exit_ticket) override {
+    return target_.create_temp_file(dir, stem, path, exit_ticket);
   }
   int create_scratch_file() override { return target_.create_scratch_file(); }
   long read_file(int fd, void* data, std::size_t size) override {

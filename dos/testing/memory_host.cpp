@@ -328,8 +328,10 @@ bool MemoryHost::can_write(const std::string& path) {
   return (node->mode & kWrite) != 0 || fail(EACCES);
 }
 
-int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem,
-                                 std::string* path) {
+int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
+                                 int* exit_ticket) {
+  // Its files have no process to outlive.
+  *exit_ticket = -1;
   std::string normal;
   std::string_view dir_key = key_of(dir, &normal);
   Node* folder = dir_key.empty() ? nullptr : find(dir_key);

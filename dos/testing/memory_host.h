@@ -92,7 +92,8 @@ class MemoryHost final : public Host {
   bool get_env(const char* name, std::string* value) override;
   int open_file(const std::string& path, OpenFlags flags) override;
   bool can_write(const std::string& path) override;
-  int create_temp_file(const std::string& dir, const std::string& stem, std::string* path) override;
+  int create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
+                       int* exit_ticket) override;
   int create_scratch_file() override;
   long read_file(int fd, void* data, std::size_t size) override;
   bool write_file(int fd, const void* data, std::size_t size) override;

@@ -133,7 +133,8 @@ const std::vector<ErrnoCase>& errno_cases() {
       {"a temporary file in a missing folder",
        [](Host& h, const std::string& r) {
          std::string path;
-         int fd = h.create_temp_file(r + "/x", "t.", &path);
+         int ticket;
+         int fd = h.create_temp_file(r + "/x", "t.", &path, &ticket);
          if (fd != -1) h.close_file(fd);
          return fd != -1;
        }},
@@ -199,7 +200,8 @@ TEST(MemoryHostTest, PermissionBitsRefuseAsForAUserWhoIsNotRoot) {
   EXPECT_EQ(outcome(host.make_dir("/ro/new")), "EACCES");
   EXPECT_EQ(outcome(host.remove_file("/ro/f")), "EACCES");
   std::string path;
-  EXPECT_EQ(host.create_temp_file("/ro", "t.", &path), -1);
+  int ticket;
+  EXPECT_EQ(host.create_temp_file("/ro", "t.", &path, &ticket), -1);
   EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(outcome(host.rename_replace("/secret", "/ro/f")), "EACCES");
   EXPECT_EQ(host.tree(),
@@ -211,7 +213,8 @@ TEST(MemoryHostTest, AnOpenFileOutlivesItsNameAsOnPosix) {
   host.add_file("/a/config", "old");
   int fd = host.open_file("/a/config", OpenFlags::kRead);
   std::string temp;
-  int new_fd = host.create_temp_file("/a", "config.new-", &temp);
+  int ticket;
+  int new_fd = host.create_temp_file("/a", "config.new-", &temp, &ticket);
   ASSERT_TRUE(host.write_file(new_fd, "new", 3));
   ASSERT_TRUE(host.close_file(new_fd));
   ASSERT_TRUE(host.rename_replace(temp, "/a/config"));

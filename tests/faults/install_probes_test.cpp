@@ -84,11 +84,10 @@ class ProbeTest : public InstallTest {
     write_simulators();
   }
 
-  // Starts the installer in the background under strace, held for `milliseconds`
-  // at the `when`th call of `syscall`, with `input` as its answers; returns
-  // strace's pid once `reached` says the installer is held there.
-  pid_t start_held_at(const std::string& syscall, int when, const std::string& input,
-                      int milliseconds, const std::function<bool(pid_t tracer)>& reached) {
+  // Starts the installer in the background under strace with `strace_options`,
+  // with `input` as its answers and its standard error in "held-err";
+  // returns strace's pid.
+  pid_t start_traced(const std::vector<std::string>& strace_options, const std::string& input) {
     sandbox_.write_file("answers", input);
     pid_t tracer = fork();
     if (tracer == 0) {
@@ -103,13 +102,28 @@ class ProbeTest : public InstallTest {
       // The leak checker of a sanitizer build refuses to run under a tracer.
       const char* asan = std::getenv("ASAN_OPTIONS");
       setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-      std::string inject = "inject=" + syscall +
-                           ":delay_enter=" + std::to_string(milliseconds * 1000) +
-                           ":when=" + std::to_string(when);
-      execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", ("trace=" + syscall).c_str(), "-e",
-             inject.c_str(), INSTALL_PROGRAM, static_cast<char*>(nullptr));
+      std::vector<const char*> argv = {"strace", "-qq"};
+      for (const std::string& option : strace_options) argv.push_back(option.c_str());
+      argv.push_back(INSTALL_PROGRAM);
+      argv.push_back(nullptr);
+      execvp("strace", const_cast<char* const*>(argv.data()));
       _exit(127);
     }
+    return tracer;
+  }
+
+  // Starts the installer in the background under strace, held for
+  // `milliseconds` at the `when`th call of `syscall` (at its entry, or with
+  // `delay` "delay_exit" on its way out), with `input` as its answers;
+  // returns strace's pid once `reached` says the installer is held there.
+  pid_t start_held_at(const std::string& syscall, int when, const std::string& input,
+                      int milliseconds, const std::function<bool(pid_t tracer)>& reached,
+                      const std::string& delay = "delay_enter") {
+    pid_t tracer =
+        start_traced({"-o", "/dev/null", "-e", "trace=" + syscall, "-e",
+                      "inject=" + syscall + ":" + delay + "=" +
+                          std::to_string(milliseconds * 1000) + ":when=" + std::to_string(when)},
+                     input);
     // A loaded machine (the whole suite at once) can take long to get there.
     for (int i = 0; i < 3000; ++i) {
       if (reached(tracer)) return tracer;
@@ -117,6 +131,23 @@ class ProbeTest : public InstallTest {
     }
     ADD_FAILURE() << "the held installer never reached the " << syscall;
     return tracer;
+  }
+
+  // Which call of `syscall` is the first whose traced line holds `marker`,
+  // in a whole run with `input` as its answers; 0 when none does. A run
+  // with the same answers on the same files makes the same calls.
+  int number_of_call(const std::string& syscall, const std::string& input,
+                     const std::string& marker) {
+    const std::string log = sandbox_.path("calls");
+    wait_for(start_traced({"-o", log, "-e", "trace=" + syscall}, input));
+    std::ifstream lines(log);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(syscall + "(", 0) != 0) continue;
+      ++number;
+      if (line.find(marker) != std::string::npos) return number;
+    }
+    return 0;
   }
 
   // The same, held at its first fsync (the rewrite of config.fs3), whose
@@ -148,7 +179,7 @@ TEST_F(ProbeTest, ASecondInstallerWaitsForTheFirstAndKeepsItsLine) {
   pid_t first = start_held_at_fsync("\nn\ny\nc:\\fs\n", 500);
   auto second = run("c:\\nav\nn\ny\nc:\\fs\n");
   EXPECT_EQ(second.status, 0) << second.out;
-  EXPECT_EQ(wait_for(first), 0);
+  EXPECT_EQ(wait_for(first), 0) << sandbox_.read_file("held-err");
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter + "c:\\nav\\fsvtr.drv\r\n");
   // The two runs write their pointers in either order; it names one of
   // their folders, whole.
@@ -218,6 +249,33 @@ TEST_F(ProbeTest, ASignalDuringTheRewriteLeavesNoFileBehind) {
     EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfig);
     EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
   }
+}
+
+// A signal in the moment after a temporary file is made, before the run
+// could have noted it for the clean-up: the file goes all the same. The
+// installer is held by strace on its way out of the call that makes its
+// first temporary file, found in a first, traced run with the same answers.
+TEST_F(ProbeTest, ASignalJustAsATemporaryFileIsMadeLeavesNoFileBehind) {
+  if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
+  const char kAnswers[] = "\nn\nn\n";
+  int made = number_of_call("openat", kAnswers, ".new-");
+  ASSERT_GT(made, 0) << "the traced run made no temporary file";
+  fs::remove_all(sandbox_.path("c/VTR"));
+  pid_t tracer = start_held_at(
+      "openat", made, kAnswers, 2000,
+      [this](pid_t) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(sandbox_.path("c/VTR"), error)) {
+          if (entry.path().filename().string().find(".new-") != std::string::npos) return true;
+        }
+        return false;
+      },
+      "delay_exit");
+  pid_t installer = child_of(tracer);
+  ASSERT_GT(installer, 0);
+  ASSERT_EQ(kill(installer, SIGTERM), 0);
+  EXPECT_EQ(wait_for(tracer), 128 + SIGTERM);
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")), std::vector<std::string>{});
 }
 
 // The rewrite keeps the configuration's owner, group and mode, and a copy
