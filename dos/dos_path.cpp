@@ -329,13 +329,23 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   if (root.empty()) return false;
   std::string host_path;
   Walk walk = walk_folders(root, parsed.parts, env.drives.name_style, &host_path);
+  if (walk == Walk::kLastFree && use != PathUse::kExisting) {
+    std::string folder = host_path;
+    host_path = current_machine().host().join(folder, parsed.parts.back().name);
+    if (!new_name_is_free(host_path)) {
+      if (last_error() != EEXIST) return false;
+      // Another program may have made the file since the folder was read
+      // (a second installer writing the same file): a new reading of the
+      // folder shows whether DOS sees it now. One it still does not see is
+      // an entry DOS shows under another name, not to be written over.
+      current_machine().folders.erase(folder);
+      walk = walk_folders(root, parsed.parts, env.drives.name_style, &host_path);
+      if (walk == Walk::kLastFree) return set_last_error(EEXIST), false;
+    }
+  }
   if (walk == Walk::kFailed) return false;
   bool exists = walk == Walk::kFound;
-  if (!exists) {
-    if (use == PathUse::kExisting) return set_last_error(ENOENT), false;
-    host_path = current_machine().host().join(host_path, parsed.parts.back().name);
-    if (!new_name_is_free(host_path)) return false;
-  }
+  if (!exists && use == PathUse::kExisting) return set_last_error(ENOENT), false;
   out->path = host_path;
   out->root = root;
   out->exists = exists;

@@ -137,4 +137,42 @@ INSTANTIATE_TEST_SUITE_P(Hookups, SecondRunTest, ::testing::ValuesIn(kHookups),
                            return std::string(param.param.name);
                          });
 
+// A second installer that makes the Flight Simulator's vtr.pth between the
+// first's look for it (not there yet) and the first's write of it: the first
+// writes over the file the second made, as a DOS program opens a file that
+// another has just made, and both runs end well.
+TEST(SecondRunTest, APointerMadeByASecondRunJustBeforeTheFirstWritesItIsWrittenOver) {
+  const Hookup& hookup = kHookups[0];
+  long looked = first_call(first_run_calls(hookup, 0), 0, "stat_path(/c/fs/VTR.PTH)");
+  ASSERT_NE(looked, 0) << "the first run never looked for its vtr.pth";
+
+  dos::MemoryHost memory;
+  lay_out(memory);
+  memory.set_input(hookup.answers);
+  dos::FailingHost host(memory, 0, ENOSPC);
+  int second_status = -1;
+  std::string second_output;
+  host.before_call(looked, [&] {
+    memory.set_input(hookup.second_answers);
+    std::size_t before = memory.output().size();
+    {
+      dos::Machine second(memory);
+      second.program_name = "install";
+      second_status = installer::run_install();
+    }
+    second_output = memory.output().substr(before);
+  });
+  int first_status = -1;
+  {
+    dos::Machine first(host);
+    first_status = installer::run_install();
+  }
+  EXPECT_EQ(first_status, 0) << memory.output();
+  EXPECT_EQ(second_status, 0) << second_output;
+  EXPECT_EQ(memory.file("/c/fs/VTR.PTH"), "c:\\vtr");
+  EXPECT_EQ(memory.file("/c/fs/config.fs3"),
+            "[config]\r\nc:\\vtr\\fsvtr.drv\r\nc:\\nav\\fsvtr.drv\r\n");
+  EXPECT_FALSE(memory.exists("/c/fs/VTR.PTH.lock"));
+}
+
 }  // namespace
