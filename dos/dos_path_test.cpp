@@ -457,30 +457,35 @@ TEST(PathOnAHostTest, AHostFailureIsReportedAsItIsNeverAsAMissingName) {
   // A disk error on the drive's root or on a folder on the way must not read
   // as "not found", nor an existing file as a new one: the installer creates
   // a configuration file it takes for missing, and would put a new one in
-  // place of the user's.
+  // place of the user's. Nor does a failed look for a new name read as a
+  // name taken.
   MemoryHost memory;
   memory.add_file("/c/fs/config.fs3", "[config]\r\n");
-  FailingHost counting(memory, 0, EIO);
-  long setup = 0;
-  {
-    MemoryMachine dos(counting, "/c");
-    setup = counting.calls();
-    HostPath found;
-    ASSERT_TRUE(resolve_path("c:\\fs\\config.fs3", PathUse::kExistingOrNew, &found));
-  }
-  ASSERT_GT(counting.calls(), setup);
-  for (long call = setup + 1; call <= counting.calls(); ++call) {
-    FailingHost failing(memory, call, EIO);
-    MemoryMachine dos(failing, "/c");
-    HostPath found;
-    set_last_error(0);
-    if (resolve_path("c:\\fs\\config.fs3", PathUse::kExistingOrNew, &found)) {
-      // The failed call was not needed to find the file.
-      EXPECT_TRUE(found.exists) << failing.failed_call();
-    } else {
-      EXPECT_EQ(last_error(), EIO) << failing.failed_call();
+  for (const char* dos_path : {"c:\\fs\\config.fs3", "c:\\fs\\vtr.pth"}) {
+    SCOPED_TRACE(dos_path);
+    const bool exists = std::string(dos_path).find("config") != std::string::npos;
+    FailingHost counting(memory, 0, EIO);
+    long setup = 0;
+    {
+      MemoryMachine dos(counting, "/c");
+      setup = counting.calls();
+      HostPath found;
+      ASSERT_TRUE(resolve_path(dos_path, PathUse::kExistingOrNew, &found));
     }
-    EXPECT_EQ(memory.error_output(), "") << "no drive message for a disk error";
+    ASSERT_GT(counting.calls(), setup);
+    for (long call = setup + 1; call <= counting.calls(); ++call) {
+      FailingHost failing(memory, call, EIO);
+      MemoryMachine dos(failing, "/c");
+      HostPath found;
+      set_last_error(0);
+      if (resolve_path(dos_path, PathUse::kExistingOrNew, &found)) {
+        // The failed call was not needed to find the file.
+        EXPECT_EQ(found.exists, exists) << failing.failed_call();
+      } else {
+        EXPECT_EQ(last_error(), EIO) << failing.failed_call();
+      }
+      EXPECT_EQ(memory.error_output(), "") << "no drive message for a disk error";
+    }
   }
 }
 
