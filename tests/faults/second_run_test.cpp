@@ -87,6 +87,36 @@ long first_call(const std::vector<std::string>& calls, long after, const std::st
   return 0;
 }
 
+// What two runs of the installer on one in-memory host did.
+struct TwoRuns {
+  int first_status = -1;
+  int second_status = -1;
+  std::string second_output;
+};
+
+// The first run of `hookup` on `memory`, laid out here, with call number
+// `fail_at` failing with ENOSPC (none for 0), and the second run of
+// `hookup`, whole, just before the first's call number `call`.
+TwoRuns run_two(dos::MemoryHost& memory, const Hookup& hookup, long fail_at, long call) {
+  lay_out(memory);
+  memory.set_input(hookup.answers);
+  dos::FailingHost host(memory, fail_at, ENOSPC);
+  TwoRuns runs;
+  host.before_call(call, [&] {
+    memory.set_input(hookup.second_answers);
+    std::size_t before = memory.output().size();
+    {
+      dos::Machine second(memory);
+      second.program_name = "install";
+      runs.second_status = installer::run_install();
+    }
+    runs.second_output = memory.output().substr(before);
+  });
+  dos::Machine first(host);
+  runs.first_status = installer::run_install();
+  return runs;
+}
+
 class SecondRunTest : public ::testing::TestWithParam<Hookup> {};
 
 TEST_P(SecondRunTest, ASecondInstallerBetweenTheReadAndTheChangeStopsAtTheFile) {
@@ -105,29 +135,10 @@ TEST_P(SecondRunTest, ASecondInstallerBetweenTheReadAndTheChangeStopsAtTheFile) 
   ASSERT_NE(change, 0) << "no " << hookup.change_call << " after the close";
 
   dos::MemoryHost memory;
-  lay_out(memory);
-  memory.set_input(hookup.answers);
-  dos::FailingHost host(memory, fail_at, ENOSPC);
-  int second_status = -1;
-  std::string second_output;
-  host.before_call(change, [&] {
-    memory.set_input(hookup.second_answers);
-    std::size_t before = memory.output().size();
-    {
-      dos::Machine second(memory);
-      second.program_name = "install";
-      second_status = installer::run_install();
-    }
-    second_output = memory.output().substr(before);
-  });
-  int first_status = -1;
-  {
-    dos::Machine first(host);
-    first_status = installer::run_install();
-  }
-  EXPECT_EQ(first_status, hookup.first_status);
-  EXPECT_EQ(second_status, 1) << second_output;
-  EXPECT_NE(second_output.find(hookup.stop), std::string::npos) << second_output;
+  TwoRuns runs = run_two(memory, hookup, fail_at, change);
+  EXPECT_EQ(runs.first_status, hookup.first_status);
+  EXPECT_EQ(runs.second_status, 1) << runs.second_output;
+  EXPECT_NE(runs.second_output.find(hookup.stop), std::string::npos) << runs.second_output;
   EXPECT_EQ(memory.file(hookup.config), hookup.after);
   EXPECT_FALSE(memory.exists(std::string(hookup.config) + ".lock"));
 }
@@ -147,28 +158,9 @@ TEST(SecondRunTest, APointerMadeByASecondRunJustBeforeTheFirstWritesItIsWrittenO
   ASSERT_NE(looked, 0) << "the first run never looked for its vtr.pth";
 
   dos::MemoryHost memory;
-  lay_out(memory);
-  memory.set_input(hookup.answers);
-  dos::FailingHost host(memory, 0, ENOSPC);
-  int second_status = -1;
-  std::string second_output;
-  host.before_call(looked, [&] {
-    memory.set_input(hookup.second_answers);
-    std::size_t before = memory.output().size();
-    {
-      dos::Machine second(memory);
-      second.program_name = "install";
-      second_status = installer::run_install();
-    }
-    second_output = memory.output().substr(before);
-  });
-  int first_status = -1;
-  {
-    dos::Machine first(host);
-    first_status = installer::run_install();
-  }
-  EXPECT_EQ(first_status, 0) << memory.output();
-  EXPECT_EQ(second_status, 0) << second_output;
+  TwoRuns runs = run_two(memory, hookup, 0, looked);
+  EXPECT_EQ(runs.first_status, 0) << memory.output();
+  EXPECT_EQ(runs.second_status, 0) << runs.second_output;
   EXPECT_EQ(memory.file("/c/fs/VTR.PTH"), "c:\\vtr");
   EXPECT_EQ(memory.file("/c/fs/config.fs3"),
             "[config]\r\nc:\\vtr\\fsvtr.drv\r\nc:\\nav\\fsvtr.drv\r\n");
