@@ -25,11 +25,22 @@
 #endif
 
 namespace dos {
+namespace {
 
 // Every signal whose default action ends the process and that can be
 // caught; SIGPIPE and SIGXFSZ are ignored from the start instead.
 constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+
+// The set of kEndingSignals.
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kEndingSignals) sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
 
 void RealHost::guard_standard_streams() {
   static bool done = false;
@@ -249,9 +260,8 @@ int RealHost::create_temp_file(const std::string& dir, const std::string& stem, 
   // The ending signals wait from the create to the registration: one that
   // came in between would end the run with the file made and unknown to
   // the clean-up.
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  for (int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+  sigset_t ending = ending_signals();
+  sigset_t before;
   sigprocmask(SIG_BLOCK, &ending, &before);
   int fd = mkostemp(buffer.data(), O_CLOEXEC);
   int error = errno;
@@ -564,8 +574,7 @@ void RealHost::sleep_ms(int milliseconds) {
 void RealHost::on_interrupt(void (*handler)(int signal)) {
   struct sigaction action = {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : kEndingSignals) sigaddset(&action.sa_mask, signal_number);
+  action.sa_mask = ending_signals();
   for (int signal_number : kEndingSignals) {
     // A signal the program was started to ignore stays ignored.
     struct sigaction before;

@@ -41,13 +41,15 @@ const char kFullRun[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
 
 bool have_strace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
 
-// The names in host folder `folder`, without reading any file (a FIFO among
-// them would not answer).
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
+// Whether host folder `folder` holds a name that starts with `prefix`
+// (false while there is no folder), found without opening any file (a FIFO
+// among them would not answer).
+bool holds_name_starting(const std::string& folder, const std::string& prefix) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+  }
+  return false;
 }
 
 // The pid of a child of process `parent`, or -1.
@@ -154,10 +156,7 @@ class ProbeTest : public InstallTest {
   // temporary file is there just before the fsync.
   pid_t start_held_at_fsync(const std::string& input, int milliseconds) {
     return start_held_at("fsync", 1, input, milliseconds, [this](pid_t) {
-      for (const std::string& name : names_in(sandbox_.path("c/fs"))) {
-        if (name.find("config.fs3.new-") == 0) return true;
-      }
-      return false;
+      return holds_name_starting(sandbox_.path("c/fs"), "config.fs3.new-");
     });
   }
 
@@ -263,13 +262,7 @@ TEST_F(ProbeTest, ASignalJustAsATemporaryFileIsMadeLeavesNoFileBehind) {
   fs::remove_all(sandbox_.path("c/VTR"));
   pid_t tracer = start_held_at(
       "openat", made, kAnswers, 2000,
-      [this](pid_t) {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(sandbox_.path("c/VTR"), error)) {
-          if (entry.path().filename().string().find(".new-") != std::string::npos) return true;
-        }
-        return false;
-      },
+      [this](pid_t) { return holds_name_starting(sandbox_.path("c/VTR"), "AREA01.VTR.new-"); },
       "delay_exit");
   pid_t installer = child_of(tracer);
   ASSERT_GT(installer, 0);
