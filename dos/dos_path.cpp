@@ -20,7 +20,7 @@ std::vector<std::string> split_host_path(Host& host, const std::string& path) {
   std::vector<std::string> parts;
   std::string part;
   for (char c : path) {
-    if (host.is_separator(c)) {
+    if (host.paths().is_separator(c)) {
       if (!part.empty()) parts.push_back(part);
       part.clear();
     } else {
@@ -287,7 +287,7 @@ Walk walk_folders(const std::string& root, const std::vector<PathPart>& parts, N
       }
       return Walk::kLastFree;
     }
-    *host_path = host.join(*host_path, found);
+    *host_path = host.paths().join(*host_path, found);
     if (last) break;
     // A folder on the way that the host cannot look at is its failure, not a
     // missing folder.
@@ -331,7 +331,7 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   Walk walk = walk_folders(root, parsed.parts, env.drives.name_style, &host_path);
   if (walk == Walk::kLastFree && use != PathUse::kExisting) {
     std::string folder = host_path;
-    host_path = current_machine().host().join(folder, parsed.parts.back().name);
+    host_path = current_machine().host().paths().join(folder, parsed.parts.back().name);
     if (!new_name_is_free(host_path)) {
       if (last_error() != EEXIST) return false;
       // Another program may have made the file since the folder was read

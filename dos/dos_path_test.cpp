@@ -10,9 +10,9 @@
 
 #include "dos/dos_error.h"
 #include "dos/file_system.h"
+#include "dos/host/host_wrapper.h"
 #include "dos/machine.h"
 #include "dos/testing/failing_host.h"
-#include "dos/testing/host_wrapper.h"
 #include "dos/testing/memory_host.h"
 #include "dos/testing/test_drives.h"
 

@@ -25,7 +25,7 @@ std::string trim_blanks(const std::string& text) {
 
 DriveMap default_map(const std::string& home) {
   DriveMap map;
-  if (!home.empty()) map.folders[2] = host().join(home, "dos");
+  if (!home.empty()) map.folders[2] = host().paths().join(home, "dos");
   return map;
 }
 
@@ -154,7 +154,7 @@ bool newer_version(const std::string& a, const std::string& b) {
 // The file `pattern` names: itself, or for a '*' in its name the file of
 // the newest version present. False when there is none.
 bool present_file(const std::string& pattern, std::string* file, FileInfo* info) {
-  std::string folder = host().parent_of(pattern);
+  std::string folder = host().paths().parent_of(pattern);
   std::string name = pattern.substr(std::min(pattern.size(), folder.size() + 1));
   std::string::size_type star = name.find('*');
   if (star == std::string::npos) {
@@ -176,7 +176,7 @@ bool present_file(const std::string& pattern, std::string* file, FileInfo* info)
     if (best.empty() || newer_version(version, best)) best = version;
   }
   if (best.empty()) return false;
-  *file = host().join(folder, prefix + best + suffix);
+  *file = host().paths().join(folder, prefix + best + suffix);
   return host().stat_path(*file, info);
 }
 
@@ -217,8 +217,8 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
       map.repeated_entries.push_back(entry);
       continue;
     }
-    if (!host().is_absolute(folder) && !start_folder.empty())
-      folder = host().join(start_folder, folder);
+    if (!host().paths().is_absolute(folder) && !start_folder.empty())
+      folder = host().paths().join(start_folder, folder);
     map.folders[drive] = folder;
   }
   return map;
@@ -232,8 +232,8 @@ DriveMap read_drive_map(const char* dosdrives, const std::string& home,
     // Entries always hold '='; a value without one names a configuration.
     if (value.empty() || value.find('=') != std::string::npos)
       return parse_drive_map(dosdrives, home, start_folder);
-    if (!host().is_absolute(value) && !start_folder.empty())
-      value = host().join(start_folder, value);
+    if (!host().paths().is_absolute(value) && !start_folder.empty())
+      value = host().paths().join(start_folder, value);
     return map_from_config(value, home);
   }
   // Of the installations that have a file, the user changed last the one of

@@ -26,7 +26,7 @@ constexpr unsigned kSetIdBits = 06000;
 // The name part of host path `path`.
 std::string base_name(Host& host, const std::string& path) {
   std::string::size_type at = path.size();
-  while (at > 0 && !host.is_separator(path[at - 1])) --at;
+  while (at > 0 && !host.paths().is_separator(path[at - 1])) --at;
   return path.substr(at);
 }
 
@@ -79,7 +79,7 @@ bool FileChange::begin(Host& host, const WriteTarget& target, bool synced,
 bool FileChange::make_temporary() {
   // The temporary name starts with the target's, so that a leftover after a
   // power cut is easy to place.
-  std::string folder = host_->parent_of(target_.path);
+  std::string folder = host_->paths().parent_of(target_.path);
   int fd = host_->create_temp_file(folder, base_name(*host_, target_.path) + ".new-", &temp_path_,
                                    &temp_ticket_);
   if (fd == -1) {

@@ -156,8 +156,8 @@ bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b, bool*
   if (a.exists != b.exists) return true;
   // A new name is the DOS name, in capitals, joined to the host path of its
   // existing folder; the folder may have been reached by two routes.
-  std::string folder_a = a.exists ? a.path : host().parent_of(a.path);
-  std::string folder_b = b.exists ? b.path : host().parent_of(b.path);
+  std::string folder_a = a.exists ? a.path : host().paths().parent_of(a.path);
+  std::string folder_b = b.exists ? b.path : host().paths().parent_of(b.path);
   if (a.path.substr(folder_a.size()) != b.path.substr(folder_b.size())) return true;
   FileInfo info_a;
   FileInfo info_b;

@@ -11,7 +11,7 @@
 
 #include "dos/console.h"
 #include "dos/dos_name.h"
-#include "dos/testing/host_wrapper.h"
+#include "dos/host/host_wrapper.h"
 
 namespace dos {
 namespace {
@@ -102,15 +102,15 @@ class ChangeWatch final : public HostWrapper {
 
   // `path` with no separators at its end, as the folders are held by.
   std::string trimmed(std::string path) {
-    while (path.size() > 1 && is_separator(path.back())) path.pop_back();
+    while (path.size() > 1 && paths().is_separator(path.back())) path.pop_back();
     return path;
   }
-  std::string folder_of(const std::string& path) { return parent_of(trimmed(path)); }
+  std::string folder_of(const std::string& path) { return paths().parent_of(trimmed(path)); }
   std::string name_of(const std::string& path) {
     std::string whole = trimmed(path);
-    std::string folder = parent_of(whole);
+    std::string folder = paths().parent_of(whole);
     std::size_t start = folder.size();
-    while (start < whole.size() && is_separator(whole[start])) ++start;
+    while (start < whole.size() && paths().is_separator(whole[start])) ++start;
     return whole.substr(start);
   }
   void forget(const std::string& dir) {
@@ -122,7 +122,7 @@ class ChangeWatch final : public HostWrapper {
     std::string top = trimmed(path);
     for (auto it = folders_.lower_bound(top);
          it != folders_.end() && it->first.compare(0, top.size(), top) == 0;) {
-      bool below = it->first.size() == top.size() || is_separator(it->first[top.size()]);
+      bool below = it->first.size() == top.size() || paths().is_separator(it->first[top.size()]);
       it = below ? folders_.erase(it) : std::next(it);
     }
   }

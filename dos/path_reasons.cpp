@@ -98,7 +98,7 @@ std::string path_failure_reason(std::string_view dos_path, int error) {
   std::vector<std::string> host_names;
   if (!typed.from_root && drive == env.current_drive) host_names = env.current_dir;
   std::string dir = root;
-  for (const std::string& name : host_names) dir = host.join(dir, name);
+  for (const std::string& name : host_names) dir = host.paths().join(dir, name);
   bool relative = !typed.from_root;
   std::string shown_dir =
       drive >= 0 && !relative ? letter_of(drive) + ":\\" : std::string("the current folder");
@@ -138,7 +138,7 @@ std::string path_failure_reason(std::string_view dos_path, int error) {
       }
       return reason;
     }
-    dir = host.join(dir, found);
+    dir = host.paths().join(dir, found);
     shown_dir = relative && shown_dir == "the current folder"
                     ? wanted
                     : shown_dir + (shown_dir.back() == '\\' ? "" : "\\") + wanted;

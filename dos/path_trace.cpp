@@ -43,9 +43,9 @@ std::string start_problem(std::string_view drive_text, int error) {
 std::string host_path_in_full(std::string_view host_path) {
   Host& host = current_machine().host();
   std::string path(host_path);
-  if (host.is_absolute(path)) return shown_host_path(path);
+  if (host.paths().is_absolute(path)) return shown_host_path(path);
   std::string current = host.current_dir();
-  return shown_host_path(current.empty() ? path : host.join(current, path));
+  return shown_host_path(current.empty() ? path : host.paths().join(current, path));
 }
 
 DosPathTrace trace_dos_path(std::string_view dos_path) {

@@ -18,7 +18,7 @@ std::string others_link_on_the_way(Host& host, const HostPath& target, unsigned*
   std::string name;
   auto look = [&]() -> bool {
     if (name.empty()) return false;
-    on_the_way = host.join(on_the_way, name);
+    on_the_way = host.paths().join(on_the_way, name);
     name.clear();
     FileInfo info;
     if (!host.link_info(on_the_way, &info) || !info.is_link || info.owner == 0) return false;
@@ -26,7 +26,7 @@ std::string others_link_on_the_way(Host& host, const HostPath& target, unsigned*
     return true;
   };
   for (char c : rest) {
-    if (!host.is_separator(c)) {
+    if (!host.paths().is_separator(c)) {
       name += c;
     } else if (look()) {
       return on_the_way;

@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(use == dos::PathUse::kExistingOrNew, "a new name where it must exist");
     FUZZ_CHECK(!host.stat_path(found.path, &info), found.path + " said to be new");
     FUZZ_CHECK(names.size() > root_names.size(), "the drive's root itself is new");
-    FUZZ_CHECK(host.stat_path(host.parent_of(found.path), &info) && info.is_dir,
+    FUZZ_CHECK(host.stat_path(host.paths().parent_of(found.path), &info) && info.is_dir,
                found.path + " is new in no existing folder");
   }
   return 0;

@@ -78,6 +78,25 @@ inline constexpr HostConventions kPosixConventions{
 inline constexpr HostConventions kWindowsConventions{
     HostFamily::kWindows, "\r\n", {"C:\\Users\\you\\dos", "D:\\", "C:\\path\\to\\folder"}};
 
+// How a host writes its paths, which follows from its family: a POSIX path
+// splits at '/' alone, a Windows path at '\' and '/' too, and a Windows
+// drive's root (C:\) is a folder of its own.
+struct HostPaths {
+  HostFamily family;
+
+  // Whether `c` separates the names of a host path.
+  bool is_separator(char c) const;
+
+  // `dir` and `name` joined with the host's separator.
+  std::string join(const std::string& dir, const std::string& name) const;
+
+  // The folder part of `path` (everything before its last separator).
+  std::string parent_of(const std::string& path) const;
+
+  // Whether `path` is an absolute host path.
+  bool is_absolute(const std::string& path) const;
+};
+
 // How copy_data ended.
 enum class CopyResult { kDone, kNotOffered, kFailed };
 
@@ -135,6 +154,9 @@ class Host {
   // The host's conventions.
   virtual const HostConventions& conventions() = 0;
 
+  // How the host writes its paths.
+  HostPaths paths() { return HostPaths{conventions().family}; }
+
   // The names in folder `dir` in the order the host lists them, "." and
   // ".." among them where the host lists them: DOSBox reads a folder so, and
   // the names it makes up depend on that order.
@@ -147,23 +169,11 @@ class Host {
   // (FAT, network shares) or the host cannot tell.
   virtual bool folder_clock(const std::string& dir, FolderClock* clock) = 0;
 
-  // Whether `c` separates the names of a host path.
-  virtual bool is_separator(char c) = 0;
-
-  // `dir` and `name` joined with the host's separator.
-  virtual std::string join(const std::string& dir, const std::string& name) = 0;
-
-  // The folder part of `path` (everything before its last separator).
-  virtual std::string parent_of(const std::string& path) = 0;
-
   // The current folder, or "" if it cannot be read.
   virtual std::string current_dir() = 0;
 
   // `path` with links and dots resolved, or "" if it does not exist.
   virtual std::string real_path(const std::string& path) = 0;
-
-  // Whether `path` is an absolute host path.
-  virtual bool is_absolute(const std::string& path) = 0;
 
   // The user's home folder, or "" if the host has none set.
   virtual std::string home_dir() = 0;
@@ -292,12 +302,8 @@ class RealHost final : public Host {
   const HostConventions& conventions() override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool folder_clock(const std::string& dir, FolderClock* clock) override;
-  bool is_separator(char c) override;
-  std::string join(const std::string& dir, const std::string& name) override;
-  std::string parent_of(const std::string& path) override;
   std::string current_dir() override;
   std::string real_path(const std::string& path) override;
-  bool is_absolute(const std::string& path) override;
   std::string home_dir() override;
   bool get_env(const char* name, std::string* value) override;
   int open_file(const std::string& path, OpenFlags flags) override;

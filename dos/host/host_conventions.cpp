@@ -12,25 +12,27 @@ std::vector<std::vector<std::string>> posix_files(Host& host) {
   std::string config_home;
   if (!host.get_env("XDG_CONFIG_HOME", &config_home) || config_home.empty() ||
       config_home[0] != '/')
-    config_home = home.empty() ? "" : host.join(home, ".config");
+    config_home = home.empty() ? "" : host.paths().join(home, ".config");
   std::vector<std::vector<std::string>> files;
   if (!home.empty()) {
-    std::string dosbox = host.join(home, ".dosbox");
-    files.push_back({host.join(dosbox, "dosbox-0.74-3.conf"),
-                     host.join(dosbox, "dosbox-0.74-2.conf"),
-                     host.join(dosbox, "dosbox-0.74.conf")});
+    std::string dosbox = host.paths().join(home, ".dosbox");
+    files.push_back({host.paths().join(dosbox, "dosbox-0.74-3.conf"),
+                     host.paths().join(dosbox, "dosbox-0.74-2.conf"),
+                     host.paths().join(dosbox, "dosbox-0.74.conf")});
   }
   if (!config_home.empty())
-    files.push_back({host.join(host.join(config_home, "dosbox"), "dosbox-staging.conf")});
+    files.push_back(
+        {host.paths().join(host.paths().join(config_home, "dosbox"), "dosbox-staging.conf")});
   if (!home.empty()) {
-    files.push_back({host.join(home,
-                               ".var/app/io.github.dosbox-staging/config/dosbox/"
-                               "dosbox-staging.conf")});
+    files.push_back({host.paths().join(home,
+                                       ".var/app/io.github.dosbox-staging/config/dosbox/"
+                                       "dosbox-staging.conf")});
   }
   if (!config_home.empty()) {
-    std::string dosbox_x = host.join(config_home, "dosbox-x");
-    files.push_back({host.join(dosbox_x, "dosbox-x.conf"), host.join(dosbox_x, "dosbox.conf"),
-                     host.join(dosbox_x, "dosbox-x-*.conf")});
+    std::string dosbox_x = host.paths().join(config_home, "dosbox-x");
+    files.push_back({host.paths().join(dosbox_x, "dosbox-x.conf"),
+                     host.paths().join(dosbox_x, "dosbox.conf"),
+                     host.paths().join(dosbox_x, "dosbox-x-*.conf")});
   }
   return files;
 }
@@ -42,19 +44,47 @@ std::vector<std::vector<std::string>> windows_files(Host& host) {
   std::vector<std::vector<std::string>> files;
   std::string local;
   if (host.get_env("LOCALAPPDATA", &local) && !local.empty()) {
-    std::string dosbox = host.join(local, "DOSBox");
-    std::string dosbox_x = host.join(local, "DOSBox-X");
-    files.push_back({host.join(dosbox, "dosbox-0.74-3.conf"),
-                     host.join(dosbox, "dosbox-0.74-2.conf"),
-                     host.join(dosbox, "dosbox-0.74.conf")});
-    files.push_back({host.join(dosbox, "dosbox-staging.conf")});
-    files.push_back({host.join(dosbox_x, "dosbox-x.conf"), host.join(dosbox_x, "dosbox.conf"),
-                     host.join(dosbox_x, "dosbox-x-*.conf")});
+    std::string dosbox = host.paths().join(local, "DOSBox");
+    std::string dosbox_x = host.paths().join(local, "DOSBox-X");
+    files.push_back({host.paths().join(dosbox, "dosbox-0.74-3.conf"),
+                     host.paths().join(dosbox, "dosbox-0.74-2.conf"),
+                     host.paths().join(dosbox, "dosbox-0.74.conf")});
+    files.push_back({host.paths().join(dosbox, "dosbox-staging.conf")});
+    files.push_back({host.paths().join(dosbox_x, "dosbox-x.conf"),
+                     host.paths().join(dosbox_x, "dosbox.conf"),
+                     host.paths().join(dosbox_x, "dosbox-x-*.conf")});
   }
   return files;
 }
 
 }  // namespace
+
+bool HostPaths::is_separator(char c) const {
+  return c == '/' || (family == HostFamily::kWindows && c == '\\');
+}
+
+std::string HostPaths::join(const std::string& dir, const std::string& name) const {
+  if (dir.empty()) return name;
+  if (is_separator(dir.back())) return dir + name;
+  return dir + (family == HostFamily::kWindows ? "\\" : "/") + name;
+}
+
+std::string HostPaths::parent_of(const std::string& path) const {
+  std::string::size_type slash = path.find_last_of(family == HostFamily::kWindows ? "/\\" : "/");
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return path.substr(0, 1);
+  // A Windows root keeps its separator: the parent of C:\x is C:\, not C:,
+  // which would be the current folder of drive C.
+  if (family == HostFamily::kWindows && slash == 2 && path[1] == ':') return path.substr(0, 3);
+  return path.substr(0, slash);
+}
+
+bool HostPaths::is_absolute(const std::string& path) const {
+  if (!path.empty() && is_separator(path[0])) return true;
+  if (family != HostFamily::kWindows || path.size() < 2 || path[1] != ':') return false;
+  char letter = path[0];
+  return (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+}
 
 std::string shell_setting(Host& host, const std::string& name, const std::string& value) {
   // cmd.exe keeps quotes in the value, so its example has none.

@@ -164,21 +164,6 @@ bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names)
   return true;
 }
 
-bool RealHost::is_separator(char c) { return c == '/'; }
-
-std::string RealHost::join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
-std::string RealHost::parent_of(const std::string& path) {
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string RealHost::current_dir() {
   // A larger buffer would only postpone the failure: no call takes a path
   // longer than PATH_MAX, so nothing in such a folder can be reached by its
@@ -194,8 +179,6 @@ std::string RealHost::real_path(const std::string& path) {
   if (realpath(path.c_str(), buffer) == nullptr) return "";
   return buffer;
 }
-
-bool RealHost::is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 const HostConventions& RealHost::conventions() { return kPosixConventions; }
 
@@ -253,7 +236,7 @@ bool RealHost::can_write(const std::string& path) { return access(path.c_str(), 
 
 int RealHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
                                int* exit_ticket) {
-  std::string pattern = join(dir, stem + "XXXXXX");
+  std::string pattern = paths().join(dir, stem + "XXXXXX");
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   *exit_ticket = -1;
@@ -281,7 +264,8 @@ int RealHost::create_scratch_file() {
 #endif
   // Elsewhere a temporary file of the system's, unnamed at once.
   const char* dir = std::getenv("TMPDIR");
-  std::string pattern = join(dir != nullptr && dir[0] != '\0' ? dir : "/tmp", "vantrel-XXXXXX");
+  std::string pattern =
+      paths().join(dir != nullptr && dir[0] != '\0' ? dir : "/tmp", "vantrel-XXXXXX");
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   int fd = mkstemp(buffer.data());

@@ -204,7 +204,7 @@ bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
 
 bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   std::wstring pattern;
-  if (!to_wide(join(dir, "*"), &pattern)) return false;
+  if (!to_wide(paths().join(dir, "*"), &pattern)) return false;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   names->clear();
@@ -218,23 +218,6 @@ bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names)
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return true;
-}
-
-bool RealHost::is_separator(char c) { return separates(c); }
-
-std::string RealHost::join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (separates(dir.back())) return dir + name;
-  return dir + "\\" + name;
-}
-
-std::string RealHost::parent_of(const std::string& path) {
-  std::string::size_type slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return ".";
-  // The root keeps its separator: the parent of C:\x is C:\, not C:, which
-  // would be the current folder of drive C.
-  if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
-  return path.substr(0, slash);
 }
 
 std::string RealHost::current_dir() {
@@ -268,12 +251,6 @@ std::string RealHost::real_path(const std::string& path) {
     buffer = buffer.substr(local.size());
   }
   return to_utf8(buffer);
-}
-
-bool RealHost::is_absolute(const std::string& path) {
-  if (!path.empty() && separates(path[0])) return true;
-  return path.size() >= 2 && path[1] == ':' &&
-         ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
 
 const HostConventions& RealHost::conventions() { return kWindowsConventions; }
@@ -343,7 +320,7 @@ int RealHost::create_temp_file(const std::string& dir, const std::string& stem, 
       value = value * 6364136223846793005ull + 1442695040888963407ull;
       name += kDigits[(value >> 33) % 36];
     }
-    std::string candidate = join(dir, name);
+    std::string candidate = paths().join(dir, name);
     std::wstring wide;
     if (!to_wide(candidate, &wide)) return -1;
     int fd = _wopen(wide.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/testing/host_wrapper.h"
+#include "dos/host/host_wrapper.h"
 
 namespace dos {
 

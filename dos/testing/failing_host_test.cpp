@@ -15,7 +15,7 @@ namespace {
 
 // Opens, writes and closes /f: four counted calls (the join is not one).
 bool write_f(Host& host, const std::string& bytes) {
-  int fd = host.open_file(host.join("/", "f"), OpenFlags::kWriteTruncate);
+  int fd = host.open_file(host.paths().join("/", "f"), OpenFlags::kWriteTruncate);
   if (fd == -1) return false;
   bool ok = host.write_file(fd, bytes.data(), bytes.size());
   FileInfo info;

@@ -260,19 +260,6 @@ bool MemoryHost::list_dir(const std::string& dir, std::vector<std::string>* name
   return true;
 }
 
-std::string MemoryHost::join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
-std::string MemoryHost::parent_of(const std::string& path) {
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string MemoryHost::real_path(const std::string& path) {
   std::string normal;
   std::string_view key = key_of(path, &normal);
@@ -282,8 +269,6 @@ std::string MemoryHost::real_path(const std::string& path) {
   }
   return std::string(key);
 }
-
-bool MemoryHost::is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 bool MemoryHost::get_env(const char* name, std::string* value) {
   auto it = env_.find(name);

@@ -82,12 +82,8 @@ class MemoryHost final : public Host {
   const HostConventions& conventions() override { return kPosixConventions; }
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool folder_clock(const std::string& dir, FolderClock* clock) override;
-  bool is_separator(char c) override { return c == '/'; }
-  std::string join(const std::string& dir, const std::string& name) override;
-  std::string parent_of(const std::string& path) override;
   std::string current_dir() override { return current_dir_; }
   std::string real_path(const std::string& path) override;
-  bool is_absolute(const std::string& path) override;
   std::string home_dir() override { return home_dir_; }
   bool get_env(const char* name, std::string* value) override;
   int open_file(const std::string& path, OpenFlags flags) override;

@@ -43,9 +43,9 @@ std::string outcome(bool ok) {
 // Lays out folder d with file f ("abc"), and the empty folder e, under
 // `root` of `host`.
 void lay_out(Host& host, const std::string& root) {
-  host.make_dir(host.join(root, "d"));
-  host.make_dir(host.join(root, "e"));
-  int fd = host.open_file(host.join(root, "d/f"), OpenFlags::kWriteTruncate);
+  host.make_dir(host.paths().join(root, "d"));
+  host.make_dir(host.paths().join(root, "e"));
+  int fd = host.open_file(host.paths().join(root, "d/f"), OpenFlags::kWriteTruncate);
   host.write_file(fd, "abc", 3);
   host.close_file(fd);
 }

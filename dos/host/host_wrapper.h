@@ -1,8 +1,8 @@
 // HostWrapper, a host that passes every call to another host: the base of
-// a test host that changes only some calls (FailingHost), as leveldb's
-// EnvWrapper is.
-#ifndef VANTREL_DOS_TESTING_HOST_WRAPPER_H_
-#define VANTREL_DOS_TESTING_HOST_WRAPPER_H_
+// a host that changes only some calls, such as the machine's watch on the
+// run's own changes, the dry run's host and the failing host of the tests.
+#ifndef VANTREL_DOS_HOST_HOST_WRAPPER_H_
+#define VANTREL_DOS_HOST_HOST_WRAPPER_H_
 
 #include <string>
 #include <vector>
@@ -33,14 +33,8 @@ class HostWrapper : public Host {
   bool folder_clock(const std::string& dir, FolderClock* clock) override {
     return target_.folder_clock(dir, clock);
   }
-  bool is_separator(char c) override { return target_.is_separator(c); }
-  std::string join(const std::string& dir, const std::string& name) override {
-    return target_.join(dir, name);
-  }
-  std::string parent_of(const std::string& path) override { return target_.parent_of(path); }
   std::string current_dir() override { return target_.current_dir(); }
   std::string real_path(const std::string& path) override { return target_.real_path(path); }
-  bool is_absolute(const std::string& path) override { return target_.is_absolute(path); }
   std::string home_dir() override { return target_.home_dir(); }
   bool get_env(const char* name, std::string* value) override {
     return target_.get_env(name, value);
@@ -101,4 +95,4 @@ class HostWrapper : public Host {
 
 }  // namespace dos
 
-#endif  // VANTREL_DOS_TESTING_HOST_WRAPPER_H_
+#endif  // VANTREL_DOS_HOST_HOST_WRAPPER_H_
