@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos/dos_file.h"
+#include "dos/file_change.h"
 #include "dos/host/host.h"
 #include "dos/machine.h"
 #include "generator/fix_database.h"
@@ -99,9 +100,11 @@ void BM_ReadAndWriteDatabase(benchmark::State& state) {
   Fixes fixes;
   for (auto _ : state) {
     fixes.read();
-    dos::DosFile output;
-    if (!output.open("MINE.VTR", dos::OpenMode::kWrite, dos::DataMode::kBinary) ||
-        !vtr::write_fix_database(output, fixes.table.get(), fixes.data) || !output.close()) {
+    dos::FileChange change;
+    dos::DosFile* output =
+        change.lock("MINE.VTR") ? change.write_anew(dos::DataMode::kBinary) : nullptr;
+    if (output == nullptr || !vtr::write_fix_database(*output, fixes.table.get(), fixes.data) ||
+        !change.commit()) {
       std::abort();
     }
   }

@@ -21,7 +21,17 @@ constexpr int kChangedWhileCopied = -2;
 int last_error();
 
 // Records `code` as the last error; the layer calls it on every failure.
+// The reason of an earlier failure goes.
 void set_last_error(int code);
+
+// Records `code` as the last error with `reason`, the words that say why
+// the layer failed where the code alone would not (another run's lock, a
+// link a run as root does not follow): the caller that tells the user about
+// the failure tells the reason with it.
+void set_last_error(int code, std::string reason);
+
+// The reason recorded with the last error, "" when there is none.
+const std::string& last_reason();
 
 // The text for `code` as the DOS C runtime prints it, the same on every host
 // and in every locale for the errors the programs can meet.

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "dos/copy_loop.h"
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
-#include "dos/file_lock.h"
 #include "dos/machine.h"
 #include "dos/write_target.h"
 
@@ -31,34 +31,19 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // buffered: copying them through the buffer would gain nothing.
 constexpr std::size_t kDirectWriteSize = 4 * 1024;
 constexpr unsigned char kCtrlZ = 0x1A;
-// A copy between two files moves this much at a time, through the machine's
-// copy block.
-constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
-
-// nullptr when the memory cannot be had; the next copy tries again.
-unsigned char* copy_block() {
-  std::unique_ptr<unsigned char[]>& block = current_machine().copy_block;
-  if (!block) block.reset(new (std::nothrow) unsigned char[kCopyBlockSize]);
-  return block.get();
-}
 
 }  // namespace
 
 DosFile::DosFile() = default;
 
 DosFile::~DosFile() {
-  if (!is_open()) return;
-  if (change_.active()) {
-    discard();
-  } else {
-    close();
-  }
+  if (is_open()) close();
 }
 
 void DosFile::reset() {
   fd_ = -1;
   text_ = readable_ = writable_ = dropped_ctrl_z_ = false;
-  locked_path_.clear();
+  owns_fd_ = true;
   forget_buffer();
   at_end_ = text_ended_ = false;
   error_ = 0;
@@ -89,10 +74,6 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
     case OpenMode::kUpdate:
       opened = open_for_update(dos_path);
       break;
-    case OpenMode::kWrite:
-    case OpenMode::kReplace:
-      opened = open_for_new_content(dos_path, mode == OpenMode::kReplace);
-      break;
   }
   if (!opened) {
     reset();
@@ -103,6 +84,23 @@ bool DosFile::open(std::string_view dos_path, OpenMode mode, DataMode data) {
   if (writable_ && !take_buffer()) {
     discard();
     set_last_error(ENOMEM);
+    return false;
+  }
+  return true;
+}
+
+bool DosFile::open_descriptor(Host& host, int fd, DataMode data) {
+  if (is_open()) discard();
+  reset();
+  host_ = &host;
+  fd_ = fd;
+  owns_fd_ = false;
+  text_ = data == DataMode::kText;
+  writable_ = true;
+  // As at any open for writing: a run out of memory fails before anything
+  // is written.
+  if (!take_buffer()) {
+    reset();
     return false;
   }
   return true;
@@ -151,8 +149,6 @@ bool DosFile::open_for_update(std::string_view dos_path) {
     set_last_error(target.exists ? EINVAL : ENOENT);
     return false;
   }
-  if (!lock_host_file(target.path)) return false;
-  locked_path_ = target.path;
   fd_ = host_->open_file(target.path, OpenFlags::kReadWrite);
   int error = errno;
   if (fd_ != -1 && text_ && !drop_final_ctrl_z()) {
@@ -162,33 +158,8 @@ bool DosFile::open_for_update(std::string_view dos_path) {
     host_->close_file(fd_);
     fd_ = -1;
   }
-  if (fd_ == -1) {
-    unlock();
-    set_last_error(error);
-  }
+  if (fd_ == -1) set_last_error(error);
   return fd_ != -1;
-}
-
-bool DosFile::open_for_new_content(std::string_view dos_path, bool synced) {
-  WriteTarget target;
-  if (!find_write_target(dos_path, PathUse::kExistingOrNew, &target)) return false;
-  if (target.exists && !target.info.is_regular) {
-    // Writing a new content to a device (or a FIFO) goes to it as it is:
-    // there is no old content to keep, and nothing to lock.
-    if (synced) {
-      set_last_error(EINVAL);
-      return false;
-    }
-    fd_ = host_->open_file(target.path, OpenFlags::kWriteTruncate);
-    if (fd_ == -1) set_last_error(errno);
-    return fd_ != -1;
-  }
-  if (!change_.begin(*host_, target, synced, std::string(dos_path))) {
-    set_last_error(errno);
-    return false;
-  }
-  fd_ = change_.fd();
-  return true;
 }
 
 bool DosFile::drop_final_ctrl_z() {
@@ -215,6 +186,16 @@ bool DosFile::size(std::uint64_t* bytes) const {
   return true;
 }
 
+bool DosFile::mode(unsigned* bits) const {
+  FileInfo info;
+  if (!is_open() || !host_->file_info(fd_, &info)) {
+    set_last_error(is_open() ? errno : EBADF);
+    return false;
+  }
+  *bits = info.mode;
+  return true;
+}
+
 bool DosFile::is_regular_file() const {
   if (!is_open()) return false;
   FileInfo info;
@@ -237,6 +218,10 @@ bool DosFile::is_same_file_as(std::string_view dos_path) const {
 }
 
 bool DosFile::copy_from(DosFile& source) {
+  if (text_ || source.text_ || source.state_ != State::kIdle) {
+    record_error(EINVAL);
+    return false;
+  }
   if (state_ != State::kWriting && !start_writing()) return false;
   if (!flush()) return false;
   FileInfo at_start;
@@ -244,40 +229,31 @@ bool DosFile::copy_from(DosFile& source) {
     source.record_error(errno);
     return false;
   }
-  // A copy is never readable by more users than its source.
-  if (change_.active()) change_.limit_readers_to(at_start.mode);
   std::uint64_t copied = 0;
-  CopyResult result = CopyResult::kNotOffered;
-  if (!text_ && !source.text_ && source.state_ == State::kIdle) {
-    result = host_->copy_data(source.fd_, fd_);
-    if (result == CopyResult::kFailed) {
+  CopyResult result = host_->copy_data(source.fd_, fd_);
+  if (result == CopyResult::kFailed) {
+    record_error(errno);
+    return false;
+  }
+  if (result == CopyResult::kDone) {
+    FileInfo written;
+    if (!host_->file_info(fd_, &written)) {
       record_error(errno);
       return false;
     }
-    if (result == CopyResult::kDone) {
-      source.at_end_ = true;
-      FileInfo written;
-      if (!host_->file_info(fd_, &written)) {
-        record_error(errno);
-        return false;
-      }
-      copied = written.size;
-    }
-  }
-  if (result == CopyResult::kNotOffered) {
-    unsigned char* block = copy_block();
-    if (block == nullptr) {
-      record_error(ENOMEM);
+    copied = written.size;
+  } else {
+    CopyRest rest = copy_rest(*host_, source.fd_, fd_, &copied);
+    if (rest == CopyRest::kReadFailed) {
+      source.record_error(errno);
       return false;
     }
-    for (;;) {
-      std::size_t got = source.read(block, kCopyBlockSize);
-      if (got > 0 && !write(block, got)) return false;
-      copied += got;
-      if (got < kCopyBlockSize) break;
+    if (rest != CopyRest::kDone) {
+      record_error(errno);
+      return false;
     }
-    if (source.error() != 0) return false;
   }
+  source.at_end_ = true;
   // A source that grew or shrank while it was copied gives a torn copy.
   FileInfo at_end;
   if (!host_->file_info(source.fd_, &at_end)) {
@@ -552,21 +528,11 @@ bool DosFile::close() {
     return false;
   }
   flush();
-  if (change_.active()) {
-    fd_ = -1;
-    if (error_ != 0) {
-      change_.abandon();
-    } else if (!change_.commit()) {
-      record_error(errno);
-    }
-  } else {
-    int fd = fd_;
-    fd_ = -1;
-    if (!host_->close_file(fd)) record_error(errno);
-  }
+  int fd = fd_;
+  fd_ = -1;
+  if (owns_fd_ && !host_->close_file(fd)) record_error(errno);
   buffer_.reset();
   forget_buffer();
-  unlock();
   bool ok = error_ == 0;
   if (!ok) set_last_error(error_);
   return ok;
@@ -574,21 +540,10 @@ bool DosFile::close() {
 
 void DosFile::discard() {
   if (!is_open()) return;
-  if (change_.active()) {
-    change_.abandon();
-  } else {
-    host_->close_file(fd_);
-  }
+  if (owns_fd_) host_->close_file(fd_);
   fd_ = -1;
   buffer_.reset();
   forget_buffer();
-  unlock();
-}
-
-void DosFile::unlock() {
-  if (locked_path_.empty()) return;
-  unlock_host_file(locked_path_);
-  locked_path_.clear();
 }
 
 }  // namespace dos

@@ -20,28 +20,18 @@
 #include <string>
 #include <string_view>
 
-#include "dos/file_change.h"
+#include "dos/host/host.h"
 
 namespace dos {
 
-class Host;
-
-// How a file is opened (the fopen modes "r", "w", "r+", and a safe
-// replacement of a file's whole content).
-//
-// Every mode but kRead holds the file's lock (file_lock.h) while the stream
-// is open and finds its file as find_write_target() does, and refuses a
-// file that is not a plain one (a FIFO, a device), except kWrite, which
-// writes to such a file as it is.
+// How a file is opened: the fopen modes "r" and "r+". A new content of a
+// whole file is written through a FileChange (file_change.h) instead.
 enum class OpenMode {
   kRead,  // existing file, reading
-  // Create or truncate, writing: the new content is a FileChange
-  // (file_change.h) that close() commits, without waiting for the disk.
-  kWrite,
-  kUpdate,  // existing file, reading and writing, in place
-  // The same as kWrite, but close() puts the new content in place only once
-  // it is on the disk: for a file whose loss would cost the user work.
-  kReplace,
+  // Existing plain file, reading and writing, in place; it is found as
+  // find_write_target() finds it. Whoever opens a file so holds its lock
+  // (file_lock.h) for as long as the edit lasts.
+  kUpdate,
 };
 
 // Whether the stream translates DOS text or passes bytes unchanged.
@@ -62,6 +52,11 @@ class DosFile {
   // the existing entry. On failure sets the last error and returns false.
   bool open(std::string_view dos_path, OpenMode mode, DataMode data);
 
+  // Opens a stream on `host`'s descriptor `fd`, which stays its caller's:
+  // close() flushes and reports, but leaves the descriptor open. For the
+  // new content of a FileChange, written from the descriptor's position.
+  bool open_descriptor(Host& host, int fd, DataMode data);
+
   // Opens the existing file at host path `host_path` (a relative one from
   // the current folder) for reading, as kRead does: for a tool run on the
   // host whose user names host files. On failure sets the last error and
@@ -78,6 +73,9 @@ class DosFile {
   // with the last error set when the host cannot tell.
   bool is_regular_file() const;
 
+  // Sets *bits to the open file's permission bits.
+  bool mode(unsigned* bits) const;
+
   // Whether `dos_path` names an existing file that is the one this stream
   // has open (the same host file, whatever the case or form of the path).
   bool is_same_file_as(std::string_view dos_path) const;
@@ -86,11 +84,11 @@ class DosFile {
   // Ctrl-Z.
   bool dropped_ctrl_z() const { return dropped_ctrl_z_; }
 
-  // Writes all that `source` has left to read. Between two binary streams
-  // just opened, the host copies (or shares) the blocks itself. A new
-  // content made this way gets no read permission that the source lacks. A
+  // Writes all of `source`, a binary stream just opened, to this binary
+  // stream: the host copies (or shares) the blocks itself where it can. A
   // failure of the source (its read, or a size that changed while it was
-  // copied: kChangedWhileCopied) is the source's error(), any other this stream's.
+  // copied: kChangedWhileCopied) is the source's error(), any other this
+  // stream's.
   bool copy_from(DosFile& source);
 
   // Reads a line as fgets() does: at most size - 1 characters, up to and
@@ -132,13 +130,10 @@ class DosFile {
   int error() const { return error_; }
 
   // Flushes and closes; false if any read, write, flush or close failed
-  // (error() and the last error tell which). For kReplace, true means the new
-  // content is in place.
+  // (error() and the last error tell which).
   bool close();
 
-  // Closes without keeping the work: for a new content the old file stays
-  // and the temporary file is removed; other streams are closed with errors
-  // ignored.
+  // Closes with errors ignored, dropping what is still buffered.
   void discard();
 
  private:
@@ -147,7 +142,6 @@ class DosFile {
   bool open_for_reading(std::string_view dos_path);
   bool open_host_path_for_reading(const std::string& host_path);
   bool open_for_update(std::string_view dos_path);
-  bool open_for_new_content(std::string_view dos_path, bool synced);
 
   // For a text stream opened for update: drops a Ctrl-Z that is the last
   // byte. False, with errno set, when the file's end cannot be read or cut.
@@ -164,7 +158,6 @@ class DosFile {
   bool start_writing();
   void record_error(int code);
   void reset();
-  void unlock();
 
   Host* host_ = nullptr;  // the current machine's host at the open
   int fd_ = -1;
@@ -172,8 +165,7 @@ class DosFile {
   bool readable_ = false;
   bool writable_ = false;
   bool dropped_ctrl_z_ = false;
-  FileChange change_;        // the new content of kWrite and kReplace
-  std::string locked_path_;  // kUpdate: the host file whose lock the stream holds
+  bool owns_fd_ = true;  // false for open_descriptor()
 
   State state_ = State::kIdle;
   std::unique_ptr<unsigned char[]> buffer_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/file_change.h"
 #include "dos/file_system.h"
 #include "dos/testing/test_drives.h"
 
@@ -154,15 +155,17 @@ TEST_F(FileTest, BinaryModeReadsLinesUpToTheirLineFeed) {
 
 TEST_F(FileTest, BinaryWritesOfAnySizeKeepEveryByte) {
   std::string expected;
-  DosFile file;
-  ASSERT_TRUE(file.open("out.bin", OpenMode::kWrite, DataMode::kBinary));
+  FileChange change;
+  ASSERT_TRUE(change.lock("out.bin"));
+  DosFile* file = change.write_anew(DataMode::kBinary);
+  ASSERT_NE(file, nullptr);
   for (std::size_t size : {1u, 7u, 1000u, 70000u, 3u, 65535u, 2u}) {
     std::string chunk;
     for (std::size_t i = 0; i < size; ++i) chunk += static_cast<char>((i * 7 + size) % 256);
-    EXPECT_TRUE(file.write(chunk.data(), chunk.size()));
+    EXPECT_TRUE(file->write(chunk.data(), chunk.size()));
     expected += chunk;
   }
-  EXPECT_TRUE(file.close());
+  EXPECT_TRUE(change.commit());
   EXPECT_EQ(sandbox_.read_file("c/DISK/OUT.BIN"), expected);
 }
 
@@ -179,20 +182,13 @@ TEST_F(FileTest, BinaryModeReadsBytesUnchanged) {
 }
 
 TEST_F(FileTest, TextModeWritesCrLfAndNothingElse) {
-  DosFile file;
-  ASSERT_TRUE(file.open("c:\\out.txt", OpenMode::kWrite, DataMode::kText));
-  EXPECT_TRUE(file.write_text("one\ntwo\rthree\n\n"));
-  EXPECT_TRUE(file.close());
+  FileChange change;
+  ASSERT_TRUE(change.lock("c:\\out.txt"));
+  DosFile* file = change.write_anew(DataMode::kText);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->write_text("one\ntwo\rthree\n\n"));
+  EXPECT_TRUE(change.commit());
   EXPECT_EQ(sandbox_.read_file("c/OUT.TXT"), "one\r\ntwo\rthree\r\n\r\n");
-}
-
-TEST_F(FileTest, WriteTruncatesAndBinaryWritesBytes) {
-  sandbox_.write_file("c/out.bin", "old content that is long");
-  DosFile file;
-  ASSERT_TRUE(file.open("c:\\OUT.BIN", OpenMode::kWrite, DataMode::kBinary));
-  EXPECT_TRUE(file.write_text("a\nb"));
-  EXPECT_TRUE(file.close());
-  EXPECT_EQ(sandbox_.read_file("c/out.bin"), "a\nb");
 }
 
 TEST_F(FileTest, UpdateInTextModeDropsATrailingCtrlZOnly) {
@@ -269,33 +265,15 @@ TEST_F(FileTest, ReadingAfterWritingSeesTheWrittenText) {
 }
 
 TEST_F(FileTest, SeekBackPatchesABinaryFile) {
-  DosFile file;
-  ASSERT_TRUE(file.open("MINE.VTR", OpenMode::kWrite, DataMode::kBinary));
-  EXPECT_TRUE(file.write_text(std::string(8, '\0')));
-  ASSERT_TRUE(file.seek(2));
-  EXPECT_TRUE(file.write_text("ab"));
-  EXPECT_TRUE(file.close());
+  FileChange change;
+  ASSERT_TRUE(change.lock("MINE.VTR"));
+  DosFile* file = change.write_anew(DataMode::kBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->write_text(std::string(8, '\0')));
+  ASSERT_TRUE(file->seek(2));
+  EXPECT_TRUE(file->write_text("ab"));
+  EXPECT_TRUE(change.commit());
   EXPECT_EQ(sandbox_.read_file("c/DISK/MINE.VTR"), std::string("\0\0ab\0\0\0\0", 8));
-}
-
-TEST_F(FileTest, WritingUsesTheExistingEntryWhateverItsCase) {
-  sandbox_.write_file("c/ZAM/CONFIG.ZAM", "old\r\n");
-  for (OpenMode mode : {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kReplace}) {
-    DosFile file;
-    ASSERT_TRUE(file.open("c:\\zam\\config.zam", mode, DataMode::kText));
-    EXPECT_TRUE(file.write_text("new\n"));
-    EXPECT_TRUE(file.close());
-    EXPECT_EQ(sandbox_.tree("c/ZAM"),
-              (std::map<std::string, std::string>{{"CONFIG.ZAM", "new\r\n"}}));
-  }
-}
-
-TEST_F(FileTest, CreatedFilesGetTheirDosNameInCapitals) {
-  sandbox_.make_dir("c/vtr");
-  DosFile file;
-  ASSERT_TRUE(file.open("C:\\VTR\\Area01.Vtr", OpenMode::kWrite, DataMode::kBinary));
-  EXPECT_TRUE(file.close());
-  EXPECT_EQ(sandbox_.tree("c/vtr"), (std::map<std::string, std::string>{{"AREA01.VTR", ""}}));
 }
 
 TEST_F(FileTest, OpenFailuresSetTheLastError) {
@@ -305,7 +283,8 @@ TEST_F(FileTest, OpenFailuresSetTheLastError) {
   EXPECT_EQ(last_error(), ENOENT);
   EXPECT_FALSE(file.open("missing.in", OpenMode::kUpdate, DataMode::kText));
   EXPECT_EQ(last_error(), ENOENT);
-  EXPECT_FALSE(file.open("c:\\nodir\\x", OpenMode::kWrite, DataMode::kText));
+  FileChange change;
+  EXPECT_FALSE(change.lock("c:\\nodir\\x"));
   EXPECT_EQ(last_error(), ENOENT);
   EXPECT_FALSE(file.open("c:\\folder", OpenMode::kRead, DataMode::kText));
   EXPECT_EQ(last_error(), EISDIR);
@@ -323,66 +302,23 @@ TEST_F(FileTest, CloseReportsAWriteErrorOfAFullDevice) {
   if (test_support::make_symlink(full, sandbox_.path("f/full"))) folder = sandbox_.path("f");
   std::string map = "c=" + sandbox_.path("c") + ";f=" + folder;
   set_environment(make_environment(parse_drive_map(map.c_str(), "", ""), sandbox_.path("c")));
-  DosFile file;
-  ASSERT_TRUE(file.open("f:\\full", OpenMode::kWrite, DataMode::kBinary));
-  EXPECT_TRUE(file.write_text("buffered"));
-  EXPECT_FALSE(file.close());
-  EXPECT_EQ(file.error(), ENOSPC);
+  // A device is written as it is, without a temporary file.
+  FileChange change;
+  ASSERT_TRUE(change.lock("f:\\full"));
+  DosFile* file = change.write_anew(DataMode::kBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->write_text("buffered"));
+  EXPECT_FALSE(change.commit());
+  EXPECT_EQ(file->error(), ENOSPC);
   EXPECT_EQ(last_error(), ENOSPC);
 
   // A large write goes straight to the device and fails at once.
-  ASSERT_TRUE(file.open("f:\\full", OpenMode::kWrite, DataMode::kBinary));
-  EXPECT_FALSE(file.write_text(std::string(1 << 17, 'x')));
-  EXPECT_FALSE(file.write_text("more"));
-  EXPECT_FALSE(file.close());
-}
-
-TEST_F(FileTest, ReplacePutsTheNewContentInPlaceOnlyOnClose) {
-  sandbox_.write_file("c/FS/CONFIG.FS3", "old\r\n");
-  DosFile file;
-  ASSERT_TRUE(file.open("c:\\fs\\config.fs3", OpenMode::kReplace, DataMode::kText));
-  EXPECT_TRUE(file.write_text("new\n"));
-  EXPECT_EQ(sandbox_.read_file("c/FS/CONFIG.FS3"), "old\r\n");
-  EXPECT_TRUE(file.close());
-  EXPECT_EQ(sandbox_.tree("c/FS"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
-
-  ASSERT_TRUE(file.open("c:\\fs\\config.fs3", OpenMode::kReplace, DataMode::kText));
-  EXPECT_TRUE(file.write_text("dropped\n"));
-  file.discard();
-  EXPECT_EQ(sandbox_.tree("c/FS"), (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
-}
-
-TEST_F(FileTest, ReplaceThroughALinkReplacesTheLinkedFile) {
-  sandbox_.write_file("c/real/CONFIG.FS3", "old\r\n");
-  sandbox_.make_dir("c/fs");
-  if (!test_support::make_symlink(sandbox_.path("c/real/CONFIG.FS3"),
-                                  sandbox_.path("c/fs/config.fs3")))
-    GTEST_SKIP() << "this host does not let the test make a symbolic link";
-  DosFile file;
-  ASSERT_TRUE(file.open("c:\\fs\\config.fs3", OpenMode::kReplace, DataMode::kText));
-  EXPECT_TRUE(file.write_text("new\n"));
-  EXPECT_TRUE(file.close());
-  EXPECT_EQ(sandbox_.read_file("c/real/CONFIG.FS3"), "new\r\n");
-  EXPECT_EQ(sandbox_.tree("c/real"),
-            (std::map<std::string, std::string>{{"CONFIG.FS3", "new\r\n"}}));
-  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), "new\r\n") << "the link still leads there";
-}
-
-TEST_F(FileTest, ReplaceCreatesAMissingFile) {
-  sandbox_.make_dir("c/fs");
-  {
-    DosFile file;
-    ASSERT_TRUE(file.open("c:\\fs\\config.fs4", OpenMode::kReplace, DataMode::kText));
-    EXPECT_TRUE(file.write_text("x\n"));
-    EXPECT_TRUE(file.close());
-  }
-  {
-    // A replacement that is never closed leaves nothing behind.
-    DosFile file;
-    ASSERT_TRUE(file.open("c:\\fs\\other", OpenMode::kReplace, DataMode::kText));
-    EXPECT_TRUE(file.write_text("x\n"));
-  }
-  EXPECT_EQ(sandbox_.tree("c/fs"), (std::map<std::string, std::string>{{"CONFIG.FS4", "x\r\n"}}));
+  ASSERT_TRUE(change.lock("f:\\full"));
+  file = change.write_anew(DataMode::kBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(file->write_text(std::string(1 << 17, 'x')));
+  EXPECT_FALSE(file->write_text("more"));
+  EXPECT_FALSE(change.commit());
 }
 
 TEST_F(FileTest, DriveFoldersMayHaveNamesBeyondAscii) {
@@ -397,43 +333,18 @@ TEST_F(FileTest, DriveFoldersMayHaveNamesBeyondAscii) {
   ASSERT_TRUE(file.seek_end());
   EXPECT_TRUE(file.write_text("driver\n"));
   EXPECT_TRUE(file.close());
-  ASSERT_TRUE(file.open("c:\\zam\\vtr.pth", OpenMode::kReplace, DataMode::kText));
-  EXPECT_TRUE(file.write_text("c:\\vtr\n"));
-  EXPECT_TRUE(file.close());
+  FileChange change;
+  ASSERT_TRUE(change.lock("c:\\zam\\vtr.pth"));
+  DosFile* pointer = change.rewrite(DataMode::kText);
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_TRUE(pointer->write_text("c:\\vtr\n"));
+  EXPECT_TRUE(change.commit());
   EXPECT_TRUE(make_directory("c:\\vtr"));
   EXPECT_EQ(sandbox_.tree(folder),
             (std::map<std::string, std::string>{{"ZAM/", ""},
                                                 {"ZAM/CONFIG.ZAM", "sound=on\r\ndriver\r\n"},
                                                 {"ZAM/VTR.PTH", "c:\\vtr\r\n"},
                                                 {"VTR/", ""}}));
-}
-
-TEST_F(FileTest, ReplaceGivesANewFileTheModeOfAnyCreatedFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows keeps no permission bits";
-#else
-  // A missing file, and a link that leads nowhere, which the new file takes
-  // the place of: both must be readable as a file made with kWrite is, never
-  // left with the temporary file's owner-only bits or with none at all.
-  sandbox_.make_dir("c/fs");
-  ASSERT_EQ(symlink(sandbox_.path("c/nowhere/cfg").c_str(), sandbox_.path("c/fs/LINK.FS3").c_str()),
-            0);
-  for (const char* name : {"c:\\fs\\made.fs3", "c:\\fs\\new.fs4", "c:\\fs\\link.fs3"}) {
-    DosFile file;
-    OpenMode mode =
-        std::string(name).find("made") != std::string::npos ? OpenMode::kWrite : OpenMode::kReplace;
-    ASSERT_TRUE(file.open(name, mode, DataMode::kText)) << name;
-    EXPECT_TRUE(file.write_text("x\n"));
-    EXPECT_TRUE(file.close()) << name;
-  }
-  struct stat made, created, linked;
-  ASSERT_EQ(stat(sandbox_.path("c/fs/MADE.FS3").c_str(), &made), 0);
-  ASSERT_EQ(stat(sandbox_.path("c/fs/NEW.FS4").c_str(), &created), 0);
-  ASSERT_EQ(stat(sandbox_.path("c/fs/LINK.FS3").c_str(), &linked), 0);
-  EXPECT_EQ(created.st_mode & 07777, made.st_mode & 07777);
-  EXPECT_EQ(linked.st_mode & 07777, made.st_mode & 07777);
-  EXPECT_EQ(sandbox_.read_file("c/fs/LINK.FS3"), "x\r\n");
-#endif
 }
 
 TEST_F(FileTest, ReadCharStopsAtCtrlZUntilASeek) {

@@ -1,90 +1,97 @@
 // FileChange, the one way the layer gives a file a whole new content, so
 // that a failure at any point, a full disk, an interrupt or a second run
-// loses nothing. Its steps, in order, each leaving the old bytes when it
-// fails:
+// loses nothing. As a lock file object owns both the lock and the new
+// content, a change owns the file's lock (file_lock.h), the temporary file
+// and the stream the content is written through; commit() puts the new
+// content in place, and a change that ends without it leaves the old file.
+// Its steps, in order, each leaving the old bytes when it fails:
 //
-//   1. take the lock of the file (file_lock.h);
-//   2. make the temporary file: NAME.new-XXXXXX beside the file, or, where
-//      the folder takes no new file and the change is not a synced one, an
-//      unnamed scratch file of the host;
-//   3. the new content is written into it (fd());
-//   4. carry the old file's owner, group and permission bits over, never a
-//      set-user-ID or set-group-ID bit, and never more readers than the
-//      content's source has (limit_readers_to);
-//   5. sync, where the change promised to;
-//   6. put it in place: a rename over the old file, or, for a file that
-//      must stay the same file (more names than one, an owner this run
-//      cannot give a new file, a folder that takes no new file), a copy into
-//      the file itself once the room for it is reserved;
-//   7. release: remove the temporary file and give the lock back.
+//   1. lock(): take the lock of the file; the holder may read the old file
+//      now, or change it in place (a DosFile opened for update), and need
+//      never make a new content;
+//   2. write_anew() or rewrite(): make the temporary file NAME.new-XXXXXX
+//      beside the file, or, for a file written anew in a folder that takes
+//      no new file, an unnamed scratch file of the host;
+//   3. the new content is written through the stream they return;
+//   4. commit() carries the old file's owner, group and permission bits
+//      over, never a set-user-ID or set-group-ID bit, and never more readers
+//      than the content's source has;
+//   5. a rewrite is synced, so that it is on the disk first;
+//   6. it is put in place: a rename over the old file, or, for a file that
+//      must stay the same file, a copy in place (copy_in_place.h);
+//   7. release: the temporary file goes and the lock is given back.
 //
-// The in-place copy of step 6 is the one moment the old bytes are being
-// overwritten. Before it starts, the room is reserved (or the file already
-// has it), so a full disk cannot stop it, and the old bytes are kept aside
-// in a scratch file; if it is stopped all the same (a broken disk), they are
-// put back. Where even that fails, or an interrupt ends the run in the
-// middle, the complete temporary file is kept, and named on the standard
-// error stream, as the way back.
+// If a copy in place breaks off and the old bytes cannot be put back (a
+// broken disk), or an interrupt ends the run in the middle of it, the
+// complete temporary file is kept, and named on the standard error stream,
+// as the way back.
 #ifndef VANTREL_DOS_FILE_CHANGE_H_
 #define VANTREL_DOS_FILE_CHANGE_H_
 
 #include <string>
+#include <string_view>
 
+#include "dos/dos_file.h"
+#include "dos/file_lock.h"
 #include "dos/host/host.h"
-#include "dos/write_target.h"
 
 namespace dos {
 
 class FileChange {
  public:
   FileChange() = default;
-  // Abandons a change that was not committed.
-  ~FileChange();
+  // Ends a change that was not committed: the old file stays.
+  ~FileChange() { rollback(); }
   FileChange(const FileChange&) = delete;
   FileChange& operator=(const FileChange&) = delete;
 
-  // Steps 1 and 2 for the file `target` (found by find_write_target) on
-  // `host`; `synced` promises that the new content is on the disk before it
-  // takes the old one's place. `shown_name` names the file in what the user
-  // is told. False, with errno set, when the change cannot start; nothing
-  // is then changed.
-  bool begin(Host& host, const WriteTarget& target, bool synced, const std::string& shown_name);
+  // Step 1 for the file `dos_path` names (which may not exist yet). False,
+  // with the last error set, when the file cannot be written there or its
+  // lock cannot be had; nothing is then changed.
+  bool lock(std::string_view dos_path);
 
-  // Whether a change is going on.
-  bool active() const { return fd_ != -1; }
+  // Step 2 for a file written anew (an installed file, vtr.pth, MINE.VTR):
+  // the stream its new content is written to, from its start, or nullptr
+  // with the last error set. A device or a FIFO of that name is written as
+  // it is: there is no old content to keep.
+  DosFile* write_anew(DataMode data);
 
-  // Where the new content is written, from offset 0.
-  int fd() const { return fd_; }
+  // Step 2 for a file whose loss would cost the user work (a configuration
+  // rewritten whole): its new content is on the disk before it takes the
+  // old one's place, and it is never copied in from a scratch file.
+  DosFile* rewrite(DataMode data);
 
-  // The new file gets no permission bit of group or others that `mode` (the
-  // source of its content) lacks.
-  void limit_readers_to(unsigned mode) { reader_limit_ &= mode | 0700u; }
+  // Writes all of `source`, a binary stream just opened, as the new
+  // content, which then gets no read permission that the source lacks.
+  // False as DosFile::copy_from is.
+  bool copy_from(DosFile& source);
 
-  // Steps 4 to 7; true when the new content is in place. On false, with
-  // errno set, the old file is as it was (but for the broken in-place copy
-  // above) and the change is over.
+  // Steps 3 to 7; true when the new content is in place. On false, with the
+  // last error set, the old file is as it was (but for the broken copy in
+  // place above) and the change is over.
   bool commit();
 
-  // Ends the change without putting anything in place: the old file stays
-  // and the temporary file goes.
-  void abandon();
+  // Ends the change without putting anything in place: the old file stays,
+  // the temporary file goes and the lock is given back.
+  void rollback();
 
  private:
-  enum class Way { kRename, kCopyInPlace };
+  enum class Way { kRename, kCopyInPlace, kDirect };
 
+  DosFile* start_content(DataMode data, bool synced);
   bool make_temporary();
-  bool carry_attributes();
   bool put_in_place();
   bool copy_in_place();
   void release();
 
+  FileLock lock_;
   Host* host_ = nullptr;
-  WriteTarget target_;
   std::string shown_name_;
   bool synced_ = false;
-  bool locked_ = false;
   Way way_ = Way::kRename;
+  std::string direct_path_;  // kDirect: the device or FIFO written as it is
   int fd_ = -1;
+  DosFile content_;
   std::string temp_path_;  // "" for a scratch file
   int temp_ticket_ = -1;
   unsigned reader_limit_ = 07777;

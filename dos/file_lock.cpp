@@ -1,11 +1,9 @@
 #include "dos/file_lock.h"
 
 #include <cerrno>
-#include <cstdint>
 
 #include "dos/dos_error.h"
 #include "dos/machine.h"
-#include "dos/write_target.h"
 
 // Implementation details: a lock is taken in up to two parts, the lock file
 // and then, where the file exists, the file itself. A run whose folder
@@ -40,18 +38,18 @@ LockTry wait_for_lock(Host& host, const std::string& path, LockKind kind, LockHa
   }
 }
 
-void report_held(const std::string& host_path, const std::string& lock_path, bool unopenable,
-                 int error) {
+std::string held_reason(const std::string& host_path, const std::string& lock_path, bool unopenable,
+                        int error) {
   if (unopenable) {
-    report_reason("the lock file " + lock_path + " cannot be opened (" + error_text(error) +
-                  "), so another run may be changing " + host_path +
-                  "; if no other run is going on, remove the lock file");
-  } else {
-    report_reason("another run is changing " + host_path + ": it holds the lock " + lock_path);
+    return "the lock file " + lock_path + " cannot be opened (" + error_text(error) +
+           "), so another run may be changing " + host_path +
+           "; if no other run is going on, remove the lock file";
   }
+  return "another run is changing " + host_path + ": it holds the lock " + lock_path;
 }
 
-void report_no_locks(const std::string& host_path) {
+// Going on without a lock is no failure, so it is told here, once a run.
+void tell_no_locks(const std::string& host_path) {
   Machine& machine = current_machine();
   if (machine.no_locks_reported) return;
   machine.no_locks_reported = true;
@@ -62,87 +60,98 @@ void report_no_locks(const std::string& host_path) {
 
 }  // namespace
 
-bool lock_host_file(const std::string& host_path) {
-  Machine& machine = current_machine();
-  auto known = machine.locks.find(host_path);
-  if (known != machine.locks.end()) {
-    ++known->second.count;
-    return true;
-  }
-  Host& host = machine.host();
-  HeldLock lock;
-  lock.lock_path = host_path + ".lock";
-  bool unopenable = false;
-  LockTry result =
-      wait_for_lock(host, lock.lock_path, LockKind::kLockFile, &lock.lock_file, &unopenable);
-  int error = errno;
-  FileInfo target;
-  bool target_exists = host.stat_path(host_path, &target);
-  if (result == LockTry::kFailed && is_permission_error(error) && target_exists) {
-    // The folder takes no new file, and there is no lock file to open.
-    lock.lock_path.clear();
-  } else if (result == LockTry::kBusy) {
-    report_held(host_path, lock.lock_path, unopenable, error);
-    set_last_error(EBUSY);
-    return false;
-  } else if (result == LockTry::kFailed) {
-    set_last_error(error);
-    return false;
-  } else if (result == LockTry::kNotOffered) {
-    report_no_locks(host_path);
-    lock.lock_path.clear();
-    target_exists = false;
-  }
-  // Only a plain file is locked where it is: a device has no content to
-  // keep, and opening one may do more than open it.
-  if (target_exists && target.is_regular) {
-    result = wait_for_lock(host, host_path, LockKind::kFileItself, &lock.itself, &unopenable);
-    error = errno;
-    bool only_lock = lock.lock_path.empty();
-    if (result == LockTry::kTaken) {
-      lock.itself_held = true;
-    } else if (result == LockTry::kBusy) {
-      if (!only_lock) host.unlock(lock.lock_path, lock.lock_file);
-      report_reason("another run is changing " + host_path);
-      set_last_error(EBUSY);
-      return false;
-    } else if (only_lock && result == LockTry::kNotOffered) {
-      report_no_locks(host_path);
-    } else if (only_lock) {
-      set_last_error(error);
-      return false;
-    }
-  }
-  // Only once it is ours: removing a lock file that another run holds
-  // would let a third one in beside it.
-  if (lock.lock_file.created) lock.ticket = host.remove_at_exit(lock.lock_path);
-  lock.count = 1;
-  machine.locks[host_path] = lock;
-  return true;
-}
-
-void unlock_host_file(const std::string& host_path) {
-  Machine& machine = current_machine();
-  auto known = machine.locks.find(host_path);
-  if (known == machine.locks.end() || --known->second.count > 0) return;
-  HeldLock& lock = known->second;
-  Host& host = machine.host();
-  if (lock.itself_held) host.unlock(host_path, lock.itself);
-  if (!lock.lock_path.empty()) host.unlock(lock.lock_path, lock.lock_file);
-  host.forget_at_exit(lock.ticket);
-  machine.locks.erase(known);
-}
-
-FileLock::~FileLock() {
-  if (!host_path_.empty()) unlock_host_file(host_path_);
-}
-
 bool FileLock::take(std::string_view dos_path) {
   WriteTarget target;
   if (!find_write_target(dos_path, PathUse::kExistingOrNew, &target)) return false;
-  if (!lock_host_file(target.path)) return false;
-  host_path_ = target.path;
+  return take(target);
+}
+
+bool FileLock::take(const WriteTarget& target) {
+  release();
+  host_ = &current_machine().host();
+  target_ = target;
+  lock_path_ = target.path + ".lock";
+  lock_file_ = LockHandle{};
+  itself_ = LockHandle{};
+  bool offered = true;
+  if (!take_lock_file(&offered) || (offered && !take_file_itself())) {
+    if (!lock_path_.empty()) host_->unlock(lock_path_, lock_file_);
+    return false;
+  }
+  // Only once it is ours: removing a lock file that another run holds
+  // would let a third one in beside it.
+  if (!lock_path_.empty() && lock_file_.created) ticket_ = host_->remove_at_exit(lock_path_);
+  held_ = true;
   return true;
+}
+
+bool FileLock::take_lock_file(bool* offered) {
+  bool unopenable = false;
+  LockTry result = wait_for_lock(*host_, lock_path_, LockKind::kLockFile, &lock_file_, &unopenable);
+  int error = errno;
+  switch (result) {
+    case LockTry::kTaken:
+      return true;
+    case LockTry::kBusy:
+      set_last_error(EBUSY, held_reason(target_.path, lock_path_, unopenable, error));
+      lock_path_.clear();
+      return false;
+    case LockTry::kNotOffered:
+      tell_no_locks(target_.path);
+      lock_path_.clear();
+      *offered = false;
+      return true;
+    case LockTry::kFailed:
+      break;
+  }
+  lock_path_.clear();
+  // A folder that takes no new file, and no lock file there to open: the
+  // file itself is the lock.
+  FileInfo info;
+  if (is_permission_error(error) && host_->stat_path(target_.path, &info)) return true;
+  set_last_error(error);
+  return false;
+}
+
+bool FileLock::take_file_itself() {
+  // Only a plain file is locked where it is: a device has no content to
+  // keep, and opening one may do more than open it. Without locks at all
+  // there is nothing to take.
+  FileInfo info;
+  if (!host_->stat_path(target_.path, &info) || !info.is_regular) return true;
+  bool only_lock = lock_path_.empty();
+  bool unopenable = false;
+  LockTry result =
+      wait_for_lock(*host_, target_.path, LockKind::kFileItself, &itself_, &unopenable);
+  int error = errno;
+  if (result == LockTry::kTaken) {
+    itself_held_ = true;
+    return true;
+  }
+  if (result == LockTry::kBusy) {
+    set_last_error(EBUSY, "another run is changing " + target_.path);
+    return false;
+  }
+  // With the lock file held, the file's own lock only keeps out runs that
+  // could not make one; a host that cannot give it takes nothing away.
+  if (!only_lock) return true;
+  if (result == LockTry::kNotOffered) {
+    tell_no_locks(target_.path);
+    return true;
+  }
+  set_last_error(error);
+  return false;
+}
+
+void FileLock::release() {
+  if (!held_) return;
+  held_ = false;
+  if (itself_held_) host_->unlock(target_.path, itself_);
+  itself_held_ = false;
+  if (!lock_path_.empty()) host_->unlock(lock_path_, lock_file_);
+  lock_path_.clear();
+  host_->forget_at_exit(ticket_);
+  ticket_ = -1;
 }
 
 }  // namespace dos

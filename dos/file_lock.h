@@ -1,9 +1,10 @@
-// Locks that keep two runs from changing one file at once: two installers
-// on one simulator folder, or two generators in one folder, would otherwise
-// both read the old file and the later one's rename would drop the other's
-// line. Every change of a file takes the lock of its file for as long as it
-// lasts; an edit made of several steps (read, then replace) holds a
-// FileLock around them all.
+// FileLock, the lock that keeps two runs from changing one file at once:
+// two installers on one simulator folder, or two generators in one folder,
+// would otherwise both read the old file and the later one's rename would
+// drop the other's line. Whoever changes a file takes its lock explicitly
+// and holds it for the whole edit (read, then write); a FileChange
+// (file_change.h) takes one for the new content it puts in place. Nothing
+// else in the layer locks.
 //
 // The lock of a file is the file of the same name with ".lock" added, in the
 // same folder, held through the host's own lock on it: a run that is killed
@@ -13,8 +14,8 @@
 // never removed; only one that this run made goes with the lock. Where the
 // folder takes no new file, the file itself is the lock. A run that finds
 // the lock held, or a lock file it cannot open, waits up to
-// kLockWaitMilliseconds, then fails with the last error EBUSY, the reason on
-// the standard error stream. Where the file system offers no locks at all,
+// kLockWaitMilliseconds, then fails with the last error EBUSY and a reason
+// that names the lock file. Where the file system offers no locks at all,
 // the run goes on without one and says so once.
 #ifndef VANTREL_DOS_FILE_LOCK_H_
 #define VANTREL_DOS_FILE_LOCK_H_
@@ -22,32 +23,54 @@
 #include <string>
 #include <string_view>
 
+#include "dos/host/host.h"
+#include "dos/write_target.h"
+
 namespace dos {
 
 // How long a run waits for a lock that another run holds.
 constexpr int kLockWaitMilliseconds = 2000;
 
-// A lock on one file that the DOS path names, held until it is destroyed.
-// Taking a lock that this run holds already only counts it once more.
+// The lock of one file, held from take() until release() or its end. A run
+// takes each file's lock once: a second take of a file it holds would wait
+// for itself.
 class FileLock {
  public:
   FileLock() = default;
-  ~FileLock();
+  ~FileLock() { release(); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
   // Takes the lock of the file `dos_path` names (which may not exist yet);
-  // false, with the last error set, when it cannot be had in time or the
-  // file cannot be written there (find_write_target's refusals).
+  // false, with the last error and its reason set, when it cannot be had in
+  // time or the file cannot be written there (find_write_target's refusals).
   bool take(std::string_view dos_path);
 
- private:
-  std::string host_path_;
-};
+  // Takes the lock of `target`, a file found by find_write_target.
+  bool take(const WriteTarget& target);
 
-// The same for a host path of the layer's own (its links resolved).
-bool lock_host_file(const std::string& host_path);
-void unlock_host_file(const std::string& host_path);
+  // Gives the lock back, removing the lock file when this run made it.
+  void release();
+
+  // Whether the lock is held.
+  bool held() const { return held_; }
+
+  // The file whose lock this is, as find_write_target found it.
+  const WriteTarget& target() const { return target_; }
+
+ private:
+  bool take_lock_file(bool* offered);
+  bool take_file_itself();
+
+  Host* host_ = nullptr;
+  WriteTarget target_;
+  bool held_ = false;
+  std::string lock_path_;  // "" when the lock stands on the file itself alone
+  LockHandle lock_file_;
+  bool itself_held_ = false;
+  LockHandle itself_;
+  int ticket_ = -1;  // the lock file's removal at exit
+};
 
 }  // namespace dos
 

@@ -10,6 +10,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/file_change.h"
 #include "dos/host/host.h"
 #include "dos/machine.h"
 #include "dos/testing/memory_host.h"
@@ -32,9 +33,12 @@ TEST_F(FileLockTest, ALockHeldElsewhereIsWaitedForThenRefused) {
   FileLock lock;
   EXPECT_FALSE(lock.take("c:\\zam\\config.zam"));
   EXPECT_EQ(last_error(), EBUSY);
-  DosFile file;
-  EXPECT_FALSE(file.open("c:\\zam\\config.zam", OpenMode::kUpdate, DataMode::kText));
+  EXPECT_EQ(last_reason(), "another run is changing " + sandbox_.path("c/ZAM/CONFIG.ZAM") +
+                               ": it holds the lock " + lock_path);
+  FileChange change;
+  EXPECT_FALSE(change.lock("c:\\zam\\config.zam"));
   EXPECT_EQ(last_error(), EBUSY);
+  DosFile file;
   EXPECT_TRUE(file.open("c:\\zam\\config.zam", OpenMode::kRead, DataMode::kText))
       << "reading needs no lock";
   file.close();
@@ -44,27 +48,28 @@ TEST_F(FileLockTest, ALockHeldElsewhereIsWaitedForThenRefused) {
   EXPECT_TRUE(lock.take("c:\\zam\\config.zam"));
 }
 
-TEST_F(FileLockTest, ALockIsTakenOnceAndItsFileGoesWithTheLastHold) {
+// The lock is taken explicitly and held for the whole edit: a stream
+// opened for update under it, and the release that removes the lock file.
+TEST_F(FileLockTest, ALockIsHeldUntilItIsReleasedAndItsFileGoesWithIt) {
   sandbox_.write_file("c/ZAM/CONFIG.ZAM", "x\r\n");
   {
-    FileLock outer;
-    ASSERT_TRUE(outer.take("c:\\zam\\config.zam"));
+    FileLock lock;
+    ASSERT_TRUE(lock.take("c:\\zam\\config.zam"));
+    EXPECT_TRUE(lock.held());
     EXPECT_TRUE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
-    {
-      // The same file under another name's case, and streams on it.
-      FileLock inner;
-      ASSERT_TRUE(inner.take("C:\\ZAM\\CONFIG.ZAM"));
-      DosFile file;
-      ASSERT_TRUE(file.open("c:\\zam\\config.zam", OpenMode::kUpdate, DataMode::kText));
-      EXPECT_TRUE(file.close());
-      DosFile replaced;
-      ASSERT_TRUE(replaced.open("c:\\zam\\config.zam", OpenMode::kReplace, DataMode::kText));
-      EXPECT_TRUE(replaced.write_text("y\n"));
-      EXPECT_TRUE(replaced.close());
-    }
-    EXPECT_TRUE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
+    DosFile file;
+    ASSERT_TRUE(file.open("C:\\ZAM\\CONFIG.ZAM", OpenMode::kUpdate, DataMode::kText));
+    ASSERT_TRUE(file.seek_end());
+    EXPECT_TRUE(file.write_text("y\n"));
+    EXPECT_TRUE(file.close());
+    EXPECT_TRUE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock")) << "held past the stream";
+    lock.release();
+    EXPECT_FALSE(lock.held());
+    EXPECT_FALSE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
+    ASSERT_TRUE(lock.take("c:\\zam\\config.zam"));
   }
-  EXPECT_FALSE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
+  EXPECT_EQ(sandbox_.tree("c/ZAM"),
+            (std::map<std::string, std::string>{{"CONFIG.ZAM", "x\r\ny\r\n"}}));
 }
 
 // A lock file that no run holds is taken at once. One with a run's mark is
@@ -75,10 +80,12 @@ TEST_F(FileLockTest, ALockFileNobodyHoldsIsTakenAtOnceAndOnlyARunsOwnIsRemoved) 
     SCOPED_TRACE(content);
     sandbox_.write_file("c/VTR/MINE.VTR.lock", content);
     {
-      DosFile file;
-      ASSERT_TRUE(file.open("c:\\vtr\\MINE.VTR", OpenMode::kWrite, DataMode::kBinary));
-      EXPECT_TRUE(file.write_text("new"));
-      EXPECT_TRUE(file.close());
+      FileChange change;
+      ASSERT_TRUE(change.lock("c:\\vtr\\MINE.VTR"));
+      DosFile* file = change.write_anew(DataMode::kBinary);
+      ASSERT_NE(file, nullptr);
+      EXPECT_TRUE(file->write_text("new"));
+      EXPECT_TRUE(change.commit());
     }
     std::map<std::string, std::string> expected = {{"MINE.VTR", "new"}};
     if (content != kLockFileMark) expected["MINE.VTR.lock"] = content;

@@ -10,6 +10,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/file_change.h"
 #include "dos/machine.h"
 #include "dos/testing/failing_host.h"
 #include "dos/testing/memory_host.h"
@@ -205,8 +206,9 @@ TEST_F(ReadOnlyDriveTest, ACdRomDriveCanBeReadButNotWritten) {
   DosFile file;
   EXPECT_TRUE(file.open("d:\\fs.vtr", OpenMode::kRead, DataMode::kBinary));
   EXPECT_TRUE(file.close());
-  for (OpenMode mode : {OpenMode::kWrite, OpenMode::kUpdate, OpenMode::kReplace})
-    EXPECT_FALSE(file.open("d:\\fs.vtr", mode, DataMode::kBinary));
+  EXPECT_FALSE(file.open("d:\\fs.vtr", OpenMode::kUpdate, DataMode::kBinary));
+  FileChange change;
+  EXPECT_FALSE(change.lock("d:\\fs.vtr"));
   EXPECT_EQ(sandbox.tree("cd"), (std::map<std::string, std::string>{{"FS.VTR", "x"}}));
 }
 

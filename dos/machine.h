@@ -30,16 +30,6 @@ enum class DriveSource {
   kNone,
 };
 
-// A lock the machine holds (file_lock.h), by the host path of its file.
-struct HeldLock {
-  int count = 0;          // how many takes it has had, less the gives back
-  std::string lock_path;  // the lock file, "" when there is none
-  LockHandle lock_file;
-  bool itself_held = false;  // the file itself is locked too
-  LockHandle itself;
-  int ticket = -1;  // the lock file's removal at exit
-};
-
 // A folder's listing the machine keeps between lookups (dos_path.cpp), with
 // what the folder looked like when it was read, so that one look at the
 // folder tells whether the listing still holds.
@@ -117,13 +107,13 @@ class Machine {
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};
   int last_error = 0;
+  // What the layer said of the last error's cause (dos_error.h).
+  std::string last_reason;
   // The name the user ran the program by, in front of its reasons on the
   // standard error stream.
   std::string program_name = "dos";
   // Whether the run was told once that a file system offers no locks.
   bool no_locks_reported = false;
-  // The locks the run holds, by the host path of their file.
-  std::map<std::string, HeldLock> locks;
   // The block a copy between two files moves at a time, taken at the first
   // such copy and kept for the run: taking a mebibyte afresh for every copy
   // costs more than many small copies do.

@@ -49,11 +49,10 @@ bool find_write_target(std::string_view dos_path, PathUse use, WriteTarget* out)
     unsigned owner = 0;
     std::string link = others_link_on_the_way(host, target, &owner);
     if (!link.empty()) {
-      report_reason(std::string(dos_path) + " leads through " + link + ", a link that user " +
-                    std::to_string(owner) +
-                    " owns, which a run as root does not follow to write: run the program as that "
-                    "user");
-      set_last_error(EPERM);
+      set_last_error(EPERM, std::string(dos_path) + " leads through " + link +
+                                ", a link that user " + std::to_string(owner) +
+                                " owns, which a run as root does not follow to write: run the "
+                                "program as that user");
       return false;
     }
   }

@@ -25,7 +25,7 @@ struct WriteTarget {
 // Finds the file `dos_path` names for writing. False, with the last error
 // set, when it cannot be written there: EACCES on a drive DOS programs may
 // only read, EISDIR for a folder, EPERM for another user's link met by a run
-// as root (the reason is told on the standard error stream).
+// as root (with a reason that names the link and its owner).
 bool find_write_target(std::string_view dos_path, PathUse use, WriteTarget* out);
 
 }  // namespace dos

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dos/dos_file.h"
+#include "dos/file_change.h"
 #include "fuzz/dos_text_model.h"
 #include "fuzz/fuzz_folder.h"
 #include "generator/fix_database.h"
@@ -287,11 +288,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(table->count == static_cast<int>(model.fixes.size()), "fix count differs");
 
-  dos::DosFile output;
-  FUZZ_CHECK(output.open("MINE.VTR", dos::OpenMode::kWrite, dos::DataMode::kBinary),
-             "cannot create");
-  FUZZ_CHECK(vtr::write_fix_database(output, table.get(), data_area), "write failed");
-  FUZZ_CHECK(output.close(), "close failed");
+  dos::FileChange change;
+  dos::DosFile* output =
+      change.lock("MINE.VTR") ? change.write_anew(dos::DataMode::kBinary) : nullptr;
+  FUZZ_CHECK(output != nullptr, "cannot create");
+  FUZZ_CHECK(vtr::write_fix_database(*output, table.get(), data_area), "write failed");
+  FUZZ_CHECK(change.commit(), "commit failed");
   check_database(fuzz::get_file("MINE.VTR"), model);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/file_change.h"
 #include "dos/testing/test_drives.h"
 
 namespace vtr {
@@ -76,10 +77,12 @@ TEST(SortFixNamesTest, OrdersWholeKeysByUnsignedBytes) {
 class WriteFixDatabaseTest : public dos::DrivesTest {
  protected:
   std::string write(Fixes& fixes) {
-    dos::DosFile output;
-    EXPECT_TRUE(output.open("MINE.VTR", dos::OpenMode::kWrite, dos::DataMode::kBinary));
-    EXPECT_TRUE(write_fix_database(output, fixes.table.get(), fixes.data));
-    EXPECT_TRUE(output.close());
+    dos::FileChange change;
+    EXPECT_TRUE(change.lock("MINE.VTR"));
+    dos::DosFile* output = change.write_anew(dos::DataMode::kBinary);
+    EXPECT_NE(output, nullptr);
+    if (output != nullptr) EXPECT_TRUE(write_fix_database(*output, fixes.table.get(), fixes.data));
+    EXPECT_TRUE(change.commit());
     return sandbox_.read_file("c/DISK/MINE.VTR");
   }
 };
@@ -116,11 +119,13 @@ TEST_F(WriteFixDatabaseTest, ReportsAFullDisk) {
   if (!test_support::make_symlink(full, sandbox_.path("c/DISK/MINE.VTR")))
     GTEST_SKIP() << "this host does not let the test make a symbolic link";
   Fixes fixes({"ALPHA"});
-  dos::DosFile output;
-  ASSERT_TRUE(output.open("MINE.VTR", dos::OpenMode::kWrite, dos::DataMode::kBinary));
-  write_fix_database(output, fixes.table.get(), fixes.data);
-  EXPECT_FALSE(output.close());
-  EXPECT_EQ(output.error(), ENOSPC);
+  dos::FileChange change;
+  ASSERT_TRUE(change.lock("MINE.VTR"));
+  dos::DosFile* output = change.write_anew(dos::DataMode::kBinary);
+  ASSERT_NE(output, nullptr);
+  write_fix_database(*output, fixes.table.get(), fixes.data);
+  EXPECT_FALSE(change.commit());
+  EXPECT_EQ(output->error(), ENOSPC);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/file_change.h"
 #include "generator/fix_database.h"
 #include "generator/fix_list.h"
 #include "generator/list_check.h"
@@ -24,6 +25,8 @@ constexpr char kOutputName[] = "MINE.VTR";
 // of error `code` on a line of their own, to the standard error stream, and
 // gives back `status` for the program to end with.
 int report_error(const char* message, int code, int status) {
+  // What the layer knows of the cause (whose lock it is) comes first.
+  if (!dos::last_reason().empty()) dos::report_reason(dos::last_reason());
   // The only busy file is one whose lock another run holds.
   std::string report = message;
   report += ": ";
@@ -80,14 +83,16 @@ int build() {
       return report_refusal(list);
   }
 
-  dos::DosFile output;
-  if (!output.open(kOutputName, dos::OpenMode::kWrite, dos::DataMode::kBinary)) {
+  dos::FileChange change;
+  dos::DosFile* output =
+      change.lock(kOutputName) ? change.write_anew(dos::DataMode::kBinary) : nullptr;
+  if (output == nullptr) {
     return report_error("Unable to open output file MINE.VTR\n", dos::last_error(), 1);
   }
-  vtr::write_fix_database(output, table.get(), data);
-  // The stream keeps the first write or seek error, and close() reports it
-  // with those of the last flush: a short file never ends with status 0.
-  if (!output.close()) {
+  vtr::write_fix_database(*output, table.get(), data);
+  // The stream keeps the first write or seek error, and the commit reports
+  // it with those of the last flush: a short file never ends with status 0.
+  if (!change.commit()) {
     return report_error("Unable to write output file MINE.VTR\n", dos::last_error(), 255);
   }
   return 0;

@@ -2,128 +2,62 @@
 
 #include <algorithm>
 
-// Implementation details: the lines are compared by Myers' algorithm, which
-// finds a shortest edit in time that grows with the number of differing
-// lines: the installer's edits change a few lines of a file of any length.
-// The search keeps, for each number of differences, the furthest point it
-// reached on each diagonal, and the way back is read from those. Past
-// kMaxDifferences, which no edit of the installer comes near, the middle of
-// the file between its common first and last lines is told as removed and
-// added whole: still exact, only longer.
+#include "dos/console.h"
+
+// Implementation details: each splice is widened to whole lines, on both
+// sides by the same bytes, since everything around it is the same in both
+// files; two splices whose lines overlap become one. The old lines of a
+// widened splice are removed and its new lines added, so a line that an
+// edit only cuts or extends is told as removed and added again, which is
+// what a user comparing the two files sees.
 
 namespace installer {
 namespace {
 
-constexpr long kMaxDifferences = 1000;
+// The start of the line that holds position `at`.
+std::size_t line_start(std::string_view bytes, std::size_t at) {
+  std::size_t lf = at == 0 ? std::string_view::npos : bytes.rfind('\n', at - 1);
+  return lf == std::string_view::npos ? 0 : lf + 1;
+}
 
-std::vector<std::string_view> split_lines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t lf = bytes.find('\n', at);
-    std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    lines.push_back(bytes.substr(at, end - at));
-    at = end;
+// The end of the line that holds position `at` (behind its line feed).
+std::size_t line_end(std::string_view bytes, std::size_t at) {
+  std::size_t lf = bytes.find('\n', at);
+  return lf == std::string_view::npos ? bytes.size() : lf + 1;
+}
+
+bool is_line_start(std::string_view bytes, std::size_t at) {
+  return at == 0 || bytes[at - 1] == '\n';
+}
+
+// The splice grown to the whole lines it touches in `before`: an insertion
+// inside a line, or a cut that ends inside one, changes all of that line.
+Splice widened(std::string_view before, const Splice& splice) {
+  std::size_t from = line_start(before, splice.old_from);
+  std::size_t to = splice.old_to;
+  bool ends_line = splice.old_from == splice.old_to ? is_line_start(before, to)
+                                                    : is_line_start(before, to) || to == before.size();
+  if (!ends_line) to = line_end(before, to);
+  return {from, to, splice.new_from - (splice.old_from - from),
+          splice.new_to + (to - splice.old_to)};
+}
+
+LineChange line_at(LineChange::Kind kind, std::string_view bytes, std::size_t from,
+                   std::size_t number) {
+  std::size_t end = line_end(bytes, from);
+  std::string_view line = bytes.substr(from, end - from);
+  std::size_t cut = 0;
+  if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
+    cut = 2;
+  } else if (!line.empty() && line.back() == '\n') {
+    cut = 1;
   }
-  return lines;
+  return {kind, number, std::string(line.substr(0, line.size() - cut)),
+          std::string(line.substr(line.size() - cut))};
 }
 
-std::string_view line_end_of(std::string_view line) {
-  if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n")
-    return line.substr(line.size() - 2);
-  if (!line.empty() && line.back() == '\n') return line.substr(line.size() - 1);
-  return {};
-}
-
-LineChange change(LineChange::Kind kind, std::size_t index, std::string_view line) {
-  std::string_view end = line_end_of(line);
-  return {kind, index + 1, std::string(line.substr(0, line.size() - end.size())), std::string(end)};
-}
-
-using Lines = std::vector<std::string_view>;
-
-// The furthest x reached on each diagonal k = x - y after d differences,
-// for k from -d to d.
-using Frontier = std::vector<long>;
-
-// Fills `trace` with the frontier after each number of differences until
-// both ends are reached; false past kMaxDifferences.
-bool search(const Lines& a, const Lines& b, std::vector<Frontier>* trace) {
-  const long n = static_cast<long>(a.size());
-  const long m = static_cast<long>(b.size());
-  Frontier previous;
-  for (long d = 0; d <= std::min(n + m, kMaxDifferences); ++d) {
-    Frontier next(static_cast<std::size_t>(2 * d + 1));
-    auto at = [&](const Frontier& f, long k, long of) {
-      return f[static_cast<std::size_t>(k + of)];
-    };
-    for (long k = -d; k <= d; k += 2) {
-      long x;
-      if (d == 0) {
-        x = 0;
-      } else if (k == -d || (k != d && at(previous, k - 1, d - 1) < at(previous, k + 1, d - 1))) {
-        x = at(previous, k + 1, d - 1);  // a line of b added
-      } else {
-        x = at(previous, k - 1, d - 1) + 1;  // a line of a removed
-      }
-      long y = x - k;
-      while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) {
-        ++x;
-        ++y;
-      }
-      next[static_cast<std::size_t>(k + d)] = x;
-      if (x >= n && y >= m) {
-        trace->push_back(std::move(next));
-        return true;
-      }
-    }
-    trace->push_back(next);
-    previous = std::move(next);
-  }
-  return false;
-}
-
-// The removals and additions of the shortest edit found, in file order.
-std::vector<LineChange> walk_back(const Lines& a, const Lines& b,
-                                  const std::vector<Frontier>& trace) {
-  std::vector<LineChange> changes;
-  long x = static_cast<long>(a.size());
-  long y = static_cast<long>(b.size());
-  for (long d = static_cast<long>(trace.size()) - 1; d > 0; --d) {
-    const Frontier& previous = trace[static_cast<std::size_t>(d - 1)];
-    auto at = [&](long k) { return previous[static_cast<std::size_t>(k + d - 1)]; };
-    long k = x - y;
-    bool added = k == -d || (k != d && at(k - 1) < at(k + 1));
-    long previous_k = added ? k + 1 : k - 1;
-    long previous_x = at(previous_k);
-    long previous_y = previous_x - previous_k;
-    x = previous_x;
-    y = previous_y;
-    if (added) {
-      changes.push_back(change(LineChange::Kind::kAdd, static_cast<std::size_t>(y),
-                               b[static_cast<std::size_t>(y)]));
-    } else {
-      changes.push_back(change(LineChange::Kind::kRemove, static_cast<std::size_t>(x),
-                               a[static_cast<std::size_t>(x)]));
-    }
-  }
-  std::reverse(changes.begin(), changes.end());
-  return changes;
-}
-
-// Everything between the common first and last lines, removed and added.
-std::vector<LineChange> whole_middle(const Lines& a, const Lines& b) {
-  std::size_t first = 0;
-  while (first < a.size() && first < b.size() && a[first] == b[first]) ++first;
-  std::size_t last = 0;
-  while (last < a.size() - first && last < b.size() - first &&
-         a[a.size() - 1 - last] == b[b.size() - 1 - last])
-    ++last;
-  std::vector<LineChange> changes;
-  for (std::size_t i = first; i < a.size() - last; ++i)
-    changes.push_back(change(LineChange::Kind::kRemove, i, a[i]));
-  for (std::size_t j = first; j < b.size() - last; ++j)
-    changes.push_back(change(LineChange::Kind::kAdd, j, b[j]));
-  return changes;
+std::size_t line_number(std::string_view bytes, std::size_t at) {
+  return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + at, '\n'));
 }
 
 // A last line without a line end that is removed and added again with a CR
@@ -147,14 +81,52 @@ void tell_ended_lines(std::vector<LineChange>* changes) {
 
 }  // namespace
 
-std::vector<LineChange> line_changes(std::string_view before, std::string_view after) {
-  Lines a = split_lines(before);
-  Lines b = split_lines(after);
-  std::vector<Frontier> trace;
-  std::vector<LineChange> changes =
-      search(a, b, &trace) ? walk_back(a, b, trace) : whole_middle(a, b);
+std::vector<LineChange> line_changes(std::string_view before, std::string_view after,
+                                     const std::vector<Splice>& splices) {
+  std::vector<Splice> lines;
+  for (const Splice& splice : splices) {
+    Splice whole = widened(before, splice);
+    if (!lines.empty() && whole.old_from < lines.back().old_to) {
+      lines.back().old_to = std::max(lines.back().old_to, whole.old_to);
+      lines.back().new_to = std::max(lines.back().new_to, whole.new_to);
+    } else {
+      lines.push_back(whole);
+    }
+  }
+  std::vector<LineChange> changes;
+  for (const Splice& whole : lines) {
+    for (std::size_t at = whole.old_from; at < whole.old_to; at = line_end(before, at))
+      changes.push_back(line_at(LineChange::Kind::kRemove, before, at, line_number(before, at)));
+    for (std::size_t at = whole.new_from; at < whole.new_to; at = line_end(after, at))
+      changes.push_back(line_at(LineChange::Kind::kAdd, after, at, line_number(after, at)));
+  }
   tell_ended_lines(&changes);
   return changes;
+}
+
+void tell_config_change(const std::string& path, bool dropped_ctrl_z,
+                        const std::vector<LineChange>& changes) {
+  if (dropped_ctrl_z) dos::console_write("Would drop the Ctrl-Z at the end of " + path + "\n");
+  for (const LineChange& change : changes) {
+    std::string number = std::to_string(change.number);
+    switch (change.kind) {
+      case LineChange::Kind::kRemove:
+        dos::console_write("Would remove line " + number + " from " + path + ": " + change.text +
+                           "\n");
+        break;
+      case LineChange::Kind::kEnd:
+        dos::console_write("Would end line " + number + " of " + path + " with a line end\n");
+        break;
+      case LineChange::Kind::kAdd: {
+        std::string how = change.line_end == "\r\n" ? ""
+                          : change.line_end.empty() ? ", without a line end"
+                                                    : ", ending in a line feed alone";
+        dos::console_write("Would add line " + number + " to " + path + how + ": " + change.text +
+                           "\n");
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace installer

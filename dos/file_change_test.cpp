@@ -1,0 +1,177 @@
+#include "dos/file_change.h"
+
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <map>
+#include <string>
+
+#include "dos/dos_error.h"
+#include "dos/testing/test_drives.h"
+
+namespace dos {
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+using FileChangeTest = DrivesTest;
+
+// How a test gives a file its new content.
+enum class Way { kWriteAnew, kRewrite, kUpdateInPlace };
+
+// Gives the file `dos_path` names the content `text` (DOS text) the way
+// `way` says, under the change's lock; false when any step fails.
+bool change_file(const std::string& dos_path, const std::string& text, Way way) {
+  FileChange change;
+  if (!change.lock(dos_path)) return false;
+  if (way == Way::kUpdateInPlace) {
+    DosFile file;
+    return file.open(dos_path, OpenMode::kUpdate, DataMode::kText) && file.write_text(text) &&
+           file.close();
+  }
+  DosFile* file =
+      way == Way::kRewrite ? change.rewrite(DataMode::kText) : change.write_anew(DataMode::kText);
+  return file != nullptr && file->write_text(text) && change.commit();
+}
+
+TEST_F(FileChangeTest, ANewContentReplacesTheOldOneWhole) {
+  sandbox_.write_file("c/out.bin", "old content that is long");
+  FileChange change;
+  ASSERT_TRUE(change.lock("c:\\OUT.BIN"));
+  DosFile* file = change.write_anew(DataMode::kBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->write_text("a\nb"));
+  EXPECT_TRUE(change.commit());
+  EXPECT_EQ(sandbox_.tree("c"), (Tree{{"DISK/", ""}, {"out.bin", "a\nb"}}));
+}
+
+TEST_F(FileChangeTest, EveryWayUsesTheExistingEntryWhateverItsCase) {
+  sandbox_.write_file("c/ZAM/CONFIG.ZAM", "old\r\n");
+  for (Way way : {Way::kWriteAnew, Way::kRewrite, Way::kUpdateInPlace}) {
+    ASSERT_TRUE(change_file("c:\\zam\\config.zam", "new\n", way)) << static_cast<int>(way);
+    EXPECT_EQ(sandbox_.tree("c/ZAM"), (Tree{{"CONFIG.ZAM", "new\r\n"}})) << static_cast<int>(way);
+  }
+}
+
+TEST_F(FileChangeTest, ANewFileGetsItsDosNameInCapitals) {
+  sandbox_.make_dir("c/vtr");
+  ASSERT_TRUE(change_file("C:\\VTR\\Area01.Vtr", "", Way::kWriteAnew));
+  EXPECT_EQ(sandbox_.tree("c/vtr"), (Tree{{"AREA01.VTR", ""}}));
+}
+
+// The lock is held from lock() to the end of the change: the holder reads
+// the old file in between, and another run finds the lock taken.
+TEST_F(FileChangeTest, TheLockIsHeldFromTheStartToTheCommit) {
+  sandbox_.write_file("c/FS/CONFIG.FS3", "old\r\n");
+  const std::string lock_path = sandbox_.path("c/FS/CONFIG.FS3.lock");
+  FileChange change;
+  ASSERT_TRUE(change.lock("c:\\fs\\config.fs3"));
+  EXPECT_TRUE(sandbox_.exists("c/FS/CONFIG.FS3.lock"));
+  LockHandle other;
+  EXPECT_EQ(host_.try_lock(lock_path, LockKind::kLockFile, &other), LockTry::kBusy);
+  DosFile old;
+  ASSERT_TRUE(old.open("c:\\fs\\config.fs3", OpenMode::kRead, DataMode::kBinary));
+  std::string bytes;
+  EXPECT_TRUE(old.read_all(&bytes, 100));
+  EXPECT_EQ(bytes, "old\r\n");
+  old.close();
+
+  DosFile* file = change.rewrite(DataMode::kText);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->write_text("new\n"));
+  EXPECT_EQ(sandbox_.read_file("c/FS/CONFIG.FS3"), "old\r\n") << "nothing in place before commit";
+  EXPECT_TRUE(change.commit());
+  EXPECT_EQ(sandbox_.tree("c/FS"), (Tree{{"CONFIG.FS3", "new\r\n"}}));
+}
+
+TEST_F(FileChangeTest, AChangeNeverCommittedLeavesTheOldFileAndNothingBeside) {
+  sandbox_.write_file("c/FS/CONFIG.FS3", "old\r\n");
+  {
+    FileChange change;
+    ASSERT_TRUE(change.lock("c:\\fs\\config.fs3"));
+    DosFile* file = change.rewrite(DataMode::kText);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->write_text("dropped\n"));
+  }
+  {
+    FileChange change;
+    ASSERT_TRUE(change.lock("c:\\fs\\other"));
+    ASSERT_NE(change.write_anew(DataMode::kText), nullptr);
+    change.rollback();
+  }
+  EXPECT_EQ(sandbox_.tree("c/FS"), (Tree{{"CONFIG.FS3", "old\r\n"}}));
+}
+
+TEST_F(FileChangeTest, ARewriteThroughALinkReplacesTheLinkedFile) {
+  sandbox_.write_file("c/real/CONFIG.FS3", "old\r\n");
+  sandbox_.make_dir("c/fs");
+  if (!test_support::make_symlink(sandbox_.path("c/real/CONFIG.FS3"),
+                                  sandbox_.path("c/fs/config.fs3")))
+    GTEST_SKIP() << "this host does not let the test make a symbolic link";
+  ASSERT_TRUE(change_file("c:\\fs\\config.fs3", "new\n", Way::kRewrite));
+  EXPECT_EQ(sandbox_.tree("c/real"), (Tree{{"CONFIG.FS3", "new\r\n"}}));
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), "new\r\n") << "the link still leads there";
+}
+
+TEST_F(FileChangeTest, ANewFileGetsTheModeOfAnyCreatedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no permission bits";
+#else
+  // A missing file, and a link that leads nowhere, which the new file takes
+  // the place of: both must be readable as any new file is, never left with
+  // the temporary file's owner-only bits or with none at all.
+  sandbox_.make_dir("c/fs");
+  ASSERT_EQ(symlink(sandbox_.path("c/nowhere/cfg").c_str(), sandbox_.path("c/fs/LINK.FS3").c_str()),
+            0);
+  ASSERT_TRUE(change_file("c:\\fs\\made.fs3", "x\n", Way::kWriteAnew));
+  ASSERT_TRUE(change_file("c:\\fs\\new.fs4", "x\n", Way::kRewrite));
+  ASSERT_TRUE(change_file("c:\\fs\\link.fs3", "x\n", Way::kRewrite));
+  struct stat made, created, linked;
+  ASSERT_EQ(stat(sandbox_.path("c/fs/MADE.FS3").c_str(), &made), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/fs/NEW.FS4").c_str(), &created), 0);
+  ASSERT_EQ(stat(sandbox_.path("c/fs/LINK.FS3").c_str(), &linked), 0);
+  EXPECT_EQ(made.st_mode & 07777, host_.new_file_mode());
+  EXPECT_EQ(created.st_mode & 07777, made.st_mode & 07777);
+  EXPECT_EQ(linked.st_mode & 07777, made.st_mode & 07777);
+  EXPECT_EQ(sandbox_.read_file("c/fs/LINK.FS3"), "x\r\n");
+#endif
+}
+
+// A file with a second name must stay the same file, so that the other
+// name sees the new content too: it is copied in place.
+TEST_F(FileChangeTest, AFileWithTwoNamesGetsItsContentInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test makes its second name with link()";
+#else
+  sandbox_.write_file("c/ZAM/CONFIG.ZAM", "a much longer old content\r\n");
+  ASSERT_EQ(link(sandbox_.path("c/ZAM/CONFIG.ZAM").c_str(), sandbox_.path("c/ZAM/OTHER").c_str()),
+            0);
+  struct stat before;
+  ASSERT_EQ(stat(sandbox_.path("c/ZAM/CONFIG.ZAM").c_str(), &before), 0);
+  ASSERT_TRUE(change_file("c:\\zam\\config.zam", "new\n", Way::kRewrite));
+  struct stat after;
+  ASSERT_EQ(stat(sandbox_.path("c/ZAM/CONFIG.ZAM").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(sandbox_.tree("c/ZAM"), (Tree{{"CONFIG.ZAM", "new\r\n"}, {"OTHER", "new\r\n"}}));
+#endif
+}
+
+TEST_F(FileChangeTest, AFolderOrAReadOnlyDriveIsRefusedAtTheLock) {
+  sandbox_.make_dir("c/VTR/AREA01.VTR");
+  FileChange change;
+  EXPECT_FALSE(change.lock("c:\\vtr\\area01.vtr"));
+  EXPECT_EQ(last_error(), EISDIR);
+  std::string map = "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d");
+  DriveMap drives = parse_drive_map(map.c_str(), "", "");
+  drives.read_only[3] = true;
+  set_environment(make_environment(drives, sandbox_.path("c/DISK")));
+  EXPECT_FALSE(change.lock("d:\\vtr.pth"));
+  EXPECT_EQ(last_error(), EACCES);
+  EXPECT_EQ(sandbox_.tree("d"), Tree{});
+}
+
+}  // namespace
+}  // namespace dos
