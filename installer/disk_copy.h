@@ -1,9 +1,9 @@
 // The install disk's files copied into the install directory. The disk is
-// the current folder; each file is copied byte for byte under its name, the
-// earlier copy staying as it was when a copy fails, and the install
-// directory is made before the first copy. A file that a step needs to find
-// (the generator on disk 1, fs3.exe in a simulator's folder) is looked for
-// the same careful way.
+// the current folder; the install directory is made before the first copy,
+// and each file is copied byte for byte under its name, an earlier copy
+// staying as it was when a copy fails. The probe for a file that decides a
+// step (the generator on disk 1, fs3.exe beside the Flight Simulator) takes,
+// like a copy, only a plain file, and ends the run at one it cannot open.
 #ifndef VANTREL_INSTALLER_DISK_COPY_H_
 #define VANTREL_INSTALLER_DISK_COPY_H_
 
