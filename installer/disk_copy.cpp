@@ -22,7 +22,8 @@
 namespace installer {
 namespace {
 
-// Whether the current folder holds any of the install disk's files.
+// Whether the current folder holds any of the install disk's files, told by
+// five of them.
 bool current_folder_holds_disk_files() {
   for (const char* name : {"area01.vtr", "area02.vtr", "fixbuild.exe", "vtr.drv", "fsvtr.drv"}) {
     std::uint64_t size = 0;
