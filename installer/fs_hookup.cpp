@@ -10,10 +10,13 @@
 #include "dos/file_lock.h"
 #include "dos/file_system.h"
 #include "dos/path_reasons.h"
+#include "installer/answers.h"
+#include "installer/config_file.h"
+#include "installer/disk_copy.h"
 #include "installer/fs_config.h"
-#include "installer/install_ops.h"
 #include "installer/installed_files.h"
 #include "installer/plan.h"
+#include "installer/run_stop.h"
 
 // Implementation details: the configuration file is read whole, in binary,
 // and the edit is worked out on its bytes (fs_config.h), so that the file is
@@ -42,6 +45,17 @@ const char* const kLegacyFiles[] = {
     "area04.fld",  "area05.fld",  "area06.fld", "area07.fld", "area08.fld",
     "area09.fld",  "area11.fld",  "area12.fld", "area13.fld", "area14.fld",
 };
+
+// Deletes `dir`\`name`. A missing file is no failure; any other failure
+// does not stop the run, but is told on the standard error stream.
+void remove_from_dir(const std::string& name, const std::string& dir) {
+  std::string path = compose_path(dir, "\\" + name);
+  // A file that is not there is what most simulators have; one that is
+  // there and stays is worth a word, though the run goes on as it did.
+  if (!dos::remove_file(path) && dos::last_error() != ENOENT) {
+    dos::report_reason("could not remove " + path + ": " + dos::error_text(dos::last_error()));
+  }
+}
 
 // Registers the driver in the configuration file `path`; true when the
 // locator's line was found and removed. *created tells whether the file
@@ -100,7 +114,7 @@ void hook_up_fs(RunState& state) {
   // The legacy files have the longest names that go into the simulator's
   // folder: a folder too long to hold them is refused before anything is
   // copied or changed, not halfway through the removals.
-  compose_path(state.host_dir, "\\default.fld");
+  refuse_if_too_long(state.host_dir, "\\default.fld");
 
   std::string config_name = fs_config_name(state.host_dir);
   warn_if_relative(state);

@@ -5,11 +5,13 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
+#include "installer/answers.h"
+#include "installer/disk_copy.h"
 #include "installer/fs_hookup.h"
-#include "installer/install_ops.h"
 #include "installer/installed_files.h"
 #include "installer/plan.h"
 #include "installer/run_state.h"
+#include "installer/run_stop.h"
 #include "installer/uninstall.h"
 #include "installer/zam_hookup.h"
 

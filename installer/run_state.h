@@ -1,28 +1,21 @@
-// The installer's run state: the three text buffers that live from the start
-// of the run to its end and that every step of the dialogue shares, and
-// whether the run is a dry run.
+// The installer's run state: the answers that live from the start of the run
+// to its end and that every step of the dialogue shares, whether the run has
+// given its one warning about the install directory, and whether the run is
+// a dry run.
 #ifndef VANTREL_INSTALLER_RUN_STATE_H_
 #define VANTREL_INSTALLER_RUN_STATE_H_
 
-#include <cstddef>
 #include <string>
 
 namespace installer {
 
-// The size of every answer and composed-path buffer of the DOS program,
-// terminator included.
-constexpr std::size_t kTextBufferSize = 80;
-
-// The most characters an answer or a composed path may hold.
-constexpr std::size_t kMaxTextLength = kTextBufferSize - 1;
-
-// The directories of the run and the buffer for everything else.
+// The directories of the run and the buffer for the other answers.
 struct RunState {
   // Where the locator goes: the first answer, or c:\vtr.
   std::string install_dir;
   // The directory of the simulator being hooked up.
   std::string host_dir;
-  // Yes/no answers, the wait for disk 2, and composed paths.
+  // The yes/no answers and the one that ends the wait for disk 2.
   std::string work;
   // Whether the run has warned that the install directory is not written
   // from a drive's root.

@@ -10,11 +10,14 @@
 #include "dos/dos_name.h"
 #include "dos/file_lock.h"
 #include "dos/file_system.h"
+#include "installer/answers.h"
+#include "installer/config_file.h"
 #include "installer/driver_lines.h"
 #include "installer/fs_hookup.h"
-#include "installer/install_ops.h"
 #include "installer/installed_files.h"
+#include "installer/path_pointer.h"
 #include "installer/plan.h"
+#include "installer/run_stop.h"
 #include "installer/zam_hookup.h"
 
 // Implementation details: every question comes first, and the plan is made
@@ -34,8 +37,6 @@
 
 namespace installer {
 namespace {
-
-const char kPathPointer[] = "\\vtr.pth";
 
 // Whether `dir` leads to the install directory. A host that cannot tell
 // ends the run: taking the line for another directory's would keep half of
@@ -81,7 +82,7 @@ void plan_unhooking(const std::string& host_dir, const char* config_name,
           Note{"the older locator driver, if the installer removed it, is not put back"});
     }
   }
-  std::string pointer = compose_path(host_dir, kPathPointer);
+  std::string pointer = compose_path(host_dir, kPathPointerFile);
   std::string named;
   if (!read_whole_file(pointer, &named)) return;
   if (names_install_dir(named, install_dir)) {
@@ -136,12 +137,12 @@ void uninstall(RunState& state) {
   std::string zam_dir;
   if (ask_about_zam(state)) {
     zam_dir = state.host_dir;
-    compose_path(zam_dir, "\\config.zam");
+    refuse_if_too_long(zam_dir, "\\config.zam");
   }
   std::string fs_dir;
   if (ask_about_fs(state)) {
     fs_dir = state.host_dir;
-    compose_path(fs_dir, "\\config.fs3");
+    refuse_if_too_long(fs_dir, "\\config.fs3");
   }
 
   Plan plan;

@@ -8,9 +8,11 @@
 #include "dos/dos_file.h"
 #include "dos/file_lock.h"
 #include "dos/file_system.h"
-#include "installer/install_ops.h"
+#include "installer/answers.h"
+#include "installer/config_file.h"
 #include "installer/installed_files.h"
 #include "installer/plan.h"
+#include "installer/run_stop.h"
 #include "installer/zam_config.h"
 
 // Implementation details: config.zam is opened for update in text mode, as

@@ -1,4 +1,4 @@
-#include "installer/install_ops.h"
+#include "installer/disk_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -12,48 +12,10 @@
 #include "dos/machine.h"
 #include "dos/testing/failing_host.h"
 #include "dos/testing/memory_host.h"
-#include "installer/run_state.h"
+#include "installer/run_stop.h"
 
 namespace installer {
 namespace {
-
-TEST(AnswerIsYesTest, OnlyAFirstLetterYIsYes) {
-  const struct {
-    const char* answer;
-    bool yes;
-  } cases[] = {
-      {"yes", true}, {"Y", true},   {"y", true},   {"Yellow", true}, {"N", false},
-      {"", false},   {" y", false}, {"no", false}, {"\x1ay", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(answer_is_yes(c.answer), c.yes) << '"' << c.answer << '"';
-  }
-}
-
-TEST(ComposePathTest, ConcatenatesAsTyped) {
-  EXPECT_EQ(compose_path("c:\\vtr", "\\area01.vtr"), "c:\\vtr\\area01.vtr");
-  EXPECT_EQ(compose_path("c:\\vtr\\", "\\area01.vtr"), "c:\\vtr\\\\area01.vtr");
-  EXPECT_EQ(compose_path("", "\\config.zam"), "\\config.zam");
-}
-
-TEST(ComposePathTest, TheLongestPathThatFitsTheBuffersIsKept) {
-  std::string dir(kMaxTextLength - 8, 'd');
-  EXPECT_EQ(compose_path(dir, "\\vtr.pth").size(), kMaxTextLength);
-}
-
-TEST(ComposePathTest, APathThatWouldNotFitStopsTheRunWithItsMessage) {
-  dos::MemoryHost host;
-  dos::Machine machine(host);
-  std::string dir(kMaxTextLength - 7, 'd');
-  try {
-    compose_path(dir, "\\vtr.pth");
-    ADD_FAILURE() << "the run went on";
-  } catch (const RunStopped& stopped) {
-    EXPECT_EQ(stopped.status, 1);
-  }
-  dos::console_flush();
-  EXPECT_EQ(host.output(), "The path " + dir + "\\vtr.pth is longer than 79 characters\n");
-}
 
 TEST(ProbeFileTest, OnlyAMissingFileIsNoFile) {
   // A file that is there but cannot be read is reported, not taken for
@@ -161,18 +123,6 @@ TEST(CopyFileTest, IntoTheDisksOwnFolderThatTakesNoNewFileEveryFileStays) {
       dos::make_environment(dos::parse_drive_map("c=/c", "", "/c/disk"), "/c/disk"));
   copy_file("\\area01.vtr", "c:\\disk");
   EXPECT_EQ(host.tree("/c/disk"), (std::map<std::string, std::string>{{"area01.vtr", "region 1"}}));
-}
-
-// An answer of 79 characters is the longest that fits, and is taken.
-TEST(ReadAnswerTest, SeventyNineCharactersFitAndEightyDoNot) {
-  dos::MemoryHost host;
-  const std::string longest(kMaxTextLength, 'a');
-  host.set_input(longest + "\n" + longest + "b\n");
-  dos::Machine machine(host);
-  std::string answer;
-  read_answer(&answer);
-  EXPECT_EQ(answer, longest);
-  EXPECT_THROW(read_answer(&answer), RunStopped);
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "installer/config_file.h"
+
+#include <cerrno>
+
+#include "dos/dos_error.h"
+#include "dos/file_system.h"
+#include "installer/run_stop.h"
+
+namespace installer {
+
+bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data) {
+  // Measured before the open, which may already drop a final Ctrl-Z: a file
+  // that is refused keeps every byte.
+  std::uint64_t size = 0;
+  if (dos::file_size(path, &size) && size > kMaxConfigSize) stop_unable_to_open(path);
+  if (!file->open(path, dos::OpenMode::kUpdate, data)) {
+    if (dos::last_error() == ENOENT) return false;
+    stop_unable_to_open(path);
+  }
+  return true;
+}
+
+std::string read_config(dos::DosFile& config, const std::string& path) {
+  std::string bytes;
+  // A file that cannot be read whole must not be written back in part.
+  if (!config.read_all(&bytes, kMaxConfigSize) || bytes.size() > kMaxConfigSize)
+    stop_unable_to_open(path);
+  return bytes;
+}
+
+bool read_whole_file(const std::string& path, std::string* bytes) {
+  dos::DosFile file;
+  if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
+    if (dos::last_error() == ENOENT) return false;
+    stop_unable_to_open(path);
+  }
+  // Only a plain file is read: a FIFO or a device is no configuration and
+  // may never end.
+  if (!file.is_regular_file()) stop_unable_to_open(path);
+  *bytes = read_config(file, path);
+  file.close();
+  return true;
+}
+
+bool replace_config(const std::string& path, const std::string& bytes) {
+  dos::DosFile file;
+  if (!file.open(path, dos::OpenMode::kReplace, dos::DataMode::kBinary)) return false;
+  if (!file.write_text(bytes) || !file.close()) {
+    file.discard();
+    stop_unable_to_write(path);
+  }
+  return true;
+}
+
+}  // namespace installer

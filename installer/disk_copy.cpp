@@ -1,0 +1,142 @@
+#include "installer/disk_copy.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include "dos/console.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/file_system.h"
+#include "dos/path_reasons.h"
+#include "installer/answers.h"
+#include "installer/plan.h"
+#include "installer/run_stop.h"
+
+// Implementation details: the copy is the host's own where it has one (a
+// clone of the blocks, or the kernel's copy), else a loop of large blocks.
+// It goes to a new file beside the destination that takes the destination's
+// place when it is complete. Unlike the DOS program, a copy that fails while
+// reading, writing or closing (a full disk) stops the run, and an earlier
+// copy stays as it was.
+
+namespace installer {
+namespace {
+
+// Whether the current folder holds any of the install disk's files, told by
+// five of them.
+bool current_folder_holds_disk_files() {
+  for (const char* name : {"area01.vtr", "area02.vtr", "fixbuild.exe", "vtr.drv", "fsvtr.drv"}) {
+    std::uint64_t size = 0;
+    if (dos::file_size(name, &size) || dos::last_error() != ENOENT) return true;
+  }
+  return false;
+}
+
+// Opens the install disk's file `source` for a copy; ends the run when it is
+// not there or is no plain file: a FIFO or a device (/dev/zero behind a
+// link) has no end, or no content that belongs on the disk.
+void open_disk_file(const std::string& source, dos::DosFile* in) {
+  if (!in->open(source, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
+    if (dos::last_error() == ENOENT && !current_folder_holds_disk_files()) {
+      stop_with_reason("Unable to open " + source + "\n",
+                       "the current folder holds none of the install disk's files: start the "
+                       "installer in the folder of the add-on's disk");
+    }
+    stop_unable_to_open(source);
+  }
+  if (!in->is_regular_file()) {
+    stop_with_reason("Unable to open " + source + "\n",
+                     source + " on the install disk is not a plain file");
+  }
+}
+
+}  // namespace
+
+bool probe_file(const std::string& path) {
+  // Only a plain file counts: a FIFO or a device of that name is no program
+  // of the simulator, and opening one never waits.
+  dos::DosFile file;
+  if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
+    if (dos::last_error() == ENOENT || dos::last_error() == EISDIR) return false;
+    stop_unable_to_open(path);
+  }
+  dos::set_last_error(0);
+  bool found = file.is_regular_file();
+  if (!found && dos::last_error() != 0) stop_unable_to_open(path);
+  file.close();
+  return found;
+}
+
+void copy_file(const std::string& name, const std::string& install_dir) {
+  std::string destination = compose_path(install_dir, name);
+  std::string source = name.substr(1);
+  dos::console_write("Installing: " + source + "\n");
+
+  dos::DosFile in;
+  open_disk_file(source, &in);
+  // Installing into the disk's own folder would truncate the source before
+  // it is read; the file is already where it belongs.
+  if (in.is_same_file_as(destination)) return;
+
+  dos::DosFile out;
+  if (!out.open(destination, dos::OpenMode::kWrite, dos::DataMode::kBinary)) {
+    if (dos::last_error() == ENOMEM) stop_unable_to_write(destination);
+    stop_unable_to_open(destination);
+  }
+  bool ok = out.copy_from(in);
+  if (in.error() == dos::kChangedWhileCopied) {
+    // A torn copy: the earlier copy stays.
+    out.discard();
+    stop_with_reason("Unable to write " + destination + "\n",
+                     source + " on the install disk changed while it was copied");
+  }
+  if (in.error() != 0) {
+    // The disk's file failed, not the copy: the earlier copy stays.
+    out.discard();
+    stop_with_reason(
+        "Unable to read " + source + "\n",
+        "cannot read " + source + " on the install disk: " + dos::error_text(in.error()));
+  }
+  in.close();
+  if (!out.close()) ok = false;
+  if (!ok) stop_unable_to_write(destination);
+}
+
+void carry_out(const MakeInstallDir& change) {
+  // Only a missing parent stops the run, and an existing directory is what
+  // a second run finds.
+  if (dos::make_directory(change.dir)) return;
+  int error = dos::last_error();
+  if (error == ENOENT) {
+    stop_with_reason("Unable to make the directory " + change.dir + "\n",
+                     dos::path_failure_reason(change.dir, error));
+  }
+  // The DOS program went on, and stops later at the first copy; the reason
+  // is told now, unless that stop tells it (a CD-ROM drive).
+  if (error != EEXIST && !dos::on_read_only_drive(change.dir)) {
+    dos::report_reason("the directory " + change.dir +
+                       " could not be made: " + dos::path_failure_reason(change.dir, error));
+  }
+}
+
+void show(const MakeInstallDir& change) {
+  if (dos::can_make_directory(change.dir)) {
+    dos::console_write("Would make the directory " + change.dir + "\n");
+  } else if (dos::last_error() == ENOENT) {
+    stop_with_reason("Unable to make the directory " + change.dir + "\n",
+                     dos::path_failure_reason(change.dir, ENOENT));
+  }
+}
+
+void carry_out(const CopyFromDisk& change) { copy_file(change.name, change.install_dir); }
+
+void show(const CopyFromDisk& change) {
+  std::string destination = compose_path(change.install_dir, change.name);
+  std::string source = change.name.substr(1);
+  dos::DosFile in;
+  open_disk_file(source, &in);
+  if (in.is_same_file_as(destination)) return;
+  dos::console_write("Would copy " + source + " to " + destination + "\n");
+}
+
+}  // namespace installer
