@@ -81,7 +81,9 @@ class WriteFixDatabaseTest : public dos::DrivesTest {
     EXPECT_TRUE(change.lock("MINE.VTR"));
     dos::DosFile* output = change.write_anew(dos::DataMode::kBinary);
     EXPECT_NE(output, nullptr);
-    if (output != nullptr) EXPECT_TRUE(write_fix_database(*output, fixes.table.get(), fixes.data));
+    if (output != nullptr) {
+      EXPECT_TRUE(write_fix_database(*output, fixes.table.get(), fixes.data));
+    }
     EXPECT_TRUE(change.commit());
     return sandbox_.read_file("c/DISK/MINE.VTR");
   }

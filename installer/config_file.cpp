@@ -42,13 +42,10 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
   return true;
 }
 
-bool replace_config(const std::string& path, const std::string& bytes) {
-  dos::DosFile file;
-  if (!file.open(path, dos::OpenMode::kReplace, dos::DataMode::kBinary)) return false;
-  if (!file.write_text(bytes) || !file.close()) {
-    file.discard();
-    stop_unable_to_write(path);
-  }
+bool rewrite_config(dos::FileChange& change, const std::string& path, const std::string& bytes) {
+  dos::DosFile* file = change.rewrite(dos::DataMode::kBinary);
+  if (file == nullptr) return false;
+  if (!file->write_text(bytes) || !change.commit()) stop_unable_to_write(path);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dos/dos_file.h"
+#include "dos/file_change.h"
 
 namespace installer {
 
@@ -32,9 +33,10 @@ std::string read_config(dos::DosFile& config, const std::string& path);
 // kMaxConfigSize.
 bool read_whole_file(const std::string& path, std::string* bytes);
 
-// Puts `bytes` in place of the file `path` names; false when the
-// replacement cannot even be started. A failed write ends the run.
-bool replace_config(const std::string& path, const std::string& bytes);
+// Puts `bytes` in place of the file `path` names, through `change`, which
+// holds its lock; false when the new content cannot even be started. A
+// failed write ends the run.
+bool rewrite_config(dos::FileChange& change, const std::string& path, const std::string& bytes);
 
 }  // namespace installer
 

@@ -6,10 +6,10 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/file_change.h"
 #include "dos/file_system.h"
 #include "dos/path_reasons.h"
 #include "installer/answers.h"
-#include "installer/plan.h"
 #include "installer/run_stop.h"
 
 // Implementation details: the copy is the host's own where it has one (a
@@ -67,10 +67,10 @@ bool probe_file(const std::string& path) {
   return found;
 }
 
-void copy_file(const std::string& name, const std::string& install_dir) {
-  std::string destination = compose_path(install_dir, name);
+void copy_file(const RunState& state, const std::string& name) {
+  std::string destination = compose_path(state.install_dir, name);
   std::string source = name.substr(1);
-  dos::console_write("Installing: " + source + "\n");
+  state.announce("Installing: " + source + "\n");
 
   dos::DosFile in;
   open_disk_file(source, &in);
@@ -78,65 +78,54 @@ void copy_file(const std::string& name, const std::string& install_dir) {
   // it is read; the file is already where it belongs.
   if (in.is_same_file_as(destination)) return;
 
-  dos::DosFile out;
-  if (!out.open(destination, dos::OpenMode::kWrite, dos::DataMode::kBinary)) {
+  dos::FileChange change;
+  dos::DosFile* out = change.lock(destination) ? change.write_anew(dos::DataMode::kBinary) : nullptr;
+  if (out == nullptr) {
     if (dos::last_error() == ENOMEM) stop_unable_to_write(destination);
     stop_unable_to_open(destination);
   }
-  bool ok = out.copy_from(in);
+  bool copied = change.copy_from(in);
   if (in.error() == dos::kChangedWhileCopied) {
     // A torn copy: the earlier copy stays.
-    out.discard();
+    change.rollback();
     stop_with_reason("Unable to write " + destination + "\n",
                      source + " on the install disk changed while it was copied");
   }
   if (in.error() != 0) {
     // The disk's file failed, not the copy: the earlier copy stays.
-    out.discard();
+    change.rollback();
     stop_with_reason(
         "Unable to read " + source + "\n",
         "cannot read " + source + " on the install disk: " + dos::error_text(in.error()));
   }
   in.close();
-  if (!out.close()) ok = false;
-  if (!ok) stop_unable_to_write(destination);
+  if (!copied) {
+    change.rollback();
+    stop_unable_to_write(destination);
+  }
+  if (!change.commit()) stop_unable_to_write(destination);
+  state.tell("Would copy " + source + " to " + destination + "\n");
 }
 
-void carry_out(const MakeInstallDir& change) {
+void make_install_dir(const RunState& state) {
+  const std::string& dir = state.install_dir;
   // Only a missing parent stops the run, and an existing directory is what
   // a second run finds.
-  if (dos::make_directory(change.dir)) return;
+  if (dos::make_directory(dir)) {
+    state.tell("Would make the directory " + dir + "\n");
+    return;
+  }
   int error = dos::last_error();
   if (error == ENOENT) {
-    stop_with_reason("Unable to make the directory " + change.dir + "\n",
-                     dos::path_failure_reason(change.dir, error));
+    stop_with_reason("Unable to make the directory " + dir + "\n",
+                     dos::path_failure_reason(dir, error));
   }
   // The DOS program went on, and stops later at the first copy; the reason
   // is told now, unless that stop tells it (a CD-ROM drive).
-  if (error != EEXIST && !dos::on_read_only_drive(change.dir)) {
-    dos::report_reason("the directory " + change.dir +
-                       " could not be made: " + dos::path_failure_reason(change.dir, error));
+  if (error != EEXIST && !dos::on_read_only_drive(dir)) {
+    dos::report_reason("the directory " + dir +
+                       " could not be made: " + dos::path_failure_reason(dir, error));
   }
-}
-
-void show(const MakeInstallDir& change) {
-  if (dos::can_make_directory(change.dir)) {
-    dos::console_write("Would make the directory " + change.dir + "\n");
-  } else if (dos::last_error() == ENOENT) {
-    stop_with_reason("Unable to make the directory " + change.dir + "\n",
-                     dos::path_failure_reason(change.dir, ENOENT));
-  }
-}
-
-void carry_out(const CopyFromDisk& change) { copy_file(change.name, change.install_dir); }
-
-void show(const CopyFromDisk& change) {
-  std::string destination = compose_path(change.install_dir, change.name);
-  std::string source = change.name.substr(1);
-  dos::DosFile in;
-  open_disk_file(source, &in);
-  if (in.is_same_file_as(destination)) return;
-  dos::console_write("Would copy " + source + " to " + destination + "\n");
 }
 
 }  // namespace installer

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "installer/run_state.h"
+
 namespace installer {
 
 // Whether the file `path` names is a plain file that can be opened for
@@ -17,9 +19,13 @@ namespace installer {
 // open": taking it for missing would hook up the wrong simulator version.
 bool probe_file(const std::string& path);
 
+// Makes the install directory, the one folder state.install_dir names.
+void make_install_dir(const RunState& state);
+
 // Copies `name` (it begins with a backslash) from the current directory into
-// `install_dir`, byte for byte, printing its "Installing: " line first.
-void copy_file(const std::string& name, const std::string& install_dir);
+// the install directory, byte for byte, announcing its "Installing: " line
+// first.
+void copy_file(const RunState& state, const std::string& name);
 
 }  // namespace installer
 

@@ -17,6 +17,13 @@
 namespace installer {
 namespace {
 
+// A real run's state with `install_dir` for its install directory.
+RunState into(const std::string& install_dir) {
+  RunState state;
+  state.install_dir = install_dir;
+  return state;
+}
+
 TEST(ProbeFileTest, OnlyAMissingFileIsNoFile) {
   // A file that is there but cannot be read is reported, not taken for
   // missing: for fs3.exe that would hook up the wrong simulator version.
@@ -47,7 +54,7 @@ TEST(CopyFileTest, ASourceThatCannotBeReadIsNamedAndTheEarlierCopyStays) {
     dos::FailingHost counting(memory, 0, 0);
     dos::Machine machine(counting);
     dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
-    copy_file("\\area01.vtr", "c:\\vtr");
+    copy_file(into("c:\\vtr"), "\\area01.vtr");
     good_calls = counting.calls();
   }
   memory.add_file("/c/vtr/AREA01.VTR", "old region");
@@ -58,7 +65,7 @@ TEST(CopyFileTest, ASourceThatCannotBeReadIsNamedAndTheEarlierCopyStays) {
     dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
     std::size_t before = memory.output().size();
     try {
-      copy_file("\\area01.vtr", "c:\\vtr");
+      copy_file(into("c:\\vtr"), "\\area01.vtr");
     } catch (const RunStopped&) {
     }
     dos::console_flush();
@@ -87,7 +94,7 @@ TEST(CopyFileTest, ACopyIsNeverReadableByMoreUsersThanItsSource) {
     host.set_current_dir("/disk");
     dos::Machine machine(host);
     dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
-    copy_file("\\area01.vtr", "c:\\vtr");
+    copy_file(into("c:\\vtr"), "\\area01.vtr");
     dos::FileInfo info;
     ASSERT_TRUE(host.stat_path("/c/vtr/AREA01.VTR", &info));
     // The memory host's new files get 0644.
@@ -107,7 +114,7 @@ TEST(CopyFileTest, ACopyThroughBlocksTakesEveryBlock) {
   host.set_current_dir("/disk");
   dos::Machine machine(host);
   dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
-  copy_file("\\area01.vtr", "c:\\vtr");
+  copy_file(into("c:\\vtr"), "\\area01.vtr");
   EXPECT_EQ(host.file("/c/vtr/AREA01.VTR"), big);
 }
 
@@ -121,7 +128,7 @@ TEST(CopyFileTest, IntoTheDisksOwnFolderThatTakesNoNewFileEveryFileStays) {
   dos::Machine machine(host);
   dos::set_environment(
       dos::make_environment(dos::parse_drive_map("c=/c", "", "/c/disk"), "/c/disk"));
-  copy_file("\\area01.vtr", "c:\\disk");
+  copy_file(into("c:\\disk"), "\\area01.vtr");
   EXPECT_EQ(host.tree("/c/disk"), (std::map<std::string, std::string>{{"area01.vtr", "region 1"}}));
 }
 

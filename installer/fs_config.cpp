@@ -98,11 +98,14 @@ FsConfigEdit edit_fs_config(std::string_view file, std::string_view install_dir)
   FsConfigEdit edit;
   ConfigTable table = read_config_table(text);
   std::size_t found = find_locator_entry(table, text);
+  edit.drops_ctrl_z = text.size() < file.size();
   if (found == kConfigTableSize) {
     edit.append_at = text.size();
     // The driver line starts a line of its own.
     if (!text.empty() && text.back() != '\n') edit.bytes += "\r\n";
     edit.bytes += fs_driver_line(install_dir);
+    std::string after = std::string(text) + edit.bytes;
+    edit.lines = line_changes(text, after, {{text.size(), text.size(), text.size(), after.size()}});
     return edit;
   }
   // The rewrite ends the text with the driver line. What follows a Ctrl-Z
@@ -115,9 +118,14 @@ FsConfigEdit edit_fs_config(std::string_view file, std::string_view install_dir)
   edit.locator_removed = true;
   edit.bytes.reserve(text.size() + install_dir.size() + 16);
   edit.bytes.append(text.substr(0, begin)).append(text.substr(end, end_of_text - end));
+  std::size_t inserted_at = edit.bytes.size();
   if (!edit.bytes.empty() && edit.bytes.back() != '\n') edit.bytes += "\r\n";
   edit.bytes += fs_driver_line(install_dir);
+  std::size_t inserted_end = edit.bytes.size();
   edit.bytes.append(text.substr(end_of_text));
+  edit.lines = line_changes(text, edit.bytes,
+                            {{begin, end, begin, begin},
+                             {end_of_text, end_of_text, inserted_at, inserted_end}});
   return edit;
 }
 

@@ -14,6 +14,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "installer/config_change.h"
 
 namespace installer {
 
@@ -58,6 +61,11 @@ struct FsConfigEdit {
   bool locator_removed = false;
   std::size_t append_at = 0;
   std::string bytes;
+  // The file ended in a Ctrl-Z, which the edit drops.
+  bool drops_ctrl_z = false;
+  // The lines the edit changes in the file without that Ctrl-Z, as a dry
+  // run tells them.
+  std::vector<LineChange> lines;
 };
 
 // Works out the edit of the file whose bytes are `file` ("" for a file that

@@ -7,7 +7,7 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
-#include "dos/file_lock.h"
+#include "dos/file_change.h"
 #include "dos/file_system.h"
 #include "dos/path_reasons.h"
 #include "installer/answers.h"
@@ -15,7 +15,7 @@
 #include "installer/disk_copy.h"
 #include "installer/fs_config.h"
 #include "installer/installed_files.h"
-#include "installer/plan.h"
+#include "installer/path_pointer.h"
 #include "installer/run_stop.h"
 
 // Implementation details: the configuration file is read whole, in binary,
@@ -32,8 +32,8 @@
 // there lost the user's configuration. The legacy files go only once the new
 // configuration is in place. A missing file is created the same way, but
 // only when it really does not exist: an existing file that cannot be opened
-// is reported, never replaced. A dry run reads the file whole, works out
-// the same edit and shows it, with the legacy files that are there.
+// is reported, never replaced. The edit knows the lines it changes, which a
+// dry run tells as it makes it.
 
 namespace installer {
 namespace {
@@ -48,11 +48,13 @@ const char* const kLegacyFiles[] = {
 
 // Deletes `dir`\`name`. A missing file is no failure; any other failure
 // does not stop the run, but is told on the standard error stream.
-void remove_from_dir(const std::string& name, const std::string& dir) {
+void remove_from_dir(const RunState& state, const std::string& name, const std::string& dir) {
   std::string path = compose_path(dir, "\\" + name);
-  // A file that is not there is what most simulators have; one that is
-  // there and stays is worth a word, though the run goes on as it did.
-  if (!dos::remove_file(path) && dos::last_error() != ENOENT) {
+  if (dos::remove_file(path)) {
+    state.tell("Would remove " + path + "\n");
+  } else if (dos::last_error() != ENOENT) {
+    // A file that is not there is what most simulators have; one that is
+    // there and stays is worth a word, though the run goes on as it did.
     dos::report_reason("could not remove " + path + ": " + dos::error_text(dos::last_error()));
   }
 }
@@ -60,21 +62,24 @@ void remove_from_dir(const std::string& name, const std::string& dir) {
 // Registers the driver in the configuration file `path`; true when the
 // locator's line was found and removed. *created tells whether the file
 // was made.
-bool register_driver(const std::string& path, const std::string& install_dir, bool* created) {
+bool register_driver(const RunState& state, const std::string& path, bool* created) {
   *created = false;
   // One lock from the read to the last write: another run's line must not
   // be lost between them.
-  dos::FileLock lock;
-  if (!lock.take(path)) stop_unable_to_open(path);
+  dos::FileChange change;
+  if (!change.lock(path)) stop_unable_to_open(path);
   dos::DosFile config;
   if (!open_config(&config, path, dos::DataMode::kBinary)) {
-    if (!replace_config(path, edit_fs_config("", install_dir).bytes)) stop_unable_to_open(path);
+    FsConfigEdit edit = edit_fs_config("", state.install_dir);
+    if (!rewrite_config(change, path, edit.bytes)) stop_unable_to_open(path);
     *created = true;
+    state.tell("Would create " + path + "\n");
+    if (state.dry_run) tell_config_change(path, false, edit.lines);
     return false;
   }
 
   std::string file = read_config(config, path);
-  FsConfigEdit edit = edit_fs_config(file, install_dir);
+  FsConfigEdit edit = edit_fs_config(file, state.install_dir);
   if (!edit.locator_removed) {
     config.seek(edit.append_at);
     config.write_text(edit.bytes);
@@ -85,11 +90,42 @@ bool register_driver(const std::string& path, const std::string& install_dir, bo
       dos::restore_file_end(path, edit.append_at, std::string_view(file).substr(edit.append_at));
       stop_unable_to_write(path);
     }
-    return false;
+  } else {
+    config.close();
+    if (!rewrite_config(change, path, edit.bytes)) stop_unable_to_write(path);
   }
-  config.close();
-  if (!replace_config(path, edit.bytes)) stop_unable_to_write(path);
-  return true;
+  if (state.dry_run) tell_config_change(path, edit.drops_ctrl_z, edit.lines);
+  return edit.locator_removed;
+}
+
+// Stops the run where a Flight Simulator folder without fs3.exe is not
+// there at all: at a configuration the user never had.
+void stop_if_no_folder(const std::string& host_dir, bool version_3, const std::string& path) {
+  // A folder that is not there has no fs3.exe either, so the reason says
+  // why that file was asked for.
+  if (!version_3 && !dos::folder_exists(host_dir) && dos::last_error() == ENOENT) {
+    stop_with_reason("Unable to open " + path + "\n", dos::path_failure_reason(path, ENOENT) +
+                                                          "; with no fs3.exe there, version 4 "
+                                                          "was assumed");
+  }
+}
+
+// Registers the driver in the simulator's configuration file, taking the
+// older locator out when its line is there.
+void add_fs_driver(const RunState& state, const std::string& config_name) {
+  std::string path = compose_path(state.host_dir, config_name);
+  bool version_3 = config_name == "\\config.fs3";
+  stop_if_no_folder(state.host_dir, version_3, path);
+  bool created = false;
+  if (register_driver(state, path, &created)) {
+    for (const char* name : kLegacyFiles) remove_from_dir(state, name, state.host_dir);
+  }
+  // A config.fs4 made where version 3 may have been meant.
+  if (created && !version_3) {
+    dos::report_reason("no fs3.exe was found in " + state.host_dir +
+                       ", so version 4 was assumed and " + path +
+                       " was made; if this is version 3, give the folder that holds fs3.exe");
+  }
 }
 
 }  // namespace
@@ -118,64 +154,9 @@ void hook_up_fs(RunState& state) {
 
   std::string config_name = fs_config_name(state.host_dir);
   warn_if_relative(state);
-  Plan plan;
-  for (const char* name : kFsFiles) plan.push_back(CopyFromDisk{name, state.install_dir});
-  plan.push_back(AddFsDriver{state.host_dir, config_name, state.install_dir});
-  plan.push_back(WritePathPointer{state.host_dir, state.install_dir});
-  carry_out(plan, state.dry_run);
-}
-
-// What the run says of a Flight Simulator folder without fs3.exe: when the
-// folder is not there, the stop at a configuration the user never had;
-// otherwise nothing yet.
-void stop_if_no_folder(const AddFsDriver& change, const std::string& path) {
-  bool version_3 = change.config_name == "\\config.fs3";
-  // A folder that is not there has no fs3.exe either, so the reason says
-  // why that file was asked for.
-  if (!version_3 && !dos::folder_exists(change.host_dir) && dos::last_error() == ENOENT) {
-    stop_with_reason("Unable to open " + path + "\n", dos::path_failure_reason(path, ENOENT) +
-                                                          "; with no fs3.exe there, version 4 "
-                                                          "was assumed");
-  }
-}
-
-// The warning for a config.fs4 made where version 3 may have been meant.
-void warn_version_assumed(const AddFsDriver& change, const std::string& path) {
-  if (change.config_name == "\\config.fs3") return;
-  dos::report_reason("no fs3.exe was found in " + change.host_dir +
-                     ", so version 4 was assumed and " + path +
-                     " was made; if this is version 3, give the folder that holds fs3.exe");
-}
-
-void carry_out(const AddFsDriver& change) {
-  std::string path = compose_path(change.host_dir, change.config_name);
-  stop_if_no_folder(change, path);
-  bool created = false;
-  if (register_driver(path, change.install_dir, &created)) {
-    for (const char* name : kLegacyFiles) remove_from_dir(name, change.host_dir);
-  }
-  if (created) warn_version_assumed(change, path);
-}
-
-void show(const AddFsDriver& change) {
-  std::string path = compose_path(change.host_dir, change.config_name);
-  stop_if_no_folder(change, path);
-  std::string file;
-  if (!read_whole_file(path, &file)) {
-    dos::console_write("Would create " + path + "\n");
-    show_config_change(path, "", edit_fs_config("", change.install_dir).bytes, false);
-    warn_version_assumed(change, path);
-    return;
-  }
-  FsConfigEdit edit = edit_fs_config(file, change.install_dir);
-  std::string after =
-      edit.locator_removed ? edit.bytes : file.substr(0, edit.append_at) + edit.bytes;
-  show_config_change(path, file, after, !file.empty() && file.back() == '\x1a');
-  if (!edit.locator_removed) return;
-  for (const char* name : kLegacyFiles) {
-    std::string legacy = compose_path(change.host_dir, std::string("\\") + name);
-    if (dos::file_exists(legacy)) dos::console_write("Would remove " + legacy + "\n");
-  }
+  for (const char* name : kFsFiles) copy_file(state, name);
+  add_fs_driver(state, config_name);
+  write_path_pointer(state);
 }
 
 }  // namespace installer

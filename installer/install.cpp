@@ -5,11 +5,13 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
+#include "dos/dos_path.h"
+#include "dos/host/dry_run_host.h"
+#include "dos/machine.h"
 #include "installer/answers.h"
 #include "installer/disk_copy.h"
 #include "installer/fs_hookup.h"
 #include "installer/installed_files.h"
-#include "installer/plan.h"
 #include "installer/run_state.h"
 #include "installer/run_stop.h"
 #include "installer/uninstall.h"
@@ -19,29 +21,27 @@ namespace {
 
 using namespace installer;
 
-// The run's sequence, top to bottom, each phase's changes planned after its
-// questions; a step that cannot do its work stops the run through
-// stop_run().
+// The run's sequence, top to bottom; a step that cannot do its work stops
+// the run through stop_run().
 void install(RunState& state) {
   ask_install_dir(state, "Vantrel installation and setup",
                   "Enter the drive\\path where VTR is to be installed");
 
-  Plan plan{MakeInstallDir{state.install_dir}};
-  for (const char* name : kRegionalFiles) plan.push_back(CopyFromDisk{name, state.install_dir});
-  carry_out(plan, state.dry_run);
+  make_install_dir(state);
+  for (const char* name : kRegionalFiles) copy_file(state, name);
 
   if (!probe_file(std::string(kGeneratorFile).substr(1))) {
     dos::console_write("\nPut disk 2 in the drive and press enter when ready");
     read_answer(&state.work);
   }
-  carry_out(Plan{CopyFromDisk{kGeneratorFile, state.install_dir}}, state.dry_run);
+  copy_file(state, kGeneratorFile);
 
   hook_up_zam(state);
   hook_up_fs(state);
 }
 
 // Runs `sequence` to its end or to the step that stops it.
-int run(void (*sequence)(RunState&), bool dry_run) {
+int run_sequence(void (*sequence)(RunState&), bool dry_run) {
   RunState state;
   state.dry_run = dry_run;
   try {
@@ -56,6 +56,17 @@ int run(void (*sequence)(RunState&), bool dry_run) {
     return 1;
   }
   return 0;
+}
+
+// Runs `sequence` on the current machine, or, for a dry run, on a machine
+// of the same drives whose host writes nothing.
+int run(void (*sequence)(RunState&), bool dry_run) {
+  if (!dry_run) return run_sequence(sequence, false);
+  dos::Machine& machine = dos::current_machine();
+  dos::DryRunHost host(machine.host());
+  dos::Machine dry_machine(host, dos::environment());
+  dry_machine.program_name = machine.program_name;
+  return run_sequence(sequence, true);
 }
 
 }  // namespace

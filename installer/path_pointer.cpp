@@ -1,28 +1,19 @@
 #include "installer/path_pointer.h"
 
-#include "dos/console.h"
-#include "dos/dos_file.h"
+#include "dos/file_change.h"
 #include "installer/answers.h"
-#include "installer/plan.h"
 #include "installer/run_stop.h"
 
 namespace installer {
 
-void write_path_pointer(const std::string& host_dir, const std::string& install_dir) {
-  std::string path = compose_path(host_dir, kPathPointerFile);
-  dos::DosFile file;
-  if (!file.open(path, dos::OpenMode::kWrite, dos::DataMode::kBinary)) stop_unable_to_open(path);
-  file.write_text(install_dir);
-  if (!file.close()) stop_unable_to_write(path);
-}
-
-void carry_out(const WritePathPointer& change) {
-  write_path_pointer(change.host_dir, change.install_dir);
-}
-
-void show(const WritePathPointer& change) {
-  std::string path = compose_path(change.host_dir, kPathPointerFile);
-  dos::console_write("Would write " + path + " holding " + change.install_dir + "\n");
+void write_path_pointer(const RunState& state) {
+  std::string path = compose_path(state.host_dir, kPathPointerFile);
+  dos::FileChange change;
+  dos::DosFile* file = change.lock(path) ? change.write_anew(dos::DataMode::kBinary) : nullptr;
+  if (file == nullptr) stop_unable_to_open(path);
+  file->write_text(state.install_dir);
+  if (!change.commit()) stop_unable_to_write(path);
+  state.tell("Would write " + path + " holding " + state.install_dir + "\n");
 }
 
 }  // namespace installer

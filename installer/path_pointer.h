@@ -5,15 +5,16 @@
 #ifndef VANTREL_INSTALLER_PATH_POINTER_H_
 #define VANTREL_INSTALLER_PATH_POINTER_H_
 
-#include <string>
+#include "installer/run_state.h"
 
 namespace installer {
 
 // The path pointer file's name, with its leading backslash as it is composed.
 inline const char* const kPathPointerFile = "\\vtr.pth";
 
-// Writes `host_dir`\vtr.pth holding the characters of `install_dir`.
-void write_path_pointer(const std::string& host_dir, const std::string& install_dir);
+// Writes vtr.pth in the simulator's directory (state.host_dir), holding the
+// characters of the install directory.
+void write_path_pointer(const RunState& state);
 
 }  // namespace installer
 

@@ -2,10 +2,17 @@
 // to its end and that every step of the dialogue shares, whether the run has
 // given its one warning about the install directory, and whether the run is
 // a dry run.
+//
+// A dry run is the same run on a host that writes nothing (dos/host/
+// dry_run_host.h): every step does its work, meets the refusals the real
+// run would meet, and tells each change it made in a line that begins
+// "Would", in place of the lines of the DOS program's dialogue that
+// announce a change.
 #ifndef VANTREL_INSTALLER_RUN_STATE_H_
 #define VANTREL_INSTALLER_RUN_STATE_H_
 
 #include <string>
+#include <string_view>
 
 namespace installer {
 
@@ -20,8 +27,16 @@ struct RunState {
   // Whether the run has warned that the install directory is not written
   // from a drive's root.
   bool relative_dir_told = false;
-  // The run only shows the changes it would make, and makes none.
+  // The run is made on a host that writes nothing, and tells its changes.
   bool dry_run = false;
+
+  // Prints `line`, a line of the dialogue that announces a change about to
+  // be made ("Installing: area01.vtr"), in a real run.
+  void announce(std::string_view line) const;
+
+  // Prints `line`, a change just made as a dry run tells it ("Would copy
+  // ..."), in a dry run.
+  void tell(std::string_view line) const;
 };
 
 }  // namespace installer

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_name.h"
+#include "dos/file_change.h"
 #include "dos/file_lock.h"
 #include "dos/file_system.h"
 #include "installer/answers.h"
@@ -16,7 +18,6 @@
 #include "installer/fs_hookup.h"
 #include "installer/installed_files.h"
 #include "installer/path_pointer.h"
-#include "installer/plan.h"
 #include "installer/run_stop.h"
 #include "installer/zam_hookup.h"
 
@@ -37,6 +38,43 @@
 
 namespace installer {
 namespace {
+
+// The changes of a removal, each planned from what the files hold after the
+// questions and made in order.
+
+// The driver lines of `form` for the install directory taken out of the
+// configuration file `config`.
+struct RemoveDriverLines {
+  std::string config;
+  DriverLineForm form;
+  std::string install_dir;
+};
+
+// The path pointer file `path`, which names the install directory, removed.
+struct RemovePathPointer {
+  std::string path;
+  std::string install_dir;
+};
+
+// A file the installer copied, removed from the install directory.
+struct RemoveInstalledFile {
+  std::string path;
+};
+
+// The install directory removed, once it holds nothing.
+struct RemoveInstallDir {
+  std::string dir;
+};
+
+// No change: a line on the standard error stream that says what the run
+// leaves as it is, and why.
+struct Note {
+  std::string text;
+};
+
+using Removal =
+    std::variant<RemoveDriverLines, RemovePathPointer, RemoveInstalledFile, RemoveInstallDir, Note>;
+using Plan = std::vector<Removal>;
 
 // Whether `dir` leads to the install directory. A host that cannot tell
 // ends the run: taking the line for another directory's would keep half of
@@ -127,6 +165,61 @@ void plan_file_removal(const std::string& install_dir, Plan* plan) {
   }
 }
 
+void carry_out(const RunState& state, const RemoveDriverLines& change) {
+  // One lock from the read to the rewrite: a line that another run adds
+  // meanwhile must not be lost.
+  dos::FileChange rewrite;
+  if (!rewrite.lock(change.config)) stop_unable_to_open(change.config);
+  std::string file;
+  if (!read_whole_file(change.config, &file)) return;
+  DriverLineRemoval removal = remove_driver_lines(file, change.form, leads_to(change.install_dir));
+  if (removal.removed.empty()) return;
+  if (!rewrite_config(rewrite, change.config, removal.bytes)) stop_unable_to_write(change.config);
+  std::size_t count = removal.removed.size();
+  state.announce(count == 1 ? "Removed the driver line from " + change.config + "\n"
+                            : "Removed " + std::to_string(count) + " driver lines from " +
+                                  change.config + "\n");
+  for (const RemovedLine& line : removal.removed) {
+    state.tell("Would remove line " + std::to_string(line.number) + " from " + change.config +
+               ": " + line.text + "\n");
+  }
+}
+
+void carry_out(const RunState& state, const RemovePathPointer& change) {
+  dos::FileLock lock;
+  if (!lock.take(change.path)) stop_unable_to_open(change.path);
+  std::string named;
+  if (!read_whole_file(change.path, &named) || !names_install_dir(named, change.install_dir))
+    return;
+  if (!dos::remove_file(change.path) && dos::last_error() != ENOENT) {
+    stop_unable_to_remove(change.path);
+  }
+  state.announce("Removed " + change.path + "\n");
+  state.tell("Would remove " + change.path + "\n");
+}
+
+void carry_out(const RunState& state, const RemoveInstalledFile& change) {
+  state.announce("Removing: " + change.path + "\n");
+  if (!dos::remove_file(change.path) && dos::last_error() != ENOENT) {
+    stop_unable_to_remove(change.path);
+  }
+  state.tell("Would remove " + change.path + "\n");
+}
+
+void carry_out(const RunState& state, const RemoveInstallDir& change) {
+  if (dos::remove_directory(change.dir)) {
+    state.announce("Removed the directory " + change.dir + "\n");
+    state.tell("Would remove the directory " + change.dir + "\n");
+  } else if (dos::last_error() == ENOTEMPTY) {
+    dos::report_reason("the directory " + change.dir +
+                       " stays: it holds files the installer did not put there");
+  } else if (dos::last_error() != ENOENT) {
+    stop_unable_to_remove("the directory " + change.dir);
+  }
+}
+
+void carry_out(const RunState&, const Note& note) { dos::report_reason(note.text); }
+
 }  // namespace
 
 void uninstall(RunState& state) {
@@ -152,76 +245,12 @@ void uninstall(RunState& state) {
     plan_unhooking(fs_dir, fs_config_name(fs_dir).c_str(), kFsDriverLine, state.install_dir, &plan);
   }
   plan_file_removal(state.install_dir, &plan);
-  carry_out(plan, state.dry_run);
-  if (!changes_anything(plan)) dos::console_write("Nothing of Vantrel was found to remove.\n");
-}
-
-void carry_out(const RemoveDriverLines& change) {
-  // One lock from the read to the rewrite: a line that another run adds
-  // meanwhile must not be lost.
-  dos::FileLock lock;
-  if (!lock.take(change.config)) stop_unable_to_open(change.config);
-  std::string file;
-  if (!read_whole_file(change.config, &file)) return;
-  DriverLineRemoval removal = remove_driver_lines(file, change.form, leads_to(change.install_dir));
-  if (removal.removed.empty()) return;
-  if (!replace_config(change.config, removal.bytes)) stop_unable_to_write(change.config);
-  std::size_t count = removal.removed.size();
-  dos::console_write(count == 1 ? "Removed the driver line from " + change.config + "\n"
-                                : "Removed " + std::to_string(count) + " driver lines from " +
-                                      change.config + "\n");
-}
-
-void show(const RemoveDriverLines& change) {
-  std::string file;
-  if (!read_whole_file(change.config, &file)) return;
-  for (const RemovedLine& line :
-       remove_driver_lines(file, change.form, leads_to(change.install_dir)).removed) {
-    dos::console_write("Would remove line " + std::to_string(line.number) + " from " +
-                       change.config + ": " + line.text + "\n");
+  bool changes = false;
+  for (const Removal& removal : plan) {
+    std::visit([&state](const auto& r) { carry_out(state, r); }, removal);
+    changes = changes || !std::holds_alternative<Note>(removal);
   }
-}
-
-void carry_out(const RemovePathPointer& change) {
-  dos::FileLock lock;
-  if (!lock.take(change.path)) stop_unable_to_open(change.path);
-  std::string named;
-  if (!read_whole_file(change.path, &named) || !names_install_dir(named, change.install_dir))
-    return;
-  if (!dos::remove_file(change.path) && dos::last_error() != ENOENT) {
-    stop_unable_to_remove(change.path);
-  }
-  dos::console_write("Removed " + change.path + "\n");
-}
-
-void show(const RemovePathPointer& change) {
-  dos::console_write("Would remove " + change.path + "\n");
-}
-
-void carry_out(const RemoveInstalledFile& change) {
-  dos::console_write("Removing: " + change.path + "\n");
-  if (!dos::remove_file(change.path) && dos::last_error() != ENOENT) {
-    stop_unable_to_remove(change.path);
-  }
-}
-
-void show(const RemoveInstalledFile& change) {
-  dos::console_write("Would remove " + change.path + "\n");
-}
-
-void carry_out(const RemoveInstallDir& change) {
-  if (dos::remove_directory(change.dir)) {
-    dos::console_write("Removed the directory " + change.dir + "\n");
-  } else if (dos::last_error() == ENOTEMPTY) {
-    dos::report_reason("the directory " + change.dir +
-                       " stays: it holds files the installer did not put there");
-  } else if (dos::last_error() != ENOENT) {
-    stop_unable_to_remove("the directory " + change.dir);
-  }
-}
-
-void show(const RemoveInstallDir& change) {
-  dos::console_write("Would remove the directory " + change.dir + "\n");
+  if (!changes) dos::console_write("Nothing of Vantrel was found to remove.\n");
 }
 
 }  // namespace installer

@@ -14,4 +14,16 @@ std::string zam_config_addition(std::string_view file_end, std::string_view inst
   return text;
 }
 
+ZamConfigEdit edit_zam_config(std::string_view file, std::string_view install_dir) {
+  ZamConfigEdit edit;
+  edit.addition = zam_config_addition(file, install_dir);
+  std::string after(file);
+  for (char c : edit.addition) {
+    if (c == '\n') after += '\r';
+    after += c;
+  }
+  edit.lines = line_changes(file, after, {{file.size(), file.size(), file.size(), after.size()}});
+  return edit;
+}
+
 }  // namespace installer

@@ -11,6 +11,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "installer/config_change.h"
 
 namespace installer {
 
@@ -19,6 +22,16 @@ namespace installer {
 // is the end of the file as opened for update, its last character at least;
 // "" for an empty file.
 std::string zam_config_addition(std::string_view file_end, std::string_view install_dir);
+
+// The edit of config.zam as a whole.
+struct ZamConfigEdit {
+  std::string addition;  // zam_config_addition(), for the text stream
+  std::vector<LineChange> lines;  // the lines it changes, as a dry run tells them
+};
+
+// Works out the edit of the file whose bytes, as opened for update, are
+// `file` for the driver line of `install_dir`.
+ZamConfigEdit edit_zam_config(std::string_view file, std::string_view install_dir);
 
 }  // namespace installer
 
