@@ -11,14 +11,11 @@
 
 // Implementation details: a held view is used again after one look at its
 // folder only when it is sure, its stamp older than the clock's tick at the
-// time of the look before the listing, as git trusts only the index entries
-// that are not "racy". Any other use lists the folder; a listing that holds
-// what the view holds, in the same order but for the names the run appended,
-// keeps the view, since working out the names of a large folder costs more
-// than reading it. The watch changes a view only where the folder's stamp
-// was as held just before the change, and leaves it unsure after it, since
-// a change leaves the stamp within the tick. Folders whose clock the host
-// cannot tell are read at every use and never held.
+// look before the listing, as git trusts only index entries that are not
+// "racy"; a change the run makes leaves the stamp within the tick. Any other
+// use lists the folder, and a listing that holds what the view holds, but
+// for the names the run appended, keeps the view: working out the names of
+// a large folder costs more than reading it.
 
 namespace dos {
 namespace {
@@ -53,9 +50,8 @@ bool same_folder_stamp(const FileInfo& now, const FileInfo& held) {
 bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
 
 // The host as the layer calls it. A change of a folder whose stamp was as
-// held just before it puts the entry in or takes it out of the view; a
-// change of a folder that changed otherwise drops the view, and a new name
-// that could be one DOS makes up has the folder read again at its next use.
+// held just before it puts the entry in or takes it out of the view; one of
+// a folder that changed otherwise drops the view.
 class FolderCache::Watch final : public HostWrapper {
  public:
   Watch(Host& target, std::map<std::string, HeldFolder>& folders)
@@ -64,79 +60,66 @@ class FolderCache::Watch final : public HostWrapper {
   int open_file(const std::string& path, OpenFlags flags) override {
     if (flags == OpenFlags::kRead || flags == OpenFlags::kReadWrite)
       return HostWrapper::open_file(path, flags);
-    Change change = before(path);
+    std::string held = held_before(folder_of(path));
     int fd = HostWrapper::open_file(path, flags);
-    after(change, fd >= 0, "", name_of(path));
+    after(held, fd >= 0, "", name_of(path));
     return fd;
   }
   int create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
                        int* exit_ticket) override {
-    Change change = before_in(dir);
+    std::string held = held_before(trimmed(dir));
     int fd = HostWrapper::create_temp_file(dir, stem, path, exit_ticket);
-    after(change, fd >= 0, "", fd >= 0 ? name_of(*path) : "");
+    after(held, fd >= 0, "", fd >= 0 ? name_of(*path) : "");
     return fd;
   }
   bool make_dir(const std::string& path) override {
-    Change change = before(path);
-    bool made = HostWrapper::make_dir(path);
-    after(change, made, "", name_of(path));
-    return made;
+    std::string held = held_before(folder_of(path));
+    return after(held, HostWrapper::make_dir(path), "", name_of(path));
   }
   bool remove_file(const std::string& path) override {
-    Change change = before(path);
-    bool removed = HostWrapper::remove_file(path);
-    after(change, removed, name_of(path), "");
-    return removed;
+    std::string held = held_before(folder_of(path));
+    return after(held, HostWrapper::remove_file(path), name_of(path), "");
   }
   bool remove_dir(const std::string& path) override {
     forget_below(path);
-    Change change = before(path);
-    bool removed = HostWrapper::remove_dir(path);
-    after(change, removed, name_of(path), "");
-    return removed;
+    std::string held = held_before(folder_of(path));
+    return after(held, HostWrapper::remove_dir(path), name_of(path), "");
   }
   bool rename_replace(const std::string& from, const std::string& to) override {
     forget_below(from);
     forget_below(to);
-    Change change = before(to);
-    if (change.folder != folder_of(from)) {
-      folders_.erase(trimmed(folder_of(from)));
-      folders_.erase(change.folder);
+    if (folder_of(from) != folder_of(to)) {
+      folders_.erase(folder_of(from));
+      folders_.erase(folder_of(to));
       return HostWrapper::rename_replace(from, to);
     }
-    bool renamed = HostWrapper::rename_replace(from, to);
-    after(change, renamed, name_of(from), name_of(to));
-    return renamed;
+    std::string held = held_before(folder_of(to));
+    return after(held, HostWrapper::rename_replace(from, to), name_of(from), name_of(to));
   }
   LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override {
     if (kind != LockKind::kLockFile) return HostWrapper::try_lock(path, kind, handle);
-    Change change = before(path);
+    std::string held = held_before(folder_of(path));
     LockTry taken = HostWrapper::try_lock(path, kind, handle);
     bool made = taken == LockTry::kTaken && handle->created;
-    after(change, taken != LockTry::kFailed, "", made ? name_of(path) : "");
+    after(held, taken != LockTry::kFailed, "", made ? name_of(path) : "");
     return taken;
   }
   void unlock(const std::string& path, const LockHandle& handle) override {
     if (!handle.created) return HostWrapper::unlock(path, handle);
-    Change change = before(path);
+    std::string held = held_before(folder_of(path));
     HostWrapper::unlock(path, handle);
-    after(change, true, name_of(path), "");
+    after(held, true, name_of(path), "");
   }
 
  private:
-  // A change about to be made in `folder`, and whether its view was held
-  // and as held just before it.
-  struct Change {
-    std::string folder;
-    bool held = false;
-  };
-
   // `path` with no separators at its end, as the folders are held by.
   std::string trimmed(std::string path) {
     while (path.size() > 1 && paths().is_separator(path.back())) path.pop_back();
     return path;
   }
-  std::string folder_of(const std::string& path) { return paths().parent_of(trimmed(path)); }
+  std::string folder_of(const std::string& path) {
+    return trimmed(paths().parent_of(trimmed(path)));
+  }
   std::string name_of(const std::string& path) {
     std::string whole = trimmed(path);
     std::size_t start = paths().parent_of(whole).size();
@@ -153,28 +136,27 @@ class FolderCache::Watch final : public HostWrapper {
     }
   }
 
-  Change before(const std::string& path) { return before_in(folder_of(path)); }
-  Change before_in(const std::string& dir) {
-    Change change{trimmed(dir)};
-    auto held = folders_.find(change.folder);
-    if (held == folders_.end()) return change;
+  // Folder `dir` when its view is held and the folder is as held, just
+  // before a change of it; else "", its view dropped.
+  std::string held_before(const std::string& dir) {
+    auto held = folders_.find(dir);
+    if (held == folders_.end()) return "";
     FileInfo now;
-    change.held = stat_path(change.folder, &now) && same_folder_stamp(now, held->second.stamp);
-    if (!change.held) folders_.erase(held);
-    return change;
+    if (stat_path(dir, &now) && same_folder_stamp(now, held->second.stamp)) return dir;
+    folders_.erase(held);
+    return "";
   }
-  // The change was made (`done`): entry `gone` left the folder and entry
-  // `come` came into it ("" for none).
-  void after(const Change& change, bool done, const std::string& gone, const std::string& come) {
-    auto held = change.held ? folders_.find(change.folder) : folders_.end();
-    if (held == folders_.end()) return;
+  // Returns `done`, whether the change of folder `dir` (held_before()) was
+  // made: entry `gone` left it and entry `come` came into it ("" for none).
+  bool after(const std::string& dir, bool done, const std::string& gone, const std::string& come) {
+    auto held = dir.empty() ? folders_.end() : folders_.find(dir);
+    if (held == folders_.end()) return done;
     HeldFolder& folder = held->second;
     FolderClock clock;
     FileInfo stamp;
-    if (!done || !folder_clock(change.folder, &clock) || !stat_path(change.folder, &stamp) ||
-        !stamp.is_dir) {
+    if (!done || !folder_clock(dir, &clock) || !stat_path(dir, &stamp) || !stamp.is_dir) {
       folders_.erase(held);
-      return;
+      return done;
     }
     folder.stamp = stamp;
     folder.sure = folder.sure && stamp.modified < clock.now - clock.tick;
@@ -191,7 +173,7 @@ class FolderCache::Watch final : public HostWrapper {
         folder.names_changed = true;
       }
     }
-    if (come.empty() || std::find(names.begin(), names.end(), come) != names.end()) return;
+    if (come.empty() || std::find(names.begin(), names.end(), come) != names.end()) return done;
     // A name DOS shows as it is can stand anywhere in the host's order.
     std::string shown;
     bool as_is = dos_name(come, &shown) && shown == come && come.find('~') == std::string::npos;
@@ -204,6 +186,7 @@ class FolderCache::Watch final : public HostWrapper {
     } else {
       folder.made_up.push_back(come);
     }
+    return done;
   }
 
   std::map<std::string, HeldFolder>& folders_;
@@ -269,17 +252,16 @@ Lookup FolderCache::find_new(const std::string& dir, const std::string& dos_name
                              std::string* host_name) {
   Lookup lookup = find(dir, dos_name, style, host_name);
   if (lookup != Lookup::kMissing) return lookup;
-  // The name may be taken by an entry DOS sees under another name (".L"
-  // shows as a made-up name), which making the new file would write over.
+  // An entry DOS sees under another name (".L" shows as a made-up name)
+  // would be written over by the new file.
   FileInfo info;
   if (!watch_->stat_path(watch_->paths().join(dir, dos_name), &info)) {
     if (!is_missing(errno)) return Lookup::kFailed;
     *host_name = dos_name;
     return Lookup::kMissing;
   }
-  // Or another program made the file since the folder was read (a second
-  // installer writing the same file): a new reading of the folder shows
-  // whether DOS sees it now, as DOS opens a file another program just made.
+  // Or another program made it since the folder was read (a second
+  // installer writing the same file), which DOS would open.
   folders_.erase(dir);
   lookup = find(dir, dos_name, style, host_name);
   if (lookup == Lookup::kMissing) errno = EEXIST;
