@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <memory>
 
 #include "dos/dos_error.h"
 #include "dos/drive_messages.h"
+#include "dos/folder_cache.h"
 #include "dos/host/host_conventions.h"
 #include "dos/machine.h"
 
@@ -29,74 +29,6 @@ std::vector<std::string> split_host_path(Host& host, const std::string& path) {
   }
   if (!part.empty()) parts.push_back(part);
   return parts;
-}
-
-enum class Lookup { kFound, kMissing, kFailed };
-
-// Whether a failed call's errno says only that the name is not there: the
-// host's own failures (a disk error) must be reported as they are, never be
-// taken for a missing file, which a program may then create afresh.
-bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
-
-// The DOS view of folder `dir`: the one the machine holds when it was sure
-// and one look at the folder shows it unchanged since, else the folder read
-// again (and held, where its file system's stamps tell its changes). A new
-// listing that holds what the held view holds keeps that view: working out
-// the names of a large folder costs more than reading it. Null, with errno
-// set, when the folder cannot be read.
-const FolderView* folder_view(Host& host, const std::string& dir, NameStyle style) {
-  std::map<std::string, HeldFolder>& folders = current_machine().folders;
-  auto held = folders.find(dir);
-  bool reusable =
-      held != folders.end() && held->second.made_up.empty() && held->second.style == style;
-  FileInfo stamp;
-  if (reusable && held->second.sure) {
-    // A look that fails is the host's failure, as a failed listing is.
-    if (!host.stat_path(dir, &stamp)) return nullptr;
-    HeldFolder& folder = held->second;
-    if (same_folder_stamp(stamp, folder.stamp)) {
-      if (folder.names_changed) {
-        folder.view = view_of_folder(std::move(folder.view.host_names), style);
-        folder.names_changed = false;
-        folder.appended.clear();
-      }
-      return &folder.view;
-    }
-  }
-  // The clock is read before the folder is looked at and the folder before
-  // it is listed: a change after the look gets a later stamp unless it falls
-  // within the clock's tick of the look.
-  FolderClock clock;
-  bool keep = host.folder_clock(dir, &clock);
-  if (keep && !host.stat_path(dir, &stamp)) return nullptr;
-  std::vector<std::string> names;
-  if (!host.list_dir(dir, &names)) {
-    if (held != folders.end()) folders.erase(held);
-    return nullptr;
-  }
-  HeldFolder& folder = folders[dir];
-  if (!reusable || folder.names_changed || !same_entries(names, folder)) {
-    folder.view = view_of_folder(std::move(names), style);
-    folder.appended.clear();
-  }
-  folder.stamp = stamp;
-  folder.style = style;
-  folder.sure = keep && stamp.is_dir && stamp.modified < clock.now - clock.tick;
-  folder.names_changed = false;
-  folder.made_up.clear();
-  return &folder.view;
-}
-
-// Finds the entry of folder `dir` that DOS sees as `name` (a DOS name, in
-// capitals), by the names `style` makes up.
-Lookup find_entry(Host& host, const std::string& dir, const std::string& name, NameStyle style,
-                  std::string* found) {
-  const FolderView* view = folder_view(host, dir, style);
-  if (view == nullptr) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
-  int index = find_in_folder(*view, name);
-  if (index < 0) return Lookup::kMissing;
-  *found = view->host_names[static_cast<std::size_t>(index)];
-  return Lookup::kFound;
 }
 
 // Whether `name` is dots alone, two or more of them: DOS takes "..." for
@@ -258,37 +190,37 @@ std::string find_drive_root(const DosEnvironment& env, int drive) {
 // How far a walk got.
 enum class Walk {
   kFound,     // every name was found; *host_path is the entry
-  kLastFree,  // all but the last were folders; *host_path is the folder
+  kLastFree,  // all but the last were folders; *host_path is the new entry
   kFailed,    // the last error is set
 };
 
 // Walks from `root` down `parts`, each typed name found in the DOS view of
 // its folder, each folder on the way looked at: a name that is missing, or
 // is no folder where one is needed, is a missing file; a folder the host
-// cannot list or look at is the host's failure.
+// cannot list or look at is the host's failure. A last name that may be new
+// is looked for on the host as well (FolderCache::find_new).
 Walk walk_folders(const std::string& root, const std::vector<PathPart>& parts, NameStyle style,
-                  std::string* host_path) {
+                  PathUse use, std::string* host_path) {
   Host& host = current_machine().host();
+  FolderCache& cache = current_machine().folder_cache();
   *host_path = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string found = parts[i].name;
-    Lookup lookup = parts[i].is_host_name
-                        ? Lookup::kFound
-                        : find_entry(host, *host_path, parts[i].name, style, &found);
+    Lookup lookup = parts[i].is_host_name ? Lookup::kFound
+                    : last && use != PathUse::kExisting
+                        ? cache.find_new(*host_path, parts[i].name, style, &found)
+                        : cache.find(*host_path, parts[i].name, style, &found);
     if (lookup == Lookup::kFailed) {
       set_last_error(errno);
       return Walk::kFailed;
     }
-    if (lookup == Lookup::kMissing) {
-      if (!last) {
-        set_last_error(ENOENT);
-        return Walk::kFailed;
-      }
-      return Walk::kLastFree;
+    if (lookup == Lookup::kMissing && !last) {
+      set_last_error(ENOENT);
+      return Walk::kFailed;
     }
     *host_path = host.paths().join(*host_path, found);
-    if (last) break;
+    if (last) return lookup == Lookup::kFound ? Walk::kFound : Walk::kLastFree;
     // A folder on the way that the host cannot look at is its failure, not a
     // missing folder.
     FileInfo info;
@@ -305,20 +237,6 @@ Walk walk_folders(const std::string& root, const std::vector<PathPart>& parts, N
   return Walk::kFound;
 }
 
-// Whether host path `path`, where DOS sees no entry, is free on the host too:
-// the new name may be taken by an entry DOS sees under another name (".L" on
-// the host shows as a made-up name), and making the new file would write over
-// that entry. Sets the last error when it is not.
-bool new_name_is_free(const std::string& path) {
-  FileInfo info;
-  bool taken = current_machine().host().stat_path(path, &info);
-  if (taken || !is_missing(errno)) {
-    set_last_error(taken ? EEXIST : errno);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
@@ -328,21 +246,7 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   std::string root = find_drive_root(env, parsed.drive);
   if (root.empty()) return false;
   std::string host_path;
-  Walk walk = walk_folders(root, parsed.parts, env.drives.name_style, &host_path);
-  if (walk == Walk::kLastFree && use != PathUse::kExisting) {
-    std::string folder = host_path;
-    host_path = current_machine().host().paths().join(folder, parsed.parts.back().name);
-    if (!new_name_is_free(host_path)) {
-      if (last_error() != EEXIST) return false;
-      // Another program may have made the file since the folder was read
-      // (a second installer writing the same file): a new reading of the
-      // folder shows whether DOS sees it now. One it still does not see is
-      // an entry DOS shows under another name, not to be written over.
-      current_machine().folders.erase(folder);
-      walk = walk_folders(root, parsed.parts, env.drives.name_style, &host_path);
-      if (walk == Walk::kLastFree) return set_last_error(EEXIST), false;
-    }
-  }
+  Walk walk = walk_folders(root, parsed.parts, env.drives.name_style, use, &host_path);
   if (walk == Walk::kFailed) return false;
   bool exists = walk == Walk::kFound;
   if (!exists && use == PathUse::kExisting) return set_last_error(ENOENT), false;

@@ -1,20 +1,21 @@
 // The DOS machine a program runs on: the host that holds its files, its
-// drives and the folder it was started in, the last error, and the console's
-// buffers. The layer works on one machine at a time, the current one, so
-// that the programs' code reads like the DOS sequence it was, with no host
-// passed to every call: a program's main makes a machine on the real host
-// for its run, and a test or a fuzzer makes one on an in-memory host (or on
-// one that fails a chosen call), runs the program's sequence in its own
-// process and throws the machine away with everything the run left in it.
+// drives and the folder it was started in, the folders it has read, the last
+// error, and the console's buffers. The layer works on one machine at a
+// time, the current one, so that the programs' code reads like the DOS
+// sequence it was, with no host passed to every call: a program's main
+// makes a machine on the real host for its run, and a test or a fuzzer makes
+// one on an in-memory host (or on one that fails a chosen call), runs the
+// program's sequence in its own process and throws the machine away with
+// everything the run left in it.
 #ifndef VANTREL_DOS_MACHINE_H_
 #define VANTREL_DOS_MACHINE_H_
 
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "dos/dos_path.h"
+#include "dos/folder_cache.h"
 #include "dos/host/host.h"
 
 namespace dos {
@@ -29,40 +30,6 @@ enum class DriveSource {
   // configuration, so nothing it says is about drives.
   kNone,
 };
-
-// A folder's listing the machine keeps between lookups (dos_path.cpp), with
-// what the folder looked like when it was read, so that one look at the
-// folder tells whether the listing still holds.
-struct HeldFolder {
-  FileInfo stamp;
-  NameStyle style = NameStyle::kDosBox;
-  FolderView view;
-  // The folder's stamp was older than its file system's clock could still
-  // give a change: an unchanged stamp means an unchanged folder. A listing
-  // that is not sure is read again before its next use.
-  bool sure = false;
-  // The run's own changes since the folder was read: view.host_names holds
-  // them, its DOS names are still to be worked out again.
-  bool names_changed = false;
-  // Entries the run made that DOS shows under a name it makes up (its
-  // temporary files): their numbers, and those of the names after them,
-  // follow the order the host lists the folder in, which only a new listing
-  // tells. While one is there, the folder is read again at its next use.
-  std::vector<std::string> made_up;
-  // Names DOS shows as they are that the run put at the end of
-  // view.host_names since the folder was read: the host may list them
-  // anywhere, and where it does changes no other name.
-  std::vector<std::string> appended;
-};
-
-// Whether `listed`, a new listing of a folder, holds what `held` holds in
-// the same order, but for its appended names, which may stand anywhere: the
-// held view is then the folder's view.
-bool same_entries(const std::vector<std::string>& listed, const HeldFolder& held);
-
-// Whether a folder looked at `now` is as it was when `held` was taken of it:
-// the same folder, with the same stamp, size and links.
-bool same_folder_stamp(const FileInfo& now, const FileInfo& held);
 
 class Machine {
  public:
@@ -83,9 +50,12 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // The host the machine's drives are folders of, as the layer calls it:
-  // every call that makes, removes or renames an entry drops the listing
-  // the machine holds of the folders it changes.
-  Host& host() { return *watched_; }
+  // every call that makes, removes or renames an entry keeps the folder
+  // cache true to the change.
+  Host& host() { return folder_cache_.host(); }
+
+  // The DOS views of the folders the run has read; only dos/ uses it.
+  FolderCache& folder_cache() { return folder_cache_; }
 
   // What the layer keeps for the machine between calls; only dos/ uses it.
   struct Console {
@@ -118,15 +88,12 @@ class Machine {
   // such copy and kept for the run: taking a mebibyte afresh for every copy
   // costs more than many small copies do.
   std::unique_ptr<unsigned char[]> copy_block;
-  // The folders read, by the host path they were read by. The run's own
-  // changes of a folder drop its listing (see host()).
-  std::map<std::string, HeldFolder> folders;
   // Why the host could not give the start folder, 0 when it could.
   int start_error = 0;
   Console console;
 
  private:
-  std::unique_ptr<Host> watched_;
+  FolderCache folder_cache_;
   Machine* previous_;
 };
 

@@ -1,0 +1,92 @@
+// FolderCache, the DOS views of the host folders a run has read, kept
+// between its lookups as DOSBox keeps them for its session, but trusted only
+// while nothing can have changed the folder: one look at it (its device,
+// inode, modification time, size and links) before each use, and a view
+// whose stamp lies within the file system's clock tick read again. The cache
+// is also the host as the layer calls it, so that the run's own changes of a
+// folder keep its view true without a new listing. doc/dos_conventions.md
+// states the rules.
+#ifndef VANTREL_DOS_FOLDER_CACHE_H_
+#define VANTREL_DOS_FOLDER_CACHE_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/dos_name.h"
+#include "dos/host/host.h"
+
+namespace dos {
+
+// What a lookup of a name in a folder found.
+enum class Lookup {
+  kFound,    // an entry DOS sees under the name
+  kMissing,  // no such entry, or no such folder
+  kFailed,   // the host failed to tell; errno says why
+};
+
+// Whether errno `code` of a failed call says only that the name is not
+// there, and not that the host failed.
+bool is_missing(int code);
+
+class FolderCache {
+ public:
+  // An empty cache of the folders of `target`.
+  explicit FolderCache(Host& target);
+
+  FolderCache(const FolderCache&) = delete;
+  FolderCache& operator=(const FolderCache&) = delete;
+
+  // `target` as the layer calls it: every call through it that makes,
+  // removes or renames an entry keeps the views of the folders it changes
+  // true to the change.
+  Host& host() { return *watch_; }
+
+  // Finds the entry of host folder `dir` that DOS sees as `dos_name` (a DOS
+  // name, in capitals) under the names `style` makes up, and puts its host
+  // name in `*host_name`.
+  Lookup find(const std::string& dir, const std::string& dos_name, NameStyle style,
+              std::string* host_name);
+
+  // As find(), for a name the caller means to make: kMissing, with
+  // `*host_name` set to `dos_name`, only when the host has no entry of that
+  // name either; an entry of that name that DOS does not see, even in the
+  // folder read again, is one DOS sees under another name, and the lookup
+  // fails with EEXIST.
+  Lookup find_new(const std::string& dir, const std::string& dos_name, NameStyle style,
+                  std::string* host_name);
+
+ private:
+  class Watch;
+
+  // One folder's view, with what the folder looked like when it was read.
+  struct HeldFolder {
+    FileInfo stamp;
+    NameStyle style = NameStyle::kDosBox;
+    FolderView view;
+    // The stamp was older than the file system's clock could still give a
+    // change: an unchanged stamp means an unchanged folder.
+    bool sure = false;
+    // view.host_names holds the run's own changes; its DOS names are still
+    // to be worked out again.
+    bool names_changed = false;
+    // Entries the run made that DOS shows under a made-up name: their
+    // numbers follow the host's order, which only a new listing tells, so
+    // while one is there the folder is read again at its next use.
+    std::vector<std::string> made_up;
+    // Names DOS shows as they are that the run put at the end of
+    // view.host_names: the host may list them anywhere, and where it does
+    // changes no other name.
+    std::vector<std::string> appended;
+  };
+
+  const FolderView* view(const std::string& dir, NameStyle style);
+
+  std::map<std::string, HeldFolder> folders_;
+  std::unique_ptr<Host> watch_;
+};
+
+}  // namespace dos
+
+#endif  // VANTREL_DOS_FOLDER_CACHE_H_

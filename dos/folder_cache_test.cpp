@@ -1,0 +1,258 @@
+#include "dos/folder_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "dos/host/host_wrapper.h"
+#include "dos/testing/failing_host.h"
+#include "dos/testing/memory_host.h"
+
+namespace dos {
+namespace {
+
+// A host whose folder stamps are coarse: a change rounds down to the same
+// stamp as the folder had, as on a file system whose clock ticks slowly.
+class CoarseClockHost final : public HostWrapper {
+ public:
+  explicit CoarseClockHost(Host& target) : HostWrapper(target) {}
+  bool stat_path(const std::string& path, FileInfo* info) override {
+    if (!HostWrapper::stat_path(path, info)) return false;
+    info->modified -= info->modified % kTick;
+    return true;
+  }
+  bool folder_clock(const std::string& dir, FolderClock* clock) override {
+    if (!HostWrapper::folder_clock(dir, clock)) return false;
+    clock->tick = kTick;
+    return true;
+  }
+  static constexpr std::int64_t kTick = 1000000;
+};
+
+// A host that cannot tell whether a folder's stamp follows its changes.
+class NoFolderClockHost final : public HostWrapper {
+ public:
+  explicit NoFolderClockHost(Host& target) : HostWrapper(target) {}
+  bool folder_clock(const std::string&, FolderClock*) override { return false; }
+};
+
+// A host whose clock ticks slowly against its changes: a stamp is sure only
+// once the clock is three looks past it, and the test can hold a folder's
+// stamp as it stands, as a file system does for a change in the same tick.
+class SlowTickHost final : public HostWrapper {
+ public:
+  explicit SlowTickHost(Host& target) : HostWrapper(target) {}
+  bool stat_path(const std::string& path, FileInfo* info) override {
+    if (!HostWrapper::stat_path(path, info)) return false;
+    if (path == held_path_) *info = held_stamp_;
+    return true;
+  }
+  bool folder_clock(const std::string& dir, FolderClock* clock) override {
+    if (!HostWrapper::folder_clock(dir, clock)) return false;
+    clock->tick = 2;
+    return true;
+  }
+  void hold_stamp(const std::string& path) {
+    held_path_.clear();
+    ASSERT_TRUE(stat_path(path, &held_stamp_));
+    held_path_ = path;
+  }
+
+ private:
+  std::string held_path_;
+  FileInfo held_stamp_;
+};
+
+// The host name DOS finds as `dos_name` in `dir` under DOSBox's names, or
+// "MISSING", or "FAILED" with the errno.
+std::string find(FolderCache& cache, const std::string& dir, const std::string& dos_name,
+                 NameStyle style = NameStyle::kDosBox) {
+  std::string host_name;
+  switch (cache.find(dir, dos_name, style, &host_name)) {
+    case Lookup::kFound:
+      return host_name;
+    case Lookup::kMissing:
+      return "MISSING";
+    case Lookup::kFailed:
+      break;
+  }
+  return "FAILED " + std::to_string(errno);
+}
+
+// How many times `host` listed folder `dir`.
+long listings_of(const FailingHost& host, const std::string& dir) {
+  long listings = 0;
+  for (const std::string& call : host.call_log()) listings += call == "list_dir(" + dir + ")";
+  return listings;
+}
+
+// A held view is never staler than one look at the folder: a change made by
+// another program between two lookups is seen by the second, on a host whose
+// stamps tell every change, on one whose stamps are too coarse to, and on one
+// that keeps no view; and so it is after a change of the run's own, which
+// the held view took in.
+TEST(FolderCacheTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
+  enum class Clock { kExact, kCoarse, kNone };
+  struct Change {
+    const char* what;
+    void (*make)(MemoryHost&);
+    const char* dos_name;
+    const char* now;  // what the lookup of dos_name finds after the change
+  };
+  const Change changes[] = {
+      {"a new file", [](MemoryHost& host) { host.add_file("/c/vtr/late.txt", ""); }, "LATE.TXT",
+       "late.txt"},
+      {"a new file taking a made-up name's number",
+       [](MemoryHost& host) { host.add_file("/c/vtr/Long Name Two", ""); }, "LONGNA~2",
+       "Long Name Two"},
+      {"a removed file",
+       [](MemoryHost& host) { ASSERT_TRUE(host.remove_file("/c/vtr/area01.vtr")); }, "AREA01.VTR",
+       "MISSING"},
+      {"a file renamed in its case, the folder's size and links as they were",
+       [](MemoryHost& host) {
+         ASSERT_TRUE(host.rename_replace("/c/vtr/area01.vtr", "/c/vtr/Area01.vtr"));
+       },
+       "AREA01.VTR", "Area01.vtr"},
+  };
+  for (Clock clock : {Clock::kExact, Clock::kCoarse, Clock::kNone}) {
+    for (bool own_change_first : {false, true}) {
+      for (const Change& change : changes) {
+        MemoryHost memory;
+        memory.add_file("/c/vtr/area01.vtr", "");
+        memory.add_file("/c/vtr/Long Name One", "");
+        CoarseClockHost coarse(memory);
+        NoFolderClockHost none(memory);
+        Host& host = clock == Clock::kExact    ? static_cast<Host&>(memory)
+                     : clock == Clock::kCoarse ? static_cast<Host&>(coarse)
+                                               : static_cast<Host&>(none);
+        FolderCache cache(host);
+        std::string where = std::string(change.what) + ", clock " +
+                            std::to_string(static_cast<int>(clock)) +
+                            (own_change_first ? ", after the run's own change" : "");
+        ASSERT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "Long Name One") << where;
+        if (own_change_first) {
+          ASSERT_TRUE(cache.host().make_dir("/c/vtr/SUB")) << where;
+        }
+        change.make(memory);
+        EXPECT_EQ(find(cache, "/c/vtr", change.dos_name), change.now) << where;
+      }
+    }
+  }
+}
+
+// The run's own changes keep the view true without reading the folder
+// again, where the names DOS shows need no new listing.
+TEST(FolderCacheTest, TheRunsOwnChangesNeedNoNewListing) {
+  MemoryHost memory;
+  memory.add_file("/c/vtr/Long Name One", "");
+  FailingHost counting(memory, 0, 0);
+  counting.keep_log();
+  FolderCache cache(counting);
+  Host& host = cache.host();
+  ASSERT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "Long Name One");
+  std::string temp;
+  int ticket;
+  int fd = host.create_temp_file("/c/vtr", "NEW.TXT.new-", &temp, &ticket);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(host.close_file(fd));
+  ASSERT_TRUE(host.rename_replace(temp, "/c/vtr/NEW.TXT"));
+  EXPECT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "NEW.TXT");
+  ASSERT_TRUE(host.remove_file("/c/vtr/Long Name One"));
+  EXPECT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "MISSING");
+  ASSERT_TRUE(host.make_dir("/c/vtr/SUB"));
+  EXPECT_EQ(find(cache, "/c/vtr", "SUB"), "SUB");
+  EXPECT_EQ(listings_of(counting, "/c/vtr"), 1);
+}
+
+// Where the host cannot tell whether a folder's stamp follows its changes,
+// no view is kept: each lookup reads the folder.
+TEST(FolderCacheTest, AFolderWithoutAClockIsReadAtEveryLookup) {
+  MemoryHost memory;
+  memory.add_file("/c/area01.vtr", "");
+  NoFolderClockHost none(memory);
+  FailingHost counting(none, 0, 0);
+  counting.keep_log();
+  FolderCache cache(counting);
+  for (int lookup = 0; lookup < 3; ++lookup)
+    ASSERT_EQ(find(cache, "/c", "AREA01.VTR"), "area01.vtr");
+  EXPECT_EQ(listings_of(counting, "/c"), 3);
+}
+
+// The run's own change leaves the folder's stamp within the tick, where
+// another program's change in the same tick leaves it as it is: the next
+// lookup must read the folder again, though its view was sure before.
+TEST(FolderCacheTest, AChangeInTheTickOfTheRunsOwnIsSeen) {
+  MemoryHost memory;
+  memory.add_file("/c/vtr/area01.vtr", "");
+  SlowTickHost host(memory);
+  FolderCache cache(host);
+  for (int look = 0; look < 4; ++look) ASSERT_EQ(find(cache, "/c/vtr", "AREA01.VTR"), "area01.vtr");
+  ASSERT_TRUE(cache.host().make_dir("/c/vtr/SUB"));
+  host.hold_stamp("/c/vtr");
+  ASSERT_TRUE(memory.rename_replace("/c/vtr/area01.vtr", "/c/vtr/Area01.vtr"));
+  EXPECT_EQ(find(cache, "/c/vtr", "AREA01.VTR"), "Area01.vtr");
+}
+
+// A folder held under one emulator's names is read again under another's.
+TEST(FolderCacheTest, AViewOfAnotherEmulatorsNamesIsWorkedOutAgain) {
+  MemoryHost memory;
+  memory.add_file("/c/.k", "");
+  FolderCache cache(memory);
+  ASSERT_EQ(find(cache, "/c", ".K"), ".k");
+  EXPECT_EQ(find(cache, "/c", ".K", NameStyle::kDosBoxX), "MISSING");
+  EXPECT_EQ(find(cache, "/c", "K~1", NameStyle::kDosBoxX), ".k");
+}
+
+// A new name is free only where the host has no entry of that name: one DOS
+// sees under another name is never written over, and one another program
+// made while the view was held (its stamp as held, a change in the same
+// tick) is found in the folder read again.
+TEST(FolderCacheTest, ANewNameIsLookedForOnTheHostToo) {
+  struct Case {
+    const char* what;
+    NameStyle style;
+    const char* host_file;  // what the host holds besides area01.vtr
+    bool made_after_read;   // host_file is made after the folder was read
+    const char* dos_name;
+    Lookup lookup;
+    const char* host_name;  // for a lookup that does not fail
+  };
+  const Case cases[] = {
+      {"a free name", NameStyle::kDosBox, nullptr, false, "NEW.TXT", Lookup::kMissing, "NEW.TXT"},
+      {"an existing name", NameStyle::kDosBox, nullptr, false, "AREA01.VTR", Lookup::kFound,
+       "area01.vtr"},
+      {"a name DOS sees as another", NameStyle::kDosBoxX, "AB+C", false, "AB+C", Lookup::kFailed,
+       nullptr},
+      {"a name another program just took", NameStyle::kDosBox, "NEW.TXT", true, "NEW.TXT",
+       Lookup::kFound, "NEW.TXT"},
+  };
+  for (const Case& c : cases) {
+    MemoryHost memory;
+    memory.add_file("/c/area01.vtr", "");
+    if (c.host_file != nullptr && !c.made_after_read)
+      memory.add_file(std::string("/c/") + c.host_file, "");
+    SlowTickHost host(memory);
+    FolderCache cache(host);
+    // Until the view is sure, so that only the host's entry tells the change.
+    for (int look = 0; look < 4; ++look)
+      ASSERT_NE(find(cache, "/c", "AREA01.VTR", c.style), "MISSING") << c.what;
+    if (c.made_after_read) {
+      host.hold_stamp("/c");
+      memory.add_file(std::string("/c/") + c.host_file, "");
+      ASSERT_EQ(find(cache, "/c", c.dos_name, c.style), "MISSING") << c.what << ": view kept";
+    }
+    std::string host_name;
+    errno = 0;
+    EXPECT_EQ(cache.find_new("/c", c.dos_name, c.style, &host_name), c.lookup) << c.what;
+    if (c.lookup == Lookup::kFailed) {
+      EXPECT_EQ(errno, EEXIST) << c.what;
+    } else {
+      EXPECT_EQ(host_name, c.host_name) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dos
