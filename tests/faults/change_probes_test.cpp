@@ -26,8 +26,6 @@ namespace install_test {
 namespace {
 
 using test_support::leftovers_in;
-using test_support::RunOptions;
-using test_support::RunResult;
 using Tree = std::map<std::string, std::string>;
 
 // The unprivileged user of RunOptions::as_nobody, and a second one, a user
@@ -61,16 +59,6 @@ class ChangeProbeTest : public InstallTest {
     write_disk();
     write_hookup_files();
     write_simulators();
-  }
-
-  // Runs the installer in disk/ with `input`, as nobody when `as_nobody`.
-  RunResult run_as(const std::string& input, bool as_nobody) const {
-    RunOptions options;
-    options.cwd = sandbox_.path(disk_);
-    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
-    options.input = input;
-    options.as_nobody = as_nobody;
-    return test_support::run_program(INSTALL_PROGRAM, {}, options);
   }
 };
 
@@ -210,7 +198,9 @@ TEST_P(OthersLockTest, StopsTheRunAfterItsWaitAndKeepsTheLockFile) {
     ASSERT_TRUE(holder.hold(lock, c.owner, &why)) << why;
   }
 
-  auto result = run_as("\ny\nc:\\zam\nn\n", c.as_nobody);
+  InstallOptions options;
+  if (c.as_nobody) options.flags = kAsNobody;
+  auto result = run("\ny\nc:\\zam\nn\n", options);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
   EXPECT_EQ(result.status, 1);
   if (c.held) {
@@ -297,11 +287,9 @@ TEST_P(CdRomTest, MakesNoFileOnTheDrive) {
   Tree before = sandbox_.tree("d");
   CreationWatch watch;
   for (const char* folder : {"d/vtr", "d/zam"}) ASSERT_TRUE(watch.watch(sandbox_.path(folder)));
-  RunOptions options;
-  options.cwd = sandbox_.path(disk_);
-  options.env = {{"DOSDRIVES", sandbox_.path("dosbox.conf")}};
-  options.input = c.input;
-  auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+  InstallOptions options;
+  options.drives = sandbox_.path("dosbox.conf");
+  auto result = run(c.input, options);
   EXPECT_EQ(result.out, c.transcript);
   EXPECT_EQ(result.err, std::string("install: ") + c.refused +
                             ": drive D: is a CD-ROM drive, which DOS programs may only read (" +

@@ -27,11 +27,9 @@ class ReasonTest : public InstallTest {
     sandbox_.make_dir("d");
     sandbox_.write_file("dosbox.conf", "[autoexec]\r\nmount c " + sandbox_.path("c") +
                                            "\r\nmount d " + sandbox_.path("d") + " -t cdrom\r\n");
-    test_support::RunOptions options;
-    options.cwd = sandbox_.path(disk_);
-    options.env = {{"DOSDRIVES", sandbox_.path("dosbox.conf")}};
-    options.input = input;
-    return test_support::run_program(INSTALL_PROGRAM, {}, options);
+    InstallOptions options;
+    options.drives = sandbox_.path("dosbox.conf");
+    return run(input, options);
   }
 
   std::string copies(const std::vector<const char*>& names) const {
@@ -180,11 +178,9 @@ TEST_F(ReasonTest, AGoodRunSaysNothingThere) {
 // A name from the host or a configuration quoted in a reason shows its
 // control characters: a terminal would obey them.
 TEST_F(ReasonTest, ControlCharactersInAQuotedValueAreShownNotSent) {
-  test_support::RunOptions options;
-  options.cwd = sandbox_.path(disk_);
-  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";\x1b]0:title\x07\x1b[2J"}};
-  options.input = "\n";
-  auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+  InstallOptions options;
+  options.drives = "c=" + sandbox_.path("c") + ";\x1b]0:title\x07\x1b[2J";
+  auto result = run("\n", options);
   EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("'\\x1B]0:title\\x07\\x1B[2J'"), std::string::npos) << result.err;
 }
