@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/host/host.h"
 #include "tests/installer/install_fixture.h"
 #include "tests/support/lock_holder.h"
 
@@ -33,9 +34,6 @@ using Tree = std::map<std::string, std::string>;
 // file.
 constexpr unsigned kNobody = 65534;
 constexpr unsigned kOtherUser = 65533;
-
-// What a run of the programs writes into a lock file it makes.
-const std::string kLockMark = "vantrel lock\n";
 
 mode_t mode_of(const std::string& path) {
   struct stat st;
@@ -188,7 +186,7 @@ TEST_P(OthersLockTest, StopsTheRunAfterItsWaitAndKeepsTheLockFile) {
   const OthersLock& c = GetParam();
   const std::string config = sandbox_.path("c/zam/config.zam");
   const std::string lock = config + ".lock";
-  sandbox_.write_file("c/zam/config.zam.lock", kLockMark);
+  sandbox_.write_file("c/zam/config.zam.lock", dos::kLockFileMark);
   sandbox_.open_to_everyone();
   ASSERT_EQ(chown(lock.c_str(), c.owner, c.owner), 0);
   ASSERT_EQ(chmod(lock.c_str(), c.mode), 0);
@@ -215,7 +213,7 @@ TEST_P(OthersLockTest, StopsTheRunAfterItsWaitAndKeepsTheLockFile) {
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig);
   EXPECT_EQ(owner_of(lock), c.owner);
   ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
-  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam.lock"), kLockMark);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam.lock"), dos::kLockFileMark);
   EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{"config.zam.lock"});
 }
 
