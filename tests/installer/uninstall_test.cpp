@@ -380,61 +380,84 @@ TEST_F(UninstallTest, TooLongAnswersAreRefusedBeforeAnythingIsDone) {
   EXPECT_EQ(sandbox_.tree(), before);
 }
 
-// Permission bits stop nobody when run as root, so these runs are made as
-// the user nobody.
-TEST_F(UninstallTest, AFileThatCannotBeRemovedStopsTheRun) {
+// A removal that a folder it may not write stops: what it did before stays
+// done, and nothing after it is tried. Permission bits stop nobody when run
+// as root, so these runs are made as the user nobody.
+struct Unwritable {
+  const char* name;
+  std::string installs;  // the answers of the installation
+  Tree edits;            // files the user rewrote after the installation
+  const char* folder;    // made read-only before the removal
+  std::string uninstalls;
+  std::string out;
+  std::string err;        // a host path in it is written {host:sandbox path}
+  const char* unchanged;  // the folder that must stay as it was, "" for the whole tree
+  Tree afterwards;        // files that must hold these bytes after the removal
+};
+
+std::ostream& operator<<(std::ostream& out, const Unwritable& c) { return out << c.name; }
+
+class UnwritableTest : public UninstallTest, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(UnwritableTest, StopsTheRemovalAndLeavesTheRestAsItWas) {
   if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
+  const Unwritable& c = GetParam();
   lay_out(kPlainSimulators);
-  ASSERT_EQ(run(both("")).status, 0);
+  ASSERT_EQ(run(c.installs).status, 0);
+  lay_out(c.edits);
   sandbox_.open_to_everyone();
-  ASSERT_EQ(chmod(sandbox_.path("c/VTR").c_str(), 0555), 0);
-  Tree installed = sandbox_.tree("c/VTR");
-  auto result = run(both(""), {kUninstall | kAsNobody});
-  EXPECT_EQ(result.out, removal_dialogue() +
-                            "Removed the driver line from c:\\zam\\config.zam\n"
-                            "Removed c:\\zam\\vtr.pth\n"
-                            "Removed the driver line from c:\\fs\\config.fs3\n"
-                            "Removed c:\\fs\\vtr.pth\n"
-                            "Removing: c:\\vtr\\area01.vtr\n"
-                            "Unable to remove c:\\vtr\\area01.vtr\n");
-  EXPECT_EQ(result.err,
-            kLocatorNotPutBack + "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n");
+  ASSERT_EQ(chmod(sandbox_.path(c.folder).c_str(), 0555), 0);
+  Tree before = sandbox_.tree(c.unchanged);
+  auto result = run(c.uninstalls, {kUninstall | kAsNobody});
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, sandbox_.with_host_paths(c.err));
   EXPECT_EQ(result.status, 1);
-  // The simulators no longer name the files that stay.
-  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\nsound=sb\r\n");
-  EXPECT_EQ(sandbox_.tree("c/VTR"), installed);
+  EXPECT_EQ(sandbox_.tree(c.unchanged), before);
+  for (const auto& [path, bytes] : c.afterwards) EXPECT_EQ(sandbox_.read_file(path), bytes) << path;
 }
 
-TEST_F(UninstallTest, AConfigurationThatCannotBeRewrittenIsLeftAsItWas) {
-  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
-  lay_out(kPlainSimulators);
-  ASSERT_EQ(run(both("")).status, 0);
-  sandbox_.open_to_everyone();
-  // The file may be written but its folder takes no new file beside it.
-  ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
-  Tree before = sandbox_.tree();
-  auto result = run(both(""), {kUninstall | kAsNobody});
-  EXPECT_EQ(result.out, removal_dialogue() + "Unable to write c:\\zam\\config.zam\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree(), before);
-}
-
-TEST_F(UninstallTest, APathPointerThatCannotBeRemovedStopsTheRun) {
-  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
-  // ZAM's line was taken out by hand; its vtr.pth still names c:\vtr.
-  lay_out(kPlainSimulators);
-  ASSERT_EQ(run(answers("", "c:\\zam", "")).status, 0);
-  sandbox_.write_file("c/zam/config.zam", "video=vga\r\nsound=sb\r\n");
-  sandbox_.open_to_everyone();
-  ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
-  Tree before = sandbox_.tree();
-  auto result = run(answers("", "c:\\zam", ""), {kUninstall | kAsNobody});
-  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
-                            "Unable to remove c:\\zam\\vtr.pth\n");
-  EXPECT_EQ(result.err, "install: cannot remove c:\\zam\\vtr.pth: Permission denied\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree(), before);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnwritableTest,
+    ::testing::Values(
+        // The simulators no longer name the files that stay.
+        Unwritable{
+            "AFileThatCannotBeRemovedStopsTheRun",
+            both(""),
+            {},
+            "c/VTR",
+            both(""),
+            removal_dialogue() + "Removed the driver line from c:\\zam\\config.zam\n"
+                                 "Removed c:\\zam\\vtr.pth\n"
+                                 "Removed the driver line from c:\\fs\\config.fs3\n"
+                                 "Removed c:\\fs\\vtr.pth\n"
+                                 "Removing: c:\\vtr\\area01.vtr\n"
+                                 "Unable to remove c:\\vtr\\area01.vtr\n",
+            kLocatorNotPutBack + "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n",
+            "c/VTR",
+            {{"c/zam/config.zam", "video=vga\r\nsound=sb\r\n"}}},
+        // The file may be written but its folder takes no new file beside it.
+        Unwritable{"AConfigurationThatCannotBeRewrittenIsLeftAsItWas",
+                   both(""),
+                   {},
+                   "c/zam",
+                   both(""),
+                   removal_dialogue() + "Unable to write c:\\zam\\config.zam\n",
+                   "install: c:\\zam\\config.zam (the host file {host:c/zam/config.zam}): "
+                   "Permission denied\n",
+                   "",
+                   {}},
+        // ZAM's line was taken out by hand; its vtr.pth still names c:\vtr.
+        Unwritable{"APathPointerThatCannotBeRemovedStopsTheRun",
+                   answers("", "c:\\zam", ""),
+                   {{"c/zam/config.zam", "video=vga\r\nsound=sb\r\n"}},
+                   "c/zam",
+                   answers("", "c:\\zam", ""),
+                   kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
+                       "Unable to remove c:\\zam\\vtr.pth\n",
+                   "install: cannot remove c:\\zam\\vtr.pth: Permission denied\n",
+                   "",
+                   {}}),
+    case_name<Unwritable>);
 
 }  // namespace
 }  // namespace install_test
