@@ -73,6 +73,8 @@ std::map<std::string, std::string> InstallTest::disk_files() const {
 
 test_support::RunResult InstallTest::run(const std::string& input,
                                          const InstallOptions& options) const {
+  // The options go in one order; the tests of the order itself pass theirs
+  // as extra arguments.
   std::vector<std::string> args;
   if (options.flags & kUninstall) args.push_back("--uninstall");
   if (options.flags & kDryRun) args.push_back("--dry-run");
