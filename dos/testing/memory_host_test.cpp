@@ -288,7 +288,7 @@ TEST(MemoryHostTest, ALockIsBusyWhileHeldAndOnlyAFileItMadeGoesWithIt) {
   FileInfo info;
   ASSERT_TRUE(host.stat_path("/zam/config.zam.lock", &info));
   EXPECT_FALSE(info.is_dir);
-  EXPECT_EQ(host.file("/zam/config.zam.lock"), "vantrel lock\n");
+  EXPECT_EQ(host.file("/zam/config.zam.lock"), kLockFileMark);
   EXPECT_EQ(host.try_lock("/zam/config.zam.lock", LockKind::kLockFile, &second), LockTry::kBusy);
   host.unlock("/zam/config.zam.lock", first);
   EXPECT_FALSE(host.exists("/zam/config.zam.lock"));

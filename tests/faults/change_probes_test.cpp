@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/host/host.h"
 #include "tests/installer/install_fixture.h"
 #include "tests/support/lock_holder.h"
 
@@ -26,8 +27,6 @@ namespace install_test {
 namespace {
 
 using test_support::leftovers_in;
-using test_support::RunOptions;
-using test_support::RunResult;
 using Tree = std::map<std::string, std::string>;
 
 // The unprivileged user of RunOptions::as_nobody, and a second one, a user
@@ -35,9 +34,6 @@ using Tree = std::map<std::string, std::string>;
 // file.
 constexpr unsigned kNobody = 65534;
 constexpr unsigned kOtherUser = 65533;
-
-// What a run of the programs writes into a lock file it makes.
-const std::string kLockMark = "vantrel lock\n";
 
 mode_t mode_of(const std::string& path) {
   struct stat st;
@@ -61,16 +57,6 @@ class ChangeProbeTest : public InstallTest {
     write_disk();
     write_hookup_files();
     write_simulators();
-  }
-
-  // Runs the installer in disk/ with `input`, as nobody when `as_nobody`.
-  RunResult run_as(const std::string& input, bool as_nobody) const {
-    RunOptions options;
-    options.cwd = sandbox_.path(disk_);
-    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
-    options.input = input;
-    options.as_nobody = as_nobody;
-    return test_support::run_program(INSTALL_PROGRAM, {}, options);
   }
 };
 
@@ -200,7 +186,7 @@ TEST_P(OthersLockTest, StopsTheRunAfterItsWaitAndKeepsTheLockFile) {
   const OthersLock& c = GetParam();
   const std::string config = sandbox_.path("c/zam/config.zam");
   const std::string lock = config + ".lock";
-  sandbox_.write_file("c/zam/config.zam.lock", kLockMark);
+  sandbox_.write_file("c/zam/config.zam.lock", dos::kLockFileMark);
   sandbox_.open_to_everyone();
   ASSERT_EQ(chown(lock.c_str(), c.owner, c.owner), 0);
   ASSERT_EQ(chmod(lock.c_str(), c.mode), 0);
@@ -210,7 +196,9 @@ TEST_P(OthersLockTest, StopsTheRunAfterItsWaitAndKeepsTheLockFile) {
     ASSERT_TRUE(holder.hold(lock, c.owner, &why)) << why;
   }
 
-  auto result = run_as("\ny\nc:\\zam\nn\n", c.as_nobody);
+  InstallOptions options;
+  if (c.as_nobody) options.flags = kAsNobody;
+  auto result = run("\ny\nc:\\zam\nn\n", options);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
   EXPECT_EQ(result.status, 1);
   if (c.held) {
@@ -225,7 +213,7 @@ TEST_P(OthersLockTest, StopsTheRunAfterItsWaitAndKeepsTheLockFile) {
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig);
   EXPECT_EQ(owner_of(lock), c.owner);
   ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
-  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam.lock"), kLockMark);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam.lock"), dos::kLockFileMark);
   EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{"config.zam.lock"});
 }
 
@@ -297,11 +285,9 @@ TEST_P(CdRomTest, MakesNoFileOnTheDrive) {
   Tree before = sandbox_.tree("d");
   CreationWatch watch;
   for (const char* folder : {"d/vtr", "d/zam"}) ASSERT_TRUE(watch.watch(sandbox_.path(folder)));
-  RunOptions options;
-  options.cwd = sandbox_.path(disk_);
-  options.env = {{"DOSDRIVES", sandbox_.path("dosbox.conf")}};
-  options.input = c.input;
-  auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+  InstallOptions options;
+  options.drives = sandbox_.path("dosbox.conf");
+  auto result = run(c.input, options);
   EXPECT_EQ(result.out, c.transcript);
   EXPECT_EQ(result.err, std::string("install: ") + c.refused +
                             ": drive D: is a CD-ROM drive, which DOS programs may only read (" +

@@ -295,18 +295,6 @@ class FullDiskTest : public ::testing::TestWithParam<FullDisk> {
     return test_support::run_program(INSTALL_PROGRAM, {}, options);
   }
 
-  // `text` with each {host:path} the host path of that sandbox path.
-  std::string with_host_paths(std::string text) const {
-    const std::string open = "{host:";
-    for (auto at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
-      auto end = text.find('}', at);
-      std::string host = sandbox_.path(text.substr(at + open.size(), end - at - open.size()));
-      text.replace(at, end + 1 - at, host);
-      at += host.size();
-    }
-    return text;
-  }
-
   // The sandbox's files and folders without the disk's own: the filler and
   // ext4's lost+found.
   Tree sandbox_files(const Full& full) const {
@@ -349,7 +337,7 @@ TEST_P(FullDiskTest, StopsTheRunAndKeepsEveryFile) {
 
   auto result = run(c);
   EXPECT_EQ(result.out, c.out);
-  EXPECT_EQ(result.err, with_host_paths(c.err));
+  EXPECT_EQ(result.err, sandbox_.with_host_paths(c.err));
   EXPECT_EQ(result.status, c.status);
   if (full.kind == Full::kDevice) {
     // The link is the user's, and stays; it goes before the tree is read,

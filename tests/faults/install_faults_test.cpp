@@ -148,7 +148,7 @@ TEST_P(NoAccessTest, StopsTheRunWithTheFileNamed) {
   sandbox_.open_to_everyone();
   ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), c.mode), 0);
 
-  auto result = run_as_nobody(c.input);
+  auto result = run(c.input, {kAsNobody});
   EXPECT_EQ(result.out, c.transcript);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.tree("c/zam"), c.zam_after);

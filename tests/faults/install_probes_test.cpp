@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "dos/host/host.h"
 #include "tests/installer/install_fixture.h"
 
 namespace install_test {
@@ -209,7 +210,7 @@ TEST_F(ProbeTest, ALockHeldByAnotherRunStopsTheRunWithTheFileNamed) {
 // it and removes it at the end. A file of the user's that has a lock file's
 // name serves as the lock too, and is kept byte for byte.
 TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNextAndAUsersOwnIsKept) {
-  sandbox_.write_file("c/zam/config.zam.lock", "vantrel lock\n");
+  sandbox_.write_file("c/zam/config.zam.lock", dos::kLockFileMark);
   sandbox_.write_file("c/fs/config.fs3.lock", "12345\n");
   sandbox_.write_file("c/VTR/AREA01.VTR.lock", "");
   auto result = run(kFullRun);

@@ -36,7 +36,7 @@ class DryRunTest : public InstallTest {
   // Runs the dry run with `input`, which must change nothing at all.
   test_support::RunResult dry_run(const std::string& input) {
     Tree before = sandbox_.tree();
-    auto result = run(input, {"--dry-run"});
+    auto result = run(input, {kDryRun});
     EXPECT_EQ(sandbox_.tree(), before);
     return result;
   }
@@ -130,7 +130,7 @@ TEST_F(DryRunTest, FailsWhereTheRealRunFailsBeforeWriting) {
 TEST_F(DryRunTest, TheOptionsAreTakenInAnyOrderAndAnythingElseIsRefused) {
   sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
   Tree before = sandbox_.tree();
-  auto uninstall = run("\ny\nc:\\zam\nn\n", {"--dry-run", "--uninstall"});
+  auto uninstall = run("\ny\nc:\\zam\nn\n", {0, {"--dry-run", "--uninstall"}});
   EXPECT_EQ(uninstall.status, 0);
   EXPECT_EQ(uninstall.out.compare(0, 19, "\n\nVantrel removal\n\n"), 0) << uninstall.out;
   const struct {
@@ -142,12 +142,12 @@ TEST_F(DryRunTest, TheOptionsAreTakenInAnyOrderAndAnythingElseIsRefused) {
       {{"--uninstall", "--dry-ru"}, "install: unrecognized option '--dry-ru'"},
   };
   for (const auto& c : refused) {
-    auto result = run("\n", c.args);
+    auto result = run("\n", {0, c.args});
     EXPECT_EQ(result.status, 2) << c.first_line;
     EXPECT_EQ(result.out, "") << c.first_line;
     EXPECT_EQ(result.err, c.first_line + "\nTry 'install --help' for more information.\n");
   }
-  auto help = run("", {"--help"});
+  auto help = run("", {0, {"--help"}});
   EXPECT_NE(help.out.find("--uninstall"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("--dry-run"), std::string::npos) << help.out;
   EXPECT_EQ(sandbox_.tree(), before);

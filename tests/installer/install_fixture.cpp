@@ -1,6 +1,7 @@
 #include "tests/installer/install_fixture.h"
 
 #include <string>
+#include <vector>
 
 #include "tests/support/install_disk.h"
 
@@ -71,18 +72,22 @@ std::map<std::string, std::string> InstallTest::disk_files() const {
 }
 
 test_support::RunResult InstallTest::run(const std::string& input,
-                                         const std::vector<std::string>& args,
-                                         bool as_nobody) const {
-  test_support::RunOptions options;
-  options.cwd = sandbox_.path(disk_);
-  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")}};
-  options.input = input;
-  options.as_nobody = as_nobody;
-  return test_support::run_program(INSTALL_PROGRAM, args, options);
-}
-
-test_support::RunResult InstallTest::run_as_nobody(const std::string& input) const {
-  return run(input, {}, true);
+                                         const InstallOptions& options) const {
+  // The options go in one order; the tests of the order itself pass theirs
+  // as extra arguments.
+  std::vector<std::string> args;
+  if (options.flags & kUninstall) args.push_back("--uninstall");
+  if (options.flags & kDryRun) args.push_back("--dry-run");
+  args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
+  test_support::RunOptions start;
+  start.cwd = sandbox_.path(disk_);
+  const std::string drives = options.drives.empty()
+                                 ? "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")
+                                 : options.drives;
+  start.env = {{"DOSDRIVES", drives}};
+  start.input = input;
+  start.as_nobody = (options.flags & kAsNobody) != 0;
+  return test_support::run_program(INSTALL_PROGRAM, args, start);
 }
 
 }  // namespace install_test

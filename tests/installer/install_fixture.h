@@ -53,6 +53,29 @@ std::string installing_regional(int last = 14);
 // the question about ZAM.
 std::string base_transcript();
 
+// What a run of the installer is asked beside a plain installation, one bit
+// each, for InstallOptions::flags.
+enum InstallFlag : unsigned {
+  kUninstall = 1u << 0,  // --uninstall
+  kDryRun = 1u << 1,     // --dry-run
+  // As the user nobody, for a run that permission bits must stop (after
+  // Sandbox::open_to_everyone()): CI runs as root, whom no bit stops.
+  kAsNobody = 1u << 2,
+};
+
+// How a test starts the installer: its options, the user it runs as, and
+// the drives it sees. Every member has an initializer, so that `{kUninstall}`
+// names the flags alone without a warning for the members left out.
+struct InstallOptions {
+  unsigned flags = 0;  // InstallFlag bits
+  // Arguments after the options of `flags`, as they are: for the tests of
+  // the command line itself.
+  std::vector<std::string> extra_args = {};
+  // What DOSDRIVES holds, such as a DOSBox configuration; empty for drives C:
+  // and D: on the sandbox's c/ and d/.
+  std::string drives = "";
+};
+
 // Names the instances of a table of cases by their `name` field.
 template <typename Case>
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
@@ -86,15 +109,9 @@ class InstallTest : public ::testing::Test {
   // makes every new name in capitals.
   std::map<std::string, std::string> installed_files() const;
 
-  // Runs the installer in disk/ with `input` on its standard input, and
-  // `args` on its command line; as the user nobody when `as_nobody` (after
-  // open_to_everyone()).
-  test_support::RunResult run(const std::string& input, const std::vector<std::string>& args = {},
-                              bool as_nobody = false) const;
-
-  // The same as the user nobody, for a run that permission bits must stop
-  // (after open_to_everyone(): CI runs as root, whom no bit stops).
-  test_support::RunResult run_as_nobody(const std::string& input) const;
+  // Runs the installer in disk/ with `input` on its standard input, as
+  // `options` say.
+  test_support::RunResult run(const std::string& input, const InstallOptions& options = {}) const;
 
   test_support::Sandbox sandbox_;
   std::string disk_ = "disk";

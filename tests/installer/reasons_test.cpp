@@ -4,6 +4,8 @@
 // streams exactly.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 namespace install_test {
 namespace {
 
+using Tree = std::map<std::string, std::string>;
+
 class ReasonTest : public InstallTest {
  protected:
   void SetUp() override {
@@ -20,26 +24,14 @@ class ReasonTest : public InstallTest {
     write_disk();
     write_hookup_files();
   }
-
-  // Runs the installer with drives C: and D: from a DOSBox configuration,
-  // D: a CD-ROM drive.
-  test_support::RunResult run_with_cd(const std::string& input) {
-    sandbox_.make_dir("d");
-    sandbox_.write_file("dosbox.conf", "[autoexec]\r\nmount c " + sandbox_.path("c") +
-                                           "\r\nmount d " + sandbox_.path("d") + " -t cdrom\r\n");
-    test_support::RunOptions options;
-    options.cwd = sandbox_.path(disk_);
-    options.env = {{"DOSDRIVES", sandbox_.path("dosbox.conf")}};
-    options.input = input;
-    return test_support::run_program(INSTALL_PROGRAM, {}, options);
-  }
-
-  std::string copies(const std::vector<const char*>& names) const {
-    std::string lines;
-    for (const char* name : names) lines += std::string("Installing: ") + name + "\n";
-    return lines;
-  }
 };
+
+// The "Installing: " lines of `names`.
+std::string copies(const std::vector<const char*>& names) {
+  std::string lines;
+  for (const char* name : names) lines += std::string("Installing: ") + name + "\n";
+  return lines;
+}
 
 const std::string kFsDir = "\nEnter the drive\\path where FS is installed\n";
 
@@ -50,67 +42,99 @@ const std::string kFolderRemovalError = "Permission denied";
 const std::string kFolderRemovalError = "Is a directory";
 #endif
 
-TEST_F(ReasonTest, AnInstallDirectoryOnACdRomDriveSaysSo) {
-  auto result = run_with_cd("d:\\vtr\n");
-  EXPECT_EQ(result.out, kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n");
-  EXPECT_EQ(result.err,
-            "install: d:\\vtr\\area01.vtr: there is no folder VTR in D:\\ (the host "
-            "folder " +
-                sandbox_.path("d") +
-                "); drive D: is a CD-ROM drive, where DOS programs can make no "
-                "folder\n");
+// A run that stops at an answer it cannot use, with the reason, which says
+// what the user can do about it. Every file laid out keeps its bytes.
+struct Stop {
+  const char* name;
+  // Drives C: and D: from a DOSBox configuration, D: a CD-ROM drive; else
+  // the plain mapping of both.
+  bool cd_rom;
+  Tree files;  // laid out before the run
+  const char* input;
+  std::string out;
+  std::string err;                // a host path in it is written {host:sandbox path}
+  const char* start_in = "disk";  // the folder the installer is started in
+};
+
+std::ostream& operator<<(std::ostream& out, const Stop& c) { return out << c.name; }
+
+class StopTest : public ReasonTest, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(StopTest, SaysWhyOnTheErrorStream) {
+  const Stop& c = GetParam();
+  SCOPED_TRACE("answers " + ::testing::PrintToString(c.input));
+  for (const auto& [path, bytes] : c.files) sandbox_.write_file(path, bytes);
+  sandbox_.make_dir(c.start_in);
+  disk_ = c.start_in;
+  InstallOptions options;
+  if (c.cd_rom) {
+    sandbox_.write_file("dosbox.conf", "[autoexec]\r\nmount c " + sandbox_.path("c") +
+                                           "\r\nmount d " + sandbox_.path("d") + " -t cdrom\r\n");
+    options.drives = sandbox_.path("dosbox.conf");
+  }
+  auto result = run(c.input, options);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, sandbox_.with_host_paths(c.err));
   EXPECT_EQ(result.status, 1);
+  for (const auto& [path, bytes] : c.files) EXPECT_EQ(sandbox_.read_file(path), bytes) << path;
 }
 
-TEST_F(ReasonTest, ZamOnACdRomDriveSaysSo) {
-  sandbox_.write_file("d/zam/config.zam", "video=vga\r\n");
-  auto result = run_with_cd("\ny\nd:\\zam\n");
-  EXPECT_EQ(result.out, base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
-                            "Unable to open d:\\zam\\config.zam\n");
-  EXPECT_EQ(result.err,
-            "install: d:\\zam\\config.zam: drive D: is a CD-ROM drive, which DOS programs may "
-            "only read (" +
-                sandbox_.path("dosbox.conf") + ")\n");
-  EXPECT_EQ(sandbox_.read_file("d/zam/config.zam"), "video=vga\r\n");
-}
-
-TEST_F(ReasonTest, AMistypedFolderIsNamedWithTheDrivesHostFolder) {
-  sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
-  auto result = run("\ny\nc:\\zamm\n");
-  EXPECT_EQ(result.out, base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
-                            "Unable to open c:\\zamm\\config.zam\n");
-  EXPECT_EQ(result.err,
-            "install: c:\\zamm\\config.zam: there is no folder ZAMM in C:\\ (the host "
-            "folder " +
-                sandbox_.path("c") + ")\n");
-  EXPECT_EQ(result.status, 1);
-}
-
-// A folder typed without a drive and backslash starts in the current
-// folder, which the reason names.
-TEST_F(ReasonTest, AMistypedRelativeFolderIsNamedInTheCurrentFolder) {
-  auto result = run("\ny\nzamm\n");
-  EXPECT_EQ(result.out, base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
-                            "Unable to open zamm\\config.zam\n");
-  EXPECT_EQ(result.err,
-            "install: zamm\\config.zam: there is no folder ZAMM in the current folder "
-            "(the host folder " +
-                sandbox_.path(disk_) + ")\n");
-}
-
-// A folder typed as the host shows it, where DOS shows a made-up name: the
-// reason gives the name to type.
-TEST_F(ReasonTest, ALongHostNameTypedAsItIsGetsTheNameDosShows) {
-  sandbox_.write_file("c/FlightSimulator/fs3.exe", "FS3");
-  auto result = run("\nn\ny\nc:\\FlightSimulator\n");
-  EXPECT_EQ(result.out, base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}) +
-                            "Unable to open c:\\FlightSimulator\\config.fs4\n");
-  EXPECT_EQ(result.err,
-            "install: c:\\FlightSimulator\\config.fs4: DOS sees the host folder FlightSimulator "
-            "as FLIGHT~1, so type flight~1 for it; with no fs3.exe there, version 4 was "
-            "assumed\n");
-  EXPECT_EQ(result.status, 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StopTest,
+    ::testing::Values(
+        Stop{"AnInstallDirectoryOnACdRomDriveSaysSo",
+             true,
+             {},
+             "d:\\vtr\n",
+             kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n",
+             "install: d:\\vtr\\area01.vtr: there is no folder VTR in D:\\ (the host folder "
+             "{host:d}); drive D: is a CD-ROM drive, where DOS programs can make no folder\n"},
+        Stop{"ZamOnACdRomDriveSaysSo",
+             true,
+             {{"d/zam/config.zam", "video=vga\r\n"}},
+             "\ny\nd:\\zam\n",
+             base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
+                 "Unable to open d:\\zam\\config.zam\n",
+             "install: d:\\zam\\config.zam: drive D: is a CD-ROM drive, which DOS programs may "
+             "only read ({host:dosbox.conf})\n"},
+        Stop{"AMistypedFolderIsNamedWithTheDrivesHostFolder",
+             false,
+             {{"c/zam/config.zam", "video=vga\r\n"}},
+             "\ny\nc:\\zamm\n",
+             base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
+                 "Unable to open c:\\zamm\\config.zam\n",
+             "install: c:\\zamm\\config.zam: there is no folder ZAMM in C:\\ (the host folder "
+             "{host:c})\n"},
+        // A folder typed without a drive and backslash starts in the current
+        // folder, which the reason names.
+        Stop{"AMistypedRelativeFolderIsNamedInTheCurrentFolder",
+             false,
+             {},
+             "\ny\nzamm\n",
+             base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
+                 "Unable to open zamm\\config.zam\n",
+             "install: zamm\\config.zam: there is no folder ZAMM in the current folder (the host "
+             "folder {host:disk})\n"},
+        // A folder typed as the host shows it, where DOS shows a made-up name:
+        // the reason gives the name to type.
+        Stop{"ALongHostNameTypedAsItIsGetsTheNameDosShows",
+             false,
+             {{"c/FlightSimulator/fs3.exe", "FS3"}},
+             "\nn\ny\nc:\\FlightSimulator\n",
+             base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}) +
+                 "Unable to open c:\\FlightSimulator\\config.fs4\n",
+             "install: c:\\FlightSimulator\\config.fs4: DOS sees the host folder FlightSimulator "
+             "as FLIGHT~1, so type flight~1 for it; with no fs3.exe there, version 4 was "
+             "assumed\n"},
+        Stop{"AFolderThatIsNotTheDiskSaysSo",
+             false,
+             {},
+             "\n",
+             kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n",
+             "install: the current folder holds none of the install disk's files: start the "
+             "installer in the folder of the add-on's disk\n",
+             "elsewhere"}),
+    case_name<Stop>);
 
 TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
   // Missing: the file the run stops at is one the user never had.
@@ -136,17 +160,6 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
             "fs3.exe\n");
   EXPECT_EQ(assumed.status, 0);
   EXPECT_EQ(sandbox_.read_file("c/fs/CONFIG.FS4"), "c:\\vtr\\fsvtr.drv\r\n");
-}
-
-TEST_F(ReasonTest, AFolderThatIsNotTheDiskSaysSo) {
-  sandbox_.make_dir("elsewhere");
-  disk_ = "elsewhere";
-  auto result = run("\n");
-  EXPECT_EQ(result.out, kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n");
-  EXPECT_EQ(result.err,
-            "install: the current folder holds none of the install disk's files: start the "
-            "installer in the folder of the add-on's disk\n");
-  EXPECT_EQ(result.status, 1);
 }
 
 // Not stops: a directory that the simulators will read from their own
@@ -180,11 +193,9 @@ TEST_F(ReasonTest, AGoodRunSaysNothingThere) {
 // A name from the host or a configuration quoted in a reason shows its
 // control characters: a terminal would obey them.
 TEST_F(ReasonTest, ControlCharactersInAQuotedValueAreShownNotSent) {
-  test_support::RunOptions options;
-  options.cwd = sandbox_.path(disk_);
-  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c") + ";\x1b]0:title\x07\x1b[2J"}};
-  options.input = "\n";
-  auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+  InstallOptions options;
+  options.drives = "c=" + sandbox_.path("c") + ";\x1b]0:title\x07\x1b[2J";
+  auto result = run("\n", options);
   EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("'\\x1B]0:title\\x07\\x1B[2J'"), std::string::npos) << result.err;
 }

@@ -97,18 +97,18 @@ class UninstallTest : public InstallTest {
     }
   }
 
-  // Runs `args` with `input` first as a dry run, which must leave the tree
-  // as it is, then for real, which must leave the tree the dry run told,
-  // with the same dialogue. Returns the real run.
-  test_support::RunResult run_twice(const std::string& input, std::vector<std::string> args) {
+  // Runs the installer with `input` and `options` first as a dry run, which
+  // must leave the tree as it is, then for real, which must leave the tree
+  // the dry run told, with the same dialogue. Returns the real run.
+  test_support::RunResult run_twice(const std::string& input, const InstallOptions& options) {
     Tree before = sandbox_.tree();
-    std::vector<std::string> dry_args = args;
-    dry_args.push_back("--dry-run");
-    test_support::RunResult dry = run(input, dry_args);
+    InstallOptions dry_options = options;
+    dry_options.flags |= kDryRun;
+    test_support::RunResult dry = run(input, dry_options);
     EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
     EXPECT_EQ(sandbox_.tree(), before) << "the dry run changed the tree";
     Tree told = apply_dry_run(dry.out, before);
-    test_support::RunResult real = run(input, args);
+    test_support::RunResult real = run(input, options);
     EXPECT_EQ(real.status, 0) << real.out << real.err;
     EXPECT_EQ(sandbox_.tree(), told) << "the real run did not do what the dry run told:\n"
                                      << dry.out;
@@ -125,7 +125,7 @@ TEST_P(RoundTripTest, TheRemovalGivesBackTheTreeAndTheDryRunsTellWhatIsDone) {
   lay_out(c.setup);
   Tree before = sandbox_.tree();
   for (const std::string& input : c.installs) run_twice(input, {});
-  for (const std::string& input : c.uninstalls) run_twice(input, {"--uninstall"});
+  for (const std::string& input : c.uninstalls) run_twice(input, {kUninstall});
 
   Tree expected = before;
   for (const auto& [path, bytes] : c.changes) {
@@ -139,7 +139,7 @@ TEST_P(RoundTripTest, TheRemovalGivesBackTheTreeAndTheDryRunsTellWhatIsDone) {
 
   // A second removal finds nothing, and says so.
   for (const std::string& input : c.uninstalls) {
-    test_support::RunResult again = run_twice(input, {"--uninstall"});
+    test_support::RunResult again = run_twice(input, {kUninstall});
     EXPECT_EQ(again.out.substr(again.out.size() - kNothingFound.size()), kNothingFound)
         << again.out;
     EXPECT_EQ(sandbox_.tree(), expected);
@@ -257,7 +257,7 @@ std::string removal_dialogue() {
 TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
   lay_out(kPlainSimulators);
   ASSERT_EQ(run(both("")).status, 0);
-  auto dry = run(both(""), {"--dry-run", "--uninstall"});
+  auto dry = run(both(""), {kUninstall | kDryRun});
   EXPECT_EQ(dry.out, removal_dialogue() +
                          "Would remove line 3 from c:\\zam\\config.zam: driver=c:\\vtr\\vtr.drv\n"
                          "Would remove c:\\zam\\vtr.pth\n"
@@ -268,7 +268,7 @@ TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
   EXPECT_EQ(dry.err, kLocatorNotPutBack);
   EXPECT_EQ(dry.status, 0);
 
-  auto real = run(both(""), {"--uninstall"});
+  auto real = run(both(""), {kUninstall});
   EXPECT_EQ(real.out, removal_dialogue() +
                           "Removed the driver line from c:\\zam\\config.zam\n"
                           "Removed c:\\zam\\vtr.pth\n"
@@ -283,9 +283,9 @@ TEST_F(UninstallTest, FindingNothingIsNoFailure) {
   lay_out(kPlainSimulators);
   sandbox_.write_file("c/vtr/MINE.VTR", "the user's database");
   Tree before = sandbox_.tree();
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--uninstall"}, {"--uninstall", "--dry-run"}}) {
-    auto result = run(both(""), args);
+  for (const InstallOptions& options :
+       {InstallOptions{kUninstall}, InstallOptions{kUninstall | kDryRun}}) {
+    auto result = run(both(""), options);
     EXPECT_EQ(result.out, removal_dialogue() + kNothingFound);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
@@ -293,10 +293,10 @@ TEST_F(UninstallTest, FindingNothingIsNoFailure) {
   }
   // Without the simulators' configuration files, and for simulators the
   // user does not have.
-  auto result = run(answers("d:\\nav", "c:\\nozam", "c:\\nofs"), {"--uninstall"});
+  auto result = run(answers("d:\\nav", "c:\\nozam", "c:\\nofs"), {kUninstall});
   EXPECT_EQ(result.out, removal_dialogue() + kNothingFound);
   EXPECT_EQ(result.status, 0);
-  result = run("\n", {"--uninstall"});
+  result = run("\n", {kUninstall});
   EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + kNothingFound);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.tree(), before);
@@ -306,7 +306,7 @@ TEST_F(UninstallTest, TwoRunsIntoOneDirectoryLeftTwoLinesAndBothGo) {
   lay_out(kPlainSimulators);
   ASSERT_EQ(run(both("")).status, 0);
   ASSERT_EQ(run(both("C:\\Vtr\\")).status, 0);
-  auto result = run(both("c:\\vtr"), {"--uninstall"});
+  auto result = run(both("c:\\vtr"), {kUninstall});
   EXPECT_EQ(result.out, removal_dialogue() +
                             "Removed 2 driver lines from c:\\zam\\config.zam\n"
                             "Removed c:\\zam\\vtr.pth\n"
@@ -320,7 +320,7 @@ TEST_F(UninstallTest, APathPointerOfAnotherInstallationStaysAndSaysWhich) {
   lay_out(kPlainSimulators);
   ASSERT_EQ(run(both("c:\\vtr")).status, 0);
   ASSERT_EQ(run(both("d:\\nav")).status, 0);
-  auto result = run(both("c:\\vtr"), {"--uninstall"});
+  auto result = run(both("c:\\vtr"), {kUninstall});
   EXPECT_EQ(result.out, removal_dialogue() +
                             "Removed the driver line from c:\\zam\\config.zam\n"
                             "Removed the driver line from c:\\fs\\config.fs3\n" +
@@ -340,7 +340,7 @@ TEST_F(UninstallTest, TheUsersOwnFilesKeepTheDirectory) {
   lay_out(kPlainSimulators);
   sandbox_.write_file("c/vtr/MINE.IN", "U 1 2 3 4 5\r\nALPHA\r\n");
   ASSERT_EQ(run(both("")).status, 0);
-  auto result = run(answers("", "", ""), {"--uninstall"});
+  auto result = run(answers("", "", ""), {kUninstall});
   EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + removing_lines("c:\\vtr"));
   EXPECT_EQ(result.err,
             "install: the directory c:\\vtr stays: it holds files the installer did not put "
@@ -355,7 +355,7 @@ TEST_F(UninstallTest, NoFileIsRemovedFromTheInstallDisksOwnFolder) {
   // The current folder: the install disk is the current drive's root.
   ASSERT_EQ(run(answers("\\", "c:\\zam", "")).status, 0);
   ASSERT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\ndriver=\\\\vtr.drv\r\n");
-  auto result = run(answers(".", "c:\\zam", ""), {"--uninstall"});
+  auto result = run(answers(".", "c:\\zam", ""), {kUninstall});
   EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
                             "Removed the driver line from c:\\zam\\config.zam\n"
                             "Removed c:\\zam\\vtr.pth\n");
@@ -373,68 +373,91 @@ TEST_F(UninstallTest, TooLongAnswersAreRefusedBeforeAnythingIsDone) {
   Tree before = sandbox_.tree();
   // 69 characters: vtr.pth would fit, config.zam would not.
   const std::string zam = "c:\\" + std::string(66, 'z');
-  auto result = run(answers("", zam, ""), {"--uninstall"});
+  auto result = run(answers("", zam, ""), {kUninstall});
   EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + "The path " + zam +
                             "\\config.zam is longer than 79 characters\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.tree(), before);
 }
 
-// Permission bits stop nobody when run as root, so these runs are made as
-// the user nobody.
-TEST_F(UninstallTest, AFileThatCannotBeRemovedStopsTheRun) {
+// A removal that a folder it may not write stops: what it did before stays
+// done, and nothing after it is tried. Permission bits stop nobody when run
+// as root, so these runs are made as the user nobody.
+struct Unwritable {
+  const char* name;
+  std::string installs;  // the answers of the installation
+  Tree edits;            // files the user rewrote after the installation
+  const char* folder;    // made read-only before the removal
+  std::string uninstalls;
+  std::string out;
+  std::string err;        // a host path in it is written {host:sandbox path}
+  const char* unchanged;  // the folder that must stay as it was, "" for the whole tree
+  Tree afterwards;        // files that must hold these bytes after the removal
+};
+
+std::ostream& operator<<(std::ostream& out, const Unwritable& c) { return out << c.name; }
+
+class UnwritableTest : public UninstallTest, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(UnwritableTest, StopsTheRemovalAndLeavesTheRestAsItWas) {
   if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
+  const Unwritable& c = GetParam();
   lay_out(kPlainSimulators);
-  ASSERT_EQ(run(both("")).status, 0);
+  ASSERT_EQ(run(c.installs).status, 0);
+  lay_out(c.edits);
   sandbox_.open_to_everyone();
-  ASSERT_EQ(chmod(sandbox_.path("c/VTR").c_str(), 0555), 0);
-  Tree installed = sandbox_.tree("c/VTR");
-  auto result = run(both(""), {"--uninstall"}, true);
-  EXPECT_EQ(result.out, removal_dialogue() +
-                            "Removed the driver line from c:\\zam\\config.zam\n"
-                            "Removed c:\\zam\\vtr.pth\n"
-                            "Removed the driver line from c:\\fs\\config.fs3\n"
-                            "Removed c:\\fs\\vtr.pth\n"
-                            "Removing: c:\\vtr\\area01.vtr\n"
-                            "Unable to remove c:\\vtr\\area01.vtr\n");
-  EXPECT_EQ(result.err,
-            kLocatorNotPutBack + "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n");
+  ASSERT_EQ(chmod(sandbox_.path(c.folder).c_str(), 0555), 0);
+  Tree before = sandbox_.tree(c.unchanged);
+  auto result = run(c.uninstalls, {kUninstall | kAsNobody});
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, sandbox_.with_host_paths(c.err));
   EXPECT_EQ(result.status, 1);
-  // The simulators no longer name the files that stay.
-  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\nsound=sb\r\n");
-  EXPECT_EQ(sandbox_.tree("c/VTR"), installed);
+  EXPECT_EQ(sandbox_.tree(c.unchanged), before);
+  for (const auto& [path, bytes] : c.afterwards) EXPECT_EQ(sandbox_.read_file(path), bytes) << path;
 }
 
-TEST_F(UninstallTest, AConfigurationThatCannotBeRewrittenIsLeftAsItWas) {
-  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
-  lay_out(kPlainSimulators);
-  ASSERT_EQ(run(both("")).status, 0);
-  sandbox_.open_to_everyone();
-  // The file may be written but its folder takes no new file beside it.
-  ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
-  Tree before = sandbox_.tree();
-  auto result = run(both(""), {"--uninstall"}, true);
-  EXPECT_EQ(result.out, removal_dialogue() + "Unable to write c:\\zam\\config.zam\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree(), before);
-}
-
-TEST_F(UninstallTest, APathPointerThatCannotBeRemovedStopsTheRun) {
-  if (!test_support::running_as_root()) GTEST_SKIP() << "needs root to run the installer as nobody";
-  // ZAM's line was taken out by hand; its vtr.pth still names c:\vtr.
-  lay_out(kPlainSimulators);
-  ASSERT_EQ(run(answers("", "c:\\zam", "")).status, 0);
-  sandbox_.write_file("c/zam/config.zam", "video=vga\r\nsound=sb\r\n");
-  sandbox_.open_to_everyone();
-  ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
-  Tree before = sandbox_.tree();
-  auto result = run(answers("", "c:\\zam", ""), {"--uninstall"}, true);
-  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
-                            "Unable to remove c:\\zam\\vtr.pth\n");
-  EXPECT_EQ(result.err, "install: cannot remove c:\\zam\\vtr.pth: Permission denied\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox_.tree(), before);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnwritableTest,
+    ::testing::Values(
+        // The simulators no longer name the files that stay.
+        Unwritable{
+            "AFileThatCannotBeRemovedStopsTheRun",
+            both(""),
+            {},
+            "c/VTR",
+            both(""),
+            removal_dialogue() + "Removed the driver line from c:\\zam\\config.zam\n"
+                                 "Removed c:\\zam\\vtr.pth\n"
+                                 "Removed the driver line from c:\\fs\\config.fs3\n"
+                                 "Removed c:\\fs\\vtr.pth\n"
+                                 "Removing: c:\\vtr\\area01.vtr\n"
+                                 "Unable to remove c:\\vtr\\area01.vtr\n",
+            kLocatorNotPutBack + "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n",
+            "c/VTR",
+            {{"c/zam/config.zam", "video=vga\r\nsound=sb\r\n"}}},
+        // The file may be written but its folder takes no new file beside it.
+        Unwritable{"AConfigurationThatCannotBeRewrittenIsLeftAsItWas",
+                   both(""),
+                   {},
+                   "c/zam",
+                   both(""),
+                   removal_dialogue() + "Unable to write c:\\zam\\config.zam\n",
+                   "install: c:\\zam\\config.zam (the host file {host:c/zam/config.zam}): "
+                   "Permission denied\n",
+                   "",
+                   {}},
+        // ZAM's line was taken out by hand; its vtr.pth still names c:\vtr.
+        Unwritable{"APathPointerThatCannotBeRemovedStopsTheRun",
+                   answers("", "c:\\zam", ""),
+                   {{"c/zam/config.zam", "video=vga\r\nsound=sb\r\n"}},
+                   "c/zam",
+                   answers("", "c:\\zam", ""),
+                   kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
+                       "Unable to remove c:\\zam\\vtr.pth\n",
+                   "install: cannot remove c:\\zam\\vtr.pth: Permission denied\n",
+                   "",
+                   {}}),
+    case_name<Unwritable>);
 
 }  // namespace
 }  // namespace install_test

@@ -169,12 +169,7 @@ TEST_F(ZamHookupTest, APathPointerThatCannotBeMadeStopsTheRunAfterTheDriverLine)
   sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
   sandbox_.open_to_everyone();
   ASSERT_EQ(chmod(sandbox_.path("c/zam").c_str(), 0555), 0);
-  test_support::RunOptions options;
-  options.cwd = sandbox_.path(disk_);
-  options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
-  options.input = "\ny\nc:\\zam\n";
-  options.as_nobody = true;
-  auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
+  auto result = run("\ny\nc:\\zam\n", {kAsNobody});
   EXPECT_EQ(result.out, zam_copies_transcript() + "Unable to open c:\\zam\\vtr.pth\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(

@@ -25,6 +25,17 @@ Sandbox::~Sandbox() {
   fs::remove_all(fs::u8path(root_), ec);
 }
 
+std::string Sandbox::with_host_paths(std::string text) const {
+  const std::string open = "{host:";
+  for (auto at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+    auto end = text.find('}', at);
+    std::string host = path(text.substr(at + open.size(), end - at - open.size()));
+    text.replace(at, end + 1 - at, host);
+    at += host.size();
+  }
+  return text;
+}
+
 void Sandbox::write_file(const std::string& relative, const std::string& bytes) const {
   fs::path target = fs::u8path(path(relative));
   fs::create_directories(target.parent_path());

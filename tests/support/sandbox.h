@@ -26,6 +26,10 @@ class Sandbox {
   // The host path of `relative` inside the folder.
   std::string path(const std::string& relative) const;
 
+  // `text` with each {host:relative} the host path of that place in the
+  // folder, for expected messages that name host paths.
+  std::string with_host_paths(std::string text) const;
+
   // Writes `bytes` to `relative`, making the folders above it.
   void write_file(const std::string& relative, const std::string& bytes) const;
 
