@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "dos/console.h"
 #include "dos/machine.h"
@@ -47,7 +48,15 @@ std::string start_folder_too_long_text() {
 
 int last_error() { return current_machine().last_error; }
 
-void set_last_error(int code) { current_machine().last_error = code; }
+void set_last_error(int code) { set_last_error(code, std::string()); }
+
+void set_last_error(int code, std::string reason) {
+  Machine& machine = current_machine();
+  machine.last_error = code;
+  machine.last_reason = std::move(reason);
+}
+
+const std::string& last_reason() { return current_machine().last_reason; }
 
 const char* error_text(int code) {
   if (code == kChangedWhileCopied) return "it changed while it was copied";

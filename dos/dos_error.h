@@ -1,7 +1,8 @@
 // Error codes and their texts, as the DOS C runtime keeps them: every failing
 // operation of the platform layer leaves its code in one "last error", and the
 // programs print the text of that code where the DOS program printed
-// strerror(errno).
+// strerror(errno). Where the code alone would not tell the user why, the
+// layer records its reason in words beside it.
 #ifndef VANTREL_DOS_DOS_ERROR_H_
 #define VANTREL_DOS_DOS_ERROR_H_
 
@@ -20,8 +21,16 @@ constexpr int kChangedWhileCopied = -2;
 // own code), 0 if none failed.
 int last_error();
 
-// Records `code` as the last error; the layer calls it on every failure.
+// Records `code` as the last error, with no reason of its own; the layer
+// calls it on every failure.
 void set_last_error(int code);
+
+// Records `code` as the last error and `reason`, the words that say why it
+// happened (another run's lock, say), for the top level to print.
+void set_last_error(int code, std::string reason);
+
+// The reason recorded with the last error, "" when none was.
+const std::string& last_reason();
 
 // The text for `code` as the DOS C runtime prints it, the same on every host
 // and in every locale for the errors the programs can meet.

@@ -117,6 +117,8 @@ class Machine {
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};
   int last_error = 0;
+  // The layer's reason for the last error in words, "" when it gave none.
+  std::string last_reason;
   // The name the user ran the program by, in front of its reasons on the
   // standard error stream.
   std::string program_name = "dos";
