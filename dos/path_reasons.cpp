@@ -27,33 +27,6 @@ std::string lower(std::string text) {
   return text;
 }
 
-// A DOS path split as DOS reads it.
-struct TypedPath {
-  int drive = -1;  // -1: the current drive
-  bool from_root = false;
-  std::vector<std::string> names;  // as typed, "." and ".." included
-};
-
-TypedPath split_typed(std::string_view dos_path) {
-  TypedPath typed;
-  if (dos_path.size() >= 2 && dos_path[1] == ':' && drive_index(dos_path[0]) >= 0) {
-    typed.drive = drive_index(dos_path[0]);
-    dos_path.remove_prefix(2);
-  }
-  typed.from_root = !dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/');
-  std::string name;
-  for (char c : dos_path) {
-    if (c == '\\' || c == '/') {
-      if (!name.empty()) typed.names.push_back(name);
-      name.clear();
-    } else {
-      name += c;
-    }
-  }
-  if (!name.empty()) typed.names.push_back(name);
-  return typed;
-}
-
 // The entry of host folder `dir` whose host name is `typed` but for the
 // case of its letters, with the name DOS shows for it; false when there is
 // none or DOS shows it under that very name.
@@ -80,7 +53,8 @@ std::string path_failure_reason(std::string_view dos_path, int error) {
   // Told already where it happened.
   if (error == EBUSY || (error == EPERM && host.is_superuser())) return "";
   const DosEnvironment& env = environment();
-  TypedPath typed = split_typed(dos_path);
+  TypedPath typed;
+  split_dos_path(dos_path, &typed);
   int drive = typed.drive >= 0 ? typed.drive : env.current_drive;
   std::string shown_path(dos_path);
   if (drive >= 0 && env.drives.read_only[drive] &&
@@ -164,7 +138,8 @@ std::string write_failure_reason(std::string_view dos_path, int error) {
 
 bool on_read_only_drive(std::string_view dos_path) {
   const DosEnvironment& env = environment();
-  TypedPath typed = split_typed(dos_path);
+  TypedPath typed;
+  split_dos_path(dos_path, &typed);
   int drive = typed.drive >= 0 ? typed.drive : env.current_drive;
   return drive >= 0 && env.drives.read_only[drive];
 }
