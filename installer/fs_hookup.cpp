@@ -9,7 +9,7 @@
 #include "dos/dos_file.h"
 #include "dos/file_lock.h"
 #include "dos/file_system.h"
-#include "dos/path_reasons.h"
+#include "dos/path_explainer.h"
 #include "installer/fs_config.h"
 #include "installer/install_ops.h"
 #include "installer/installed_files.h"

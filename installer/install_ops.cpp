@@ -7,7 +7,7 @@
 #include "dos/dos_file.h"
 #include "dos/dos_path.h"
 #include "dos/file_system.h"
-#include "dos/path_reasons.h"
+#include "dos/path_explainer.h"
 #include "installer/installed_files.h"
 #include "installer/plan.h"
 #include "installer/run_state.h"

@@ -54,10 +54,8 @@ TEST_F(ReasonTest, AnInstallDirectoryOnACdRomDriveSaysSo) {
   auto result = run_with_cd("d:\\vtr\n");
   EXPECT_EQ(result.out, kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n");
   EXPECT_EQ(result.err,
-            "install: d:\\vtr\\area01.vtr: there is no folder VTR in D:\\ (the host "
-            "folder " +
-                sandbox_.path("d") +
-                "); drive D: is a CD-ROM drive, where DOS programs can make no "
+            "install: d:\\vtr\\area01.vtr: the host folder " + sandbox_.path("d") +
+                " has no VTR; drive D: is a CD-ROM drive, where DOS programs can make no "
                 "folder\n");
   EXPECT_EQ(result.status, 1);
 }
@@ -79,10 +77,8 @@ TEST_F(ReasonTest, AMistypedFolderIsNamedWithTheDrivesHostFolder) {
   auto result = run("\ny\nc:\\zamm\n");
   EXPECT_EQ(result.out, base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                             "Unable to open c:\\zamm\\config.zam\n");
-  EXPECT_EQ(result.err,
-            "install: c:\\zamm\\config.zam: there is no folder ZAMM in C:\\ (the host "
-            "folder " +
-                sandbox_.path("c") + ")\n");
+  EXPECT_EQ(result.err, "install: c:\\zamm\\config.zam: the host folder " + sandbox_.path("c") +
+                            " has no ZAMM\n");
   EXPECT_EQ(result.status, 1);
 }
 
@@ -92,10 +88,8 @@ TEST_F(ReasonTest, AMistypedRelativeFolderIsNamedInTheCurrentFolder) {
   auto result = run("\ny\nzamm\n");
   EXPECT_EQ(result.out, base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                             "Unable to open zamm\\config.zam\n");
-  EXPECT_EQ(result.err,
-            "install: zamm\\config.zam: there is no folder ZAMM in the current folder "
-            "(the host folder " +
-                sandbox_.path(disk_) + ")\n");
+  EXPECT_EQ(result.err, "install: zamm\\config.zam: the host folder " + sandbox_.path(disk_) +
+                            " has no ZAMM\n");
 }
 
 // A folder typed as the host shows it, where DOS shows a made-up name: the
@@ -118,10 +112,8 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
   EXPECT_EQ(missing.out, base_transcript() + kFsQuestion + kFsDir +
                              copies({"fsvtr.drv", "fs.vtr"}) +
                              "Unable to open c:\\fs\\config.fs4\n");
-  EXPECT_EQ(missing.err,
-            "install: c:\\fs\\config.fs4: there is no folder FS in C:\\ (the host "
-            "folder " +
-                sandbox_.path("c") + "); with no fs3.exe there, version 4 was assumed\n");
+  EXPECT_EQ(missing.err, "install: c:\\fs\\config.fs4: the host folder " + sandbox_.path("c") +
+                             " has no FS; with no fs3.exe there, version 4 was assumed\n");
   EXPECT_EQ(missing.status, 1);
 
   // There, but without fs3.exe: right for version 4, so the run goes on,
