@@ -1,7 +1,8 @@
 // Error codes and their texts, as the DOS C runtime keeps them: every failing
 // operation of the platform layer leaves its code in one "last error", and the
 // programs print the text of that code where the DOS program printed
-// strerror(errno).
+// strerror(errno). Where the code alone would not tell the user why, the
+// layer records its reason in words beside it.
 #ifndef VANTREL_DOS_DOS_ERROR_H_
 #define VANTREL_DOS_DOS_ERROR_H_
 

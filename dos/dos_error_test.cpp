@@ -23,5 +23,16 @@ TEST_F(LastErrorTest, KeepsTheLastCode) {
   EXPECT_EQ(last_error(), 0);
 }
 
+// A reason belongs to the failure it was recorded with: the next failure
+// without one leaves none.
+TEST_F(LastErrorTest, KeepsAReasonOnlyWithItsError) {
+  set_last_error(EBUSY, "another run is changing it");
+  EXPECT_EQ(last_error(), EBUSY);
+  EXPECT_EQ(last_reason(), "another run is changing it");
+  set_last_error(ENOENT);
+  EXPECT_EQ(last_error(), ENOENT);
+  EXPECT_EQ(last_reason(), "");
+}
+
 }  // namespace
 }  // namespace dos

@@ -97,6 +97,35 @@ void set_environment(DosEnvironment env) {
   forget_reported_drives();
 }
 
+bool split_dos_path(std::string_view dos_path, TypedPath* typed) {
+  // DOS takes a path that starts with a space for no name at all. (An empty
+  // one is the current directory here: the folder an empty answer names.)
+  if (!dos_path.empty() && dos_path[0] == ' ') return false;
+  *typed = TypedPath();
+  if (dos_path.size() >= 2 && dos_path[1] == ':' && drive_index(dos_path[0]) >= 0) {
+    typed->drive = drive_index(dos_path[0]);
+    dos_path.remove_prefix(2);
+  }
+  auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+  typed->from_root = !dos_path.empty() && is_separator(dos_path[0]);
+  std::string name;
+  for (char c : dos_path) {
+    if (!is_separator(c)) {
+      name += c;
+      continue;
+    }
+    if (!name.empty()) typed->names.push_back(name);
+    name.clear();
+  }
+  if (!name.empty()) typed->names.push_back(name);
+  return true;
+}
+
+bool is_from_drive_root(std::string_view dos_path) {
+  TypedPath typed;
+  return split_dos_path(dos_path, &typed) && typed.drive >= 0 && typed.from_root;
+}
+
 namespace {
 
 // One name of a path on its way to the host: a host name where it comes from
@@ -120,45 +149,26 @@ struct ParsedPath {
 // drive the root, since the programs never change directory. False when a
 // name is one DOS refuses.
 bool parse_dos_path(std::string_view dos_path, const DosEnvironment& env, ParsedPath* parsed) {
-  // DOS takes a path that starts with a space for no name at all. (An empty
-  // one is the current directory here: the folder an empty answer names.)
-  if (!dos_path.empty() && dos_path[0] == ' ') return false;
-  parsed->drive = env.current_drive;
-  bool drive_given = false;
-  if (dos_path.size() >= 2 && dos_path[1] == ':' && drive_index(dos_path[0]) >= 0) {
-    parsed->drive = drive_index(dos_path[0]);
-    drive_given = true;
-    dos_path.remove_prefix(2);
-  }
-  bool from_root = !dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/');
+  TypedPath typed;
+  if (!split_dos_path(dos_path, &typed)) return false;
+  parsed->drive = typed.drive >= 0 ? typed.drive : env.current_drive;
   std::vector<PathPart>& parts = parsed->parts;
-  if (!from_root && (!drive_given || parsed->drive == env.current_drive)) {
+  if (!typed.from_root && parsed->drive == env.current_drive) {
     for (const std::string& host_name : env.current_dir) parts.push_back({host_name, true});
   }
-  std::string name;
-  auto take_name = [&]() -> bool {
+  for (std::string name : typed.names) {
     // DOS drops every space of a path before it reads the names.
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-    if (name.empty() || name == ".") {
-      // empty names (doubled or trailing separators) are nothing, as in DOS
-    } else if (is_dots_up(name)) {
+    if (name.empty() || name == ".") continue;
+    if (is_dots_up(name)) {
       for (std::size_t up = 1; up < name.size() && !parts.empty(); ++up) parts.pop_back();
-    } else {
-      std::string dos;
-      if (!dos_name(name, &dos)) return false;
-      parts.push_back({dos, false});
+      continue;
     }
-    name.clear();
-    return true;
-  };
-  for (char c : dos_path) {
-    if (c == '\\' || c == '/') {
-      if (!take_name()) return false;
-    } else {
-      name += c;
-    }
+    std::string dos;
+    if (!dos_name(name, &dos)) return false;
+    parts.push_back({dos, false});
   }
-  return take_name();
+  return true;
 }
 
 // The host folder that is the root of `drive` (the start folder where there

@@ -15,6 +15,24 @@
 
 namespace dos {
 
+// A DOS path split as DOS reads it, before any name in it is made a DOS name
+// or looked for.
+struct TypedPath {
+  int drive = -1;          // the drive its letter names; -1 when it names none
+  bool from_root = false;  // its names start at the drive's root
+  // Its names as typed, spaces and dots and all; doubled and trailing
+  // separators give none.
+  std::vector<std::string> names;
+};
+
+// Splits `dos_path` into *typed; false when DOS takes it for no path at all
+// (it starts with a space).
+bool split_dos_path(std::string_view dos_path, TypedPath* typed);
+
+// Whether `dos_path` names its drive and starts at that drive's root, so
+// that it leads to the same folder from wherever a program runs.
+bool is_from_drive_root(std::string_view dos_path);
+
 // The DOS machine the program runs on: its drives and where it was started.
 struct DosEnvironment {
   DriveMap drives;

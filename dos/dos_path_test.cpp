@@ -59,6 +59,44 @@ std::string resolve(const test_support::Sandbox& sandbox, const char* dos_path,
   return rel + (found.exists ? "" : " (new)");
 }
 
+// The split is text alone: no machine, no folder looked at.
+TEST(TypedPathTest, SplitsAPathAsDosReadsIt) {
+  struct Case {
+    const char* dos_path;
+    int drive;
+    bool from_root;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"c:\\vtr\\area01.vtr", 2, true, {"vtr", "area01.vtr"}},
+      {"D:/games/nav", 3, true, {"games", "nav"}},
+      {"C:vtr", 2, false, {"vtr"}},
+      {"\\\\vtr//x\\", -1, true, {"vtr", "x"}},
+      {"vtr\\ a b \\..\\.", -1, false, {"vtr", " a b ", "..", "."}},
+      {"1:\\x", -1, false, {"1:", "x"}},
+      {"c:", 2, false, {}},
+      {"", -1, false, {}},
+  };
+  for (const Case& c : cases) {
+    TypedPath typed;
+    ASSERT_TRUE(split_dos_path(c.dos_path, &typed)) << c.dos_path;
+    EXPECT_EQ(typed.drive, c.drive) << c.dos_path;
+    EXPECT_EQ(typed.from_root, c.from_root) << c.dos_path;
+    EXPECT_EQ(typed.names, c.names) << c.dos_path;
+  }
+  TypedPath typed;
+  EXPECT_FALSE(split_dos_path(" c:\\vtr", &typed)) << "DOS takes it for no path at all";
+}
+
+TEST(TypedPathTest, OnlyADriveAndABackslashLeadFromTheDrivesRoot) {
+  for (const char* from_root : {"c:\\vtr", "C:/vtr", "d:\\"}) {
+    EXPECT_TRUE(is_from_drive_root(from_root)) << from_root;
+  }
+  for (const char* relative : {"c:vtr", "\\vtr", "vtr", "c:", "", " c:\\vtr", "1:\\vtr"}) {
+    EXPECT_FALSE(is_from_drive_root(relative)) << relative;
+  }
+}
+
 TEST_F(PathTest, MatchesEveryComponentWithoutRegardToCase) {
   sandbox_.write_file("c/FS/CONFIG.FS3", "x");
   sandbox_.write_file("c/DISK/AREA01.VTR", "x");

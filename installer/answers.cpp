@@ -2,6 +2,7 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
+#include "dos/dos_path.h"
 #include "installer/installed_files.h"
 #include "installer/run_stop.h"
 
@@ -46,11 +47,7 @@ bool answer_is_yes(const std::string& answer) {
 void warn_if_relative(RunState& state) {
   const std::string& install_dir = state.install_dir;
   if (state.relative_dir_told) return;
-  bool has_drive = install_dir.size() >= 2 && install_dir[1] == ':';
-  bool from_root =
-      install_dir.size() > (has_drive ? 2u : 0u) &&
-      (install_dir[has_drive ? 2 : 0] == '\\' || install_dir[has_drive ? 2 : 0] == '/');
-  if (has_drive && from_root) return;
+  if (dos::is_from_drive_root(install_dir)) return;
   state.relative_dir_told = true;
   dos::report_reason("the install directory " + install_dir +
                      " has no drive letter and backslash in front: it goes into the simulators' "

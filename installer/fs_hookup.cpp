@@ -9,7 +9,7 @@
 #include "dos/dos_file.h"
 #include "dos/file_change.h"
 #include "dos/file_system.h"
-#include "dos/path_reasons.h"
+#include "dos/path_explainer.h"
 #include "installer/answers.h"
 #include "installer/config_file.h"
 #include "installer/disk_copy.h"

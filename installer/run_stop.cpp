@@ -2,7 +2,7 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
-#include "dos/path_reasons.h"
+#include "dos/path_explainer.h"
 
 namespace installer {
 

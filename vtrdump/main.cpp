@@ -17,7 +17,7 @@
 #include "dos/dos_file.h"
 #include "dos/host/host.h"
 #include "dos/machine.h"
-#include "dos/path_trace.h"
+#include "dos/path_explainer.h"
 #include "dos/shown_text.h"
 #include "vtrdump/fix_database_dump.h"
 #include "vtrdump/fix_database_reader.h"
@@ -91,10 +91,9 @@ bool open_database(const std::string& path, bool host_first, dos::DosFile* file)
   }
   if (file->open(path, dos::OpenMode::kRead, dos::DataMode::kBinary)) return true;
   int error = dos::last_error();
-  dos::DosPathTrace trace = dos::trace_dos_path(path);
-  std::string led_to =
-      trace.found ? "it is " + trace.words + ": " + dos::error_text(error) : trace.words;
-  dos::report_reason("cannot open " + shown(path) + ": " + no_host_file + led_to);
+  std::string why = dos::why_path_failed(path, error);
+  if (why.empty()) why = dos::error_text(error);
+  dos::report_reason("cannot open " + shown(path) + ": " + no_host_file + why);
   return false;
 }
 

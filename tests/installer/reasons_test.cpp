@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "d:\\vtr\n",
              kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n",
-             "install: d:\\vtr\\area01.vtr: there is no folder VTR in D:\\ (the host folder "
-             "{host:d}); drive D: is a CD-ROM drive, where DOS programs can make no folder\n"},
+             "install: d:\\vtr\\area01.vtr: the host folder {host:d} has no VTR; drive D: is a "
+             "CD-ROM drive, where DOS programs can make no folder\n"},
         Stop{"ZamOnACdRomDriveSaysSo",
              true,
              {{"d/zam/config.zam", "video=vga\r\n"}},
@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\ny\nc:\\zamm\n",
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open c:\\zamm\\config.zam\n",
-             "install: c:\\zamm\\config.zam: there is no folder ZAMM in C:\\ (the host folder "
-             "{host:c})\n"},
+             "install: c:\\zamm\\config.zam: the host folder {host:c} has no ZAMM\n"},
         // A folder typed without a drive and backslash starts in the current
         // folder, which the reason names.
         Stop{"AMistypedRelativeFolderIsNamedInTheCurrentFolder",
@@ -113,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\ny\nzamm\n",
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open zamm\\config.zam\n",
-             "install: zamm\\config.zam: there is no folder ZAMM in the current folder (the host "
-             "folder {host:disk})\n"},
+             "install: zamm\\config.zam: the host folder {host:disk} has no ZAMM\n"},
         // A folder typed as the host shows it, where DOS shows a made-up name:
         // the reason gives the name to type.
         Stop{"ALongHostNameTypedAsItIsGetsTheNameDosShows",
@@ -142,10 +140,8 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
   EXPECT_EQ(missing.out, base_transcript() + kFsQuestion + kFsDir +
                              copies({"fsvtr.drv", "fs.vtr"}) +
                              "Unable to open c:\\fs\\config.fs4\n");
-  EXPECT_EQ(missing.err,
-            "install: c:\\fs\\config.fs4: there is no folder FS in C:\\ (the host "
-            "folder " +
-                sandbox_.path("c") + "); with no fs3.exe there, version 4 was assumed\n");
+  EXPECT_EQ(missing.err, "install: c:\\fs\\config.fs4: the host folder " + sandbox_.path("c") +
+                             " has no FS; with no fs3.exe there, version 4 was assumed\n");
   EXPECT_EQ(missing.status, 1);
 
   // There, but without fs3.exe: right for version 4, so the run goes on,

@@ -83,12 +83,13 @@ TEST_F(VtrdumpTest, DosReadsTheFileOnlyAsADosPath) {
   EXPECT_EQ(found.status, 0);
   EXPECT_EQ(found.out, good_listing_);
   // The host file of that name is no DOS file: DOS cuts the name it was
-  // given to TMPAB12C.VTR and finds none.
+  // given to TMPAB12C.VTR and finds none, and shows the file as TMPAB1~1.VTR.
   RunResult missed = run({"tmpab12cd.VTR", "--dos"});
   EXPECT_EQ(missed.status, 1);
   EXPECT_EQ(missed.out, "");
-  EXPECT_EQ(missed.err, "vtrdump: cannot open tmpab12cd.VTR: the host folder " +
-                            sandbox_.path("c/VTR") + " has no TMPAB12C.VTR\n");
+  EXPECT_EQ(missed.err,
+            "vtrdump: cannot open tmpab12cd.VTR: DOS sees the host file tmpab12cd.VTR as "
+            "TMPAB1~1.VTR, so type tmpab1~1.vtr for it\n");
 }
 
 TEST_F(VtrdumpTest, CheckIsSilentForAWellFormedDatabase) {
@@ -177,8 +178,8 @@ TEST_F(VtrdumpTest, FailsOnAFileItCannotRead) {
       {"a host folder", {"FOLDER.VTR"}, "vtrdump: cannot open FOLDER.VTR: Is a directory\n"},
       {"a DOS folder",
        {"--dos", "folder.vtr"},
-       "vtrdump: cannot open folder.vtr: it is the host folder " +
-           sandbox_.path("c/VTR/FOLDER.VTR") + ": Is a directory\n"},
+       "vtrdump: cannot open folder.vtr: the host folder " + sandbox_.path("c/VTR/FOLDER.VTR") +
+           " is no file\n"},
       {"a control character",
        {"--dos", "c:\\\x1b[2J"},
        "vtrdump: cannot open c:\\\\x1B[2J: DOS takes no name '\\x1B[2J'\n"},

@@ -1,0 +1,180 @@
+#include "dos/path_explainer.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "dos/ascii.h"
+#include "dos/dos_error.h"
+#include "dos/dos_name.h"
+#include "dos/dos_path.h"
+#include "dos/drive_messages.h"
+#include "dos/machine.h"
+#include "dos/shown_text.h"
+
+// Implementation details: the path is resolved by resolve_path itself, one
+// name longer at a time, so that the words follow exactly the rules an open
+// follows (spaces, dots, the current folder, the names DOS makes up) and
+// tell where the first name that fails stops. A path has a handful of names,
+// so looking at a folder again for each costs nothing a user would see. A
+// name typed as the host shows it, where DOS shows a made-up name, is the
+// common slip of a user of today: the words give the name to type.
+
+namespace dos {
+namespace {
+
+std::string letter_of(int drive) { return std::string(1, static_cast<char>('A' + drive)); }
+
+std::string lower(std::string text) {
+  for (char& c : text) c = ascii_lower(c);
+  return text;
+}
+
+// Why the start of a path on `drive` (-1: none, the start folder), its root
+// or its current folder, cannot be reached with `error`.
+std::string why_start_failed(int drive, int error) {
+  // Without a drive the path starts in the folder the program was started
+  // in, and the error says what is wrong with it.
+  if (drive < 0) return error_text(error);
+  const std::string& folder = environment().drives.folders[drive];
+  std::string words = "drive " + letter_of(drive) + ": is ";
+  if (folder.empty()) return words + "not mapped to a host folder";
+  words += "mapped to " + shown_text(folder);
+  if (error == ENOENT) return words + ", which is no folder";
+  return words + ": " + error_text(error);
+}
+
+// The words that give the name to type where host folder `dir` holds
+// `typed` but for the case of its letters, and DOS shows it under a name
+// other than `wanted`; "" where it holds no such entry.
+std::string name_to_type(const std::string& dir, const std::string& typed,
+                         const std::string& wanted, bool last) {
+  std::vector<std::string> names;
+  if (!current_machine().host().list_dir(dir, &names)) return "";
+  std::vector<std::string> shown = dos_view_of_folder(names, environment().drives.name_style);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (dos_names_equal(names[i], typed) && shown[i] != wanted) {
+      return std::string("DOS sees the host ") + (last ? "file " : "folder ") +
+             shown_text(names[i]) + " as " + shown[i] + ", so type " + lower(shown[i]) + " for it";
+    }
+  }
+  return "";
+}
+
+// Why the name `typed` was not found in host folder `dir`, when the walk
+// failed there with `walk_error` and the caller's operation with `error`.
+std::string why_name_failed(const std::string& dir, const std::string& typed, bool last,
+                            int walk_error, int error, int cd_rom_drive) {
+  std::string wanted;
+  if (!dos_name(typed, &wanted)) return "DOS takes no name '" + shown_text(typed) + "'";
+  std::string folder = shown_text(dir);
+  FileInfo info;
+  if (current_machine().host().stat_path(dir, &info) && !info.is_dir) {
+    return "the host file " + folder + " is no folder";
+  }
+  if (walk_error != ENOENT) {
+    return "the host folder " + folder + " cannot be read: " + error_text(walk_error);
+  }
+  std::string to_type = name_to_type(dir, typed, wanted, last);
+  if (!to_type.empty()) return to_type;
+  if (last && error != ENOENT) {
+    return "nothing new can be made in the host folder " + folder + ": " + error_text(error);
+  }
+  std::string words = "the host folder " + folder + " has no " + shown_text(wanted);
+  // A folder that is missing on a CD-ROM drive could not have been made.
+  if (!last && cd_rom_drive >= 0) {
+    words += "; drive " + letter_of(cd_rom_drive) +
+             ": is a CD-ROM drive, where DOS programs can make no folder";
+  }
+  return words;
+}
+
+// Why the host entry `path`, which the whole path leads to, refused the
+// operation with `error`.
+std::string why_entry_failed(const std::string& path, int error) {
+  std::string shown = shown_text(path);
+  FileInfo info;
+  if (current_machine().host().stat_path(path, &info)) {
+    if (info.is_dir) return "the host folder " + shown + " is no file";
+    // Readable, but not to be written: the user marked it so, and can undo it.
+    if ((error == EACCES || error == EPERM) && (info.mode & 0600) == 0400) {
+      return "the host file " + shown + " is marked read-only";
+    }
+  }
+  return "the host file " + shown + ": " + error_text(error);
+}
+
+}  // namespace
+
+std::string why_path_failed(std::string_view dos_path, int error) {
+  if (error == last_error() && !last_reason().empty()) return last_reason();
+  // Told already where it happened.
+  if (error == EBUSY || (error == EPERM && current_machine().host().is_superuser())) return "";
+  TypedPath typed;
+  if (!split_dos_path(dos_path, &typed)) return "DOS takes no path that starts with a space";
+  const DosEnvironment& env = environment();
+  int drive = typed.drive >= 0 ? typed.drive : env.current_drive;
+  int cd_rom_drive = drive >= 0 && env.drives.read_only[drive] ? drive : -1;
+  if (cd_rom_drive >= 0 && is_permission_error(error)) {
+    return "drive " + letter_of(drive) + ": is a CD-ROM drive, which DOS programs may only read (" +
+           shown_text(drive_map_source(env.drives)) + ")";
+  }
+  std::string start = typed.drive >= 0 ? letter_of(typed.drive) + ":" : "";
+  if (typed.from_root) start += '\\';
+  HostPath reached;
+  if (!resolve_path(start, PathUse::kExisting, &reached)) {
+    return why_start_failed(drive, last_error());
+  }
+  std::string walked = start;
+  for (std::size_t i = 0; i < typed.names.size(); ++i) {
+    walked += (i == 0 ? "" : "\\") + typed.names[i];
+    HostPath next;
+    if (!resolve_path(walked, PathUse::kExisting, &next)) {
+      return why_name_failed(reached.path, typed.names[i], i + 1 == typed.names.size(),
+                             last_error(), error, cd_rom_drive);
+    }
+    reached = next;
+  }
+  return why_entry_failed(reached.path, error);
+}
+
+std::string path_failure_reason(std::string_view dos_path, int error) {
+  bool layer_told = error == last_error() && !last_reason().empty();
+  std::string why = why_path_failed(dos_path, error);
+  // The layer's reason is a sentence of its own, which names its file.
+  if (layer_told || why.empty()) return why;
+  return shown_text(dos_path) + ": " + why;
+}
+
+std::string write_failure_reason(std::string_view dos_path, int error) {
+  if (error == 0) return "";
+  HostPath found;
+  std::string where;
+  if (resolve_path(dos_path, PathUse::kExistingOrNew, &found)) {
+    where = " (the host file " + shown_text(found.path) + ")";
+  }
+  return shown_text(dos_path) + where + ": " + error_text(error);
+}
+
+std::string host_path_in_full(std::string_view host_path) {
+  Host& host = current_machine().host();
+  std::string path(host_path);
+  std::string current = host.paths().is_absolute(path) ? "" : host.current_dir();
+  return shown_text(current.empty() ? path : host.paths().join(current, path));
+}
+
+bool on_read_only_drive(std::string_view dos_path) {
+  const DosEnvironment& env = environment();
+  TypedPath typed;
+  split_dos_path(dos_path, &typed);
+  int drive = typed.drive >= 0 ? typed.drive : env.current_drive;
+  return drive >= 0 && env.drives.read_only[drive];
+}
+
+bool folder_exists(std::string_view dos_path) {
+  HostPath found;
+  if (!resolve_path(dos_path, PathUse::kExisting, &found)) return false;
+  FileInfo info;
+  return current_machine().host().stat_path(found.path, &info) && info.is_dir;
+}
+
+}  // namespace dos

@@ -1,0 +1,170 @@
+#include "dos/path_explainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "dos/dos_error.h"
+#include "dos/dos_path.h"
+#include "dos/host/host_wrapper.h"
+#include "dos/machine.h"
+#include "dos/testing/memory_host.h"
+
+namespace dos {
+namespace {
+
+// A host on which every look at one path fails with EIO, as a disk that
+// breaks there does.
+class BrokenPathHost final : public HostWrapper {
+ public:
+  BrokenPathHost(Host& target, const char* broken)
+      : HostWrapper(target), broken_(broken == nullptr ? "" : broken) {}
+  bool stat_path(const std::string& path, FileInfo* info) override {
+    if (path == broken_) return errno = EIO, false;
+    return HostWrapper::stat_path(path, info);
+  }
+  bool list_dir(const std::string& dir, std::vector<std::string>* names) override {
+    if (dir == broken_) return errno = EIO, false;
+    return HostWrapper::list_dir(dir, names);
+  }
+
+ private:
+  std::string broken_;
+};
+
+// Drives C: (/c, the program started in C:\DISK), D: (/d, a CD-ROM drive)
+// and F: (/gone, a folder that is not there), over one tree of files.
+struct ExplainerMachine {
+  explicit ExplainerMachine(const char* broken = nullptr)
+      : broken_host(memory, broken), machine(broken_host) {
+    memory.add_dir("/c/DISK");
+    memory.add_file("/c/VTR/AREA01.VTR", "");
+    memory.add_file("/c/VTR/README.TXT", "", 0444);
+    memory.add_file("/c/VTR/HUGE.VTR", "");
+    memory.add_file("/c/VTR/tmpab12cd.VTR", "");
+    memory.add_dir("/c/VTR/FOLDER.VTR");
+    memory.add_file("/c/FlightSimulator/fs3.exe", "");
+    memory.add_file("/d/ZAM/CONFIG.ZAM", "");
+    memory.set_current_dir("/c/DISK");
+    DriveMap drives = parse_drive_map("c=/c;d=/d;f=/gone", "", "/c/DISK");
+    drives.read_only[3] = true;
+    set_environment(make_environment(drives, "/c/DISK"));
+  }
+  MemoryHost memory;
+  BrokenPathHost broken_host;
+  Machine machine;
+};
+
+TEST(PathExplainerTest, SaysWhereThePathStoppedAndWhy) {
+  struct Case {
+    const char* what;
+    const char* dos_path;
+    int error;  // the failed operation's
+    const char* broken;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"an unmapped drive", "e:\\mine.vtr", ENOENT, nullptr,
+       "drive E: is not mapped to a host folder"},
+      {"a drive whose folder is gone", "f:\\mine.vtr", ENOENT, nullptr,
+       "drive F: is mapped to /gone, which is no folder"},
+      {"a drive whose folder the host cannot look at", "c:\\mine.vtr", EIO, "/c",
+       "drive C: is mapped to /c: Input/output error"},
+      {"a name DOS refuses, shown escaped", "c:\\vtr\\a\x1b[1].vtr", ENOENT, nullptr,
+       "DOS takes no name 'a\\x1B[1].vtr'"},
+      {"a path that starts with a space", " c:\\vtr", ENOENT, nullptr,
+       "DOS takes no path that starts with a space"},
+      {"a missing folder on the way", "c:\\nav\\area01.vtr", ENOENT, nullptr,
+       "the host folder /c has no NAV"},
+      {"a missing last file", "c:\\vtr\\area02.vtr", ENOENT, nullptr,
+       "the host folder /c/VTR has no AREA02.VTR"},
+      {"a missing folder from the current folder", "zamm\\config.zam", ENOENT, nullptr,
+       "the host folder /c/DISK has no ZAMM"},
+      {"dots that stop at the root", "..\\..\\nav\\x", ENOENT, nullptr,
+       "the host folder /c has no NAV"},
+      {"a long host folder typed as it is", "c:\\FlightSimulator\\fs3.exe", ENOENT, nullptr,
+       "DOS sees the host folder FlightSimulator as FLIGHT~1, so type flight~1 for it"},
+      {"a long host file typed as it is", "c:\\vtr\\tmpab12cd.VTR", ENOENT, nullptr,
+       "DOS sees the host file tmpab12cd.VTR as TMPAB1~1.VTR, so type tmpab1~1.vtr for it"},
+      {"a CD-ROM drive refusing a change", "d:\\zam\\config.zam", EROFS, nullptr,
+       "drive D: is a CD-ROM drive, which DOS programs may only read (DOSDRIVES)"},
+      {"a missing folder on a CD-ROM drive", "d:\\vtr\\area01.vtr", ENOENT, nullptr,
+       "the host folder /d has no VTR; drive D: is a CD-ROM drive, where DOS programs can "
+       "make no folder"},
+      {"a read-only file", "c:\\vtr\\readme.txt", EACCES, nullptr,
+       "the host file /c/VTR/README.TXT is marked read-only"},
+      {"a folder where a file is wanted", "c:\\vtr\\folder.vtr", EISDIR, nullptr,
+       "the host folder /c/VTR/FOLDER.VTR is no file"},
+      {"a file where a folder is wanted", "c:\\vtr\\huge.vtr\\mine.vtr", ENOENT, nullptr,
+       "the host file /c/VTR/HUGE.VTR is no folder"},
+      {"a new file the folder refuses", "c:\\vtr\\new.vtr", EACCES, nullptr,
+       "nothing new can be made in the host folder /c/VTR: Permission denied"},
+      {"the host's error on the file", "c:\\vtr\\area01.vtr", EIO, nullptr,
+       "the host file /c/VTR/AREA01.VTR: Input/output error"},
+      {"the host's error on a folder on the way", "c:\\vtr\\area01.vtr", EIO, "/c/VTR",
+       "the host folder /c/VTR cannot be read: Input/output error"},
+      {"another run's lock, told where it was met", "c:\\vtr\\area01.vtr", EBUSY, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    ExplainerMachine dos(c.broken);
+    EXPECT_EQ(why_path_failed(c.dos_path, c.error), c.words) << c.what;
+  }
+}
+
+TEST(PathExplainerTest, TheReasonLineNamesThePathOrIsEmptyWhenTold) {
+  ExplainerMachine dos;
+  EXPECT_EQ(path_failure_reason("c:\\vtr\\\x1b", ENOENT),
+            "c:\\vtr\\\\x1B: DOS takes no name '\\x1B'");
+  EXPECT_EQ(path_failure_reason("c:\\vtr\\area02.vtr", ENOENT),
+            "c:\\vtr\\area02.vtr: the host folder /c/VTR has no AREA02.VTR");
+  EXPECT_EQ(path_failure_reason("c:\\vtr\\area01.vtr", EBUSY), "");
+}
+
+// The layer's own words for a failure come first, as they stand, and only
+// for the failure they were recorded with.
+TEST(PathExplainerTest, TheLayersReasonForThatFailureComesFirst) {
+  ExplainerMachine dos;
+  const std::string reason = "another run is changing /c/VTR/AREA01.VTR";
+  set_last_error(EBUSY, reason);
+  EXPECT_EQ(why_path_failed("c:\\vtr\\area01.vtr", EBUSY), reason);
+  set_last_error(EBUSY, reason);
+  EXPECT_EQ(path_failure_reason("c:\\vtr\\area01.vtr", EBUSY), reason);
+  set_last_error(EBUSY, reason);
+  EXPECT_EQ(why_path_failed("c:\\vtr\\area02.vtr", ENOENT),
+            "the host folder /c/VTR has no AREA02.VTR");
+  set_last_error(EBUSY);
+  EXPECT_EQ(last_reason(), "");
+  EXPECT_EQ(why_path_failed("c:\\vtr\\area01.vtr", EBUSY), "");
+}
+
+TEST(PathExplainerTest, AFailedWriteNamesTheHostFile) {
+  ExplainerMachine dos;
+  EXPECT_EQ(write_failure_reason("c:\\vtr\\area01.vtr", ENOSPC),
+            "c:\\vtr\\area01.vtr (the host file /c/VTR/AREA01.VTR): No space left on device");
+  EXPECT_EQ(write_failure_reason("c:\\nav\\area01.vtr", ENOSPC),
+            "c:\\nav\\area01.vtr: No space left on device");
+  EXPECT_EQ(write_failure_reason("c:\\vtr\\area01.vtr", 0), "");
+}
+
+TEST(PathExplainerTest, AHostPathInFullStartsAtTheCurrentFolder) {
+  ExplainerMachine dos;
+  EXPECT_EQ(host_path_in_full("mine.vtr"), "/c/DISK/mine.vtr");
+  EXPECT_EQ(host_path_in_full("/x/mine.vtr"), "/x/mine.vtr");
+  EXPECT_EQ(host_path_in_full("/x/\x1b[2J"), "/x/\\x1B[2J");
+}
+
+TEST(PathExplainerTest, TellsACdRomDriveAndAnExistingFolder) {
+  ExplainerMachine dos;
+  EXPECT_TRUE(on_read_only_drive("d:\\zam"));
+  EXPECT_FALSE(on_read_only_drive("c:\\zam"));
+  EXPECT_FALSE(on_read_only_drive("zam")) << "the current drive is C:";
+  EXPECT_TRUE(folder_exists("c:\\vtr"));
+  EXPECT_FALSE(folder_exists("c:\\vtr\\area01.vtr"));
+  EXPECT_FALSE(folder_exists("c:\\nav"));
+  EXPECT_EQ(last_error(), ENOENT);
+}
+
+}  // namespace
+}  // namespace dos
