@@ -255,8 +255,9 @@ bool MemoryHost::list_dir(const std::string& dir, std::vector<std::string>* name
   if ((node->mode & kRead) == 0) return fail(EACCES);
   // "." and ".." come first, as most file systems list them.
   *names = {".", ".."};
+  // The root's key is its own prefix: its entries come after it.
   std::string prefix = child_prefix(key);
-  for (auto it = nodes_.lower_bound(prefix);
+  for (auto it = nodes_.upper_bound(prefix);
        it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
     if (it->first.find('/', prefix.size()) == std::string::npos) {
       names->push_back(it->first.substr(prefix.size()));

@@ -255,6 +255,9 @@ TEST(MemoryHostTest, NamesAreTakenWithDotsAndTheCurrentFolder) {
   std::vector<std::string> names;
   ASSERT_TRUE(host.list_dir("/c", &names));
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "disk"}));
+  ASSERT_TRUE(host.list_dir("/", &names));
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "c"}))
+      << "the root lists no name of its own";
 }
 
 TEST(MemoryHostTest, StandardStreamsAreTheInputGivenAndTheOutputKept) {
