@@ -173,6 +173,11 @@ void MemoryHost::chmod(const std::string& path, unsigned mode) {
   if (Node* node = find(key_of(path, &normal))) node->mode = mode & 07777;
 }
 
+void MemoryHost::set_device(const std::string& path, std::uint64_t device) {
+  std::string normal;
+  if (Node* node = find(key_of(path, &normal))) node->device = device;
+}
+
 bool MemoryHost::exists(const std::string& path) const {
   std::string normal;
   return find(key_of(path, &normal)) != nullptr;
@@ -229,7 +234,7 @@ bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
   }
   info->is_dir = node->is_dir;
   info->is_regular = !node->is_dir;
-  info->device = 1;
+  info->device = node->device;
   info->inode = node->inode;
   info->size = node->bytes.size();
   info->allocated = info->size;
@@ -250,8 +255,9 @@ bool MemoryHost::list_dir(const std::string& dir, std::vector<std::string>* name
   if ((node->mode & kRead) == 0) return fail(EACCES);
   // "." and ".." come first, as most file systems list them.
   *names = {".", ".."};
+  // The root's key is its own prefix: its entries come after it.
   std::string prefix = child_prefix(key);
-  for (auto it = nodes_.lower_bound(prefix);
+  for (auto it = nodes_.upper_bound(prefix);
        it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
     if (it->first.find('/', prefix.size()) == std::string::npos) {
       names->push_back(it->first.substr(prefix.size()));
@@ -418,7 +424,7 @@ bool MemoryHost::file_info(int fd, FileInfo* info) {
   if (file == nullptr) return fail(EBADF);
   info->is_dir = false;
   info->is_regular = true;
-  info->device = 1;
+  info->device = file->node->device;
   info->inode = file->node->inode;
   info->size = file->node->bytes.size();
   info->allocated = info->size;
@@ -475,7 +481,10 @@ bool MemoryHost::remove_dir(const std::string& path) {
     return fail(error != 0 ? error : ENOENT);
   }
   if (!entry->second->is_dir) return fail(ENOTDIR);
-  if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
+  Node* parent = find(parent_key(key));
+  if ((parent->mode & kWrite) == 0) return fail(EACCES);
+  // A folder something is mounted on stays, as Linux's rmdir refuses it.
+  if (entry->second->device != parent->device) return fail(EBUSY);
   std::string prefix = child_prefix(key);
   auto first_below = nodes_.lower_bound(prefix);
   if (first_below != nodes_.end() && first_below->first.compare(0, prefix.size(), prefix) == 0)

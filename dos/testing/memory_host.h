@@ -42,6 +42,11 @@ class MemoryHost final : public Host {
   // Gives the file or folder `path` the permission bits `mode`.
   void chmod(const std::string& path, unsigned mode);
 
+  // Gives the folder `path` itself the device number `device` (every entry
+  // has 1 unless given another), as a file system mounted there would: a
+  // folder whose device differs from its parent's cannot be removed (EBUSY).
+  void set_device(const std::string& path, std::uint64_t device);
+
   // Whether `path` exists (file or folder).
   bool exists(const std::string& path) const;
 
@@ -123,6 +128,7 @@ class MemoryHost final : public Host {
   struct Node {
     bool is_dir = false;
     std::string bytes;
+    std::uint64_t device = 1;
     unsigned mode = 0;
     std::uint64_t inode = 0;
     std::int64_t modified = 0;

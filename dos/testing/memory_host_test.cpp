@@ -34,6 +34,8 @@ std::string outcome(bool ok) {
       return "EINVAL";
     case EACCES:
       return "EACCES";
+    case EBUSY:
+      return "EBUSY";
     default:
       return std::strerror(errno);
   }
@@ -253,6 +255,9 @@ TEST(MemoryHostTest, NamesAreTakenWithDotsAndTheCurrentFolder) {
   std::vector<std::string> names;
   ASSERT_TRUE(host.list_dir("/c", &names));
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "disk"}));
+  ASSERT_TRUE(host.list_dir("/", &names));
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "c"}))
+      << "the root lists no name of its own";
 }
 
 TEST(MemoryHostTest, StandardStreamsAreTheInputGivenAndTheOutputKept) {
@@ -323,6 +328,19 @@ TEST(MemoryHostTest, AFolderMovesWithEverythingInIt) {
   EXPECT_EQ(host.tree(), (std::map<std::string, std::string>{
                              {"ab", "2"}, {"z/", ""}, {"z/b/", ""}, {"z/b/f", "1"}}));
   EXPECT_EQ(outcome(host.rename_replace("/z", "/z/b/y")), "EINVAL");
+}
+
+TEST(MemoryHostTest, AFolderWithAFileSystemMountedOnItStays) {
+  MemoryHost host;
+  host.add_dir("/media/cd");
+  host.set_device("/media/cd", 7);
+  FileInfo info;
+  ASSERT_TRUE(host.stat_path("/media/cd", &info));
+  EXPECT_EQ(info.device, 7u);
+  ASSERT_TRUE(host.stat_path("/media", &info));
+  EXPECT_EQ(info.device, 1u);
+  EXPECT_EQ(outcome(host.remove_dir("/media/cd")), "EBUSY");
+  EXPECT_TRUE(host.exists("/media/cd"));
 }
 
 }  // namespace
