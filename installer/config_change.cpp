@@ -30,16 +30,23 @@ bool is_line_start(std::string_view bytes, std::size_t at) {
   return at == 0 || bytes[at - 1] == '\n';
 }
 
-// The splice grown to the whole lines it touches in `before`: an insertion
-// inside a line, or a cut that ends inside one, changes all of that line.
-Splice widened(std::string_view before, const Splice& splice) {
+// The splice grown to the whole lines it touches on both sides. Its start
+// goes back to the start of its line, which is a line start in both files,
+// as the bytes before a splice are the same in both. Its end goes on, over
+// the bytes the two files share behind it, until it is at a line start (or
+// the end) in both: an insertion inside a line, or one that does not end
+// its last line, changes the whole line it joins.
+Splice widened(std::string_view before, std::string_view after, const Splice& splice) {
   std::size_t from = line_start(before, splice.old_from);
   std::size_t to = splice.old_to;
-  bool ends_line = splice.old_from == splice.old_to ? is_line_start(before, to)
-                                                    : is_line_start(before, to) || to == before.size();
-  if (!ends_line) to = line_end(before, to);
-  return {from, to, splice.new_from - (splice.old_from - from),
-          splice.new_to + (to - splice.old_to)};
+  std::size_t new_to = splice.new_to;
+  while (to < before.size() &&
+         (!is_line_start(before, to) || (new_to < after.size() && !is_line_start(after, new_to)))) {
+    std::size_t next = line_end(before, to);
+    new_to += next - to;
+    to = next;
+  }
+  return {from, to, splice.new_from - (splice.old_from - from), new_to};
 }
 
 LineChange line_at(LineChange::Kind kind, std::string_view bytes, std::size_t from,
@@ -85,7 +92,7 @@ std::vector<LineChange> line_changes(std::string_view before, std::string_view a
                                      const std::vector<Splice>& splices) {
   std::vector<Splice> lines;
   for (const Splice& splice : splices) {
-    Splice whole = widened(before, splice);
+    Splice whole = widened(before, after, splice);
     if (!lines.empty() && whole.old_from < lines.back().old_to) {
       lines.back().old_to = std::max(lines.back().old_to, whole.old_to);
       lines.back().new_to = std::max(lines.back().new_to, whole.new_to);

@@ -14,6 +14,7 @@
 #include "dos/dos_file.h"
 #include "dos/dos_path.h"
 #include "dos/drive_map.h"
+#include "dos/file_change.h"
 #include "dos/file_system.h"
 #include "dos/host/host.h"
 #include "dos/host/host_wrapper.h"
@@ -493,10 +494,12 @@ TEST(DryRunHostTest, TheLayerSeesWhatItMadeThroughTheDryHost) {
   std::vector<std::string> names;
   ASSERT_TRUE(folder_names("c:\\", &names));
   EXPECT_NE(std::find(names.begin(), names.end(), "VTR"), names.end());
-  DosFile file;
-  ASSERT_TRUE(file.open("c:\\vtr\\vtr.pth", OpenMode::kReplace, DataMode::kBinary));
-  ASSERT_TRUE(file.write_text("c:\\vtr\r\n"));
-  ASSERT_TRUE(file.close());
+  FileChange change;
+  ASSERT_TRUE(change.lock("c:\\vtr\\vtr.pth"));
+  DosFile* file = change.rewrite(DataMode::kBinary);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->write_text("c:\\vtr\r\n"));
+  ASSERT_TRUE(change.commit());
   EXPECT_TRUE(file_exists("c:\\vtr\\vtr.pth"));
   ASSERT_TRUE(folder_names("c:\\vtr", &names));
   EXPECT_EQ(names, std::vector<std::string>{"VTR.PTH"});
