@@ -152,6 +152,97 @@ TEST(DryRunHostTest, AWholeRunOverTheRealHostLeavesEveryByteAsItWas) {
   EXPECT_EQ(dry.real_path(sandbox.path("old")), "");
 }
 
+// A host that writes nothing either, and keeps a note of each call that
+// would have written: each such call fails with EPERM.
+class WriteRecorder final : public HostWrapper {
+ public:
+  explicit WriteRecorder(Host& target) : HostWrapper(target) {}
+
+  const std::vector<std::string>& writes() const { return writes_; }
+
+  int open_file(const std::string& path, OpenFlags flags) override {
+    if (flags != OpenFlags::kRead) return note("open_file for writing", path) ? 0 : -1;
+    return HostWrapper::open_file(path, flags);
+  }
+  int create_temp_file(const std::string& dir, const std::string&, std::string*,
+                       int* exit_ticket) override {
+    *exit_ticket = -1;
+    return note("create_temp_file", dir) ? 0 : -1;
+  }
+  int create_scratch_file() override { return note("create_scratch_file", "") ? 0 : -1; }
+  bool write_file(int fd, const void* data, std::size_t size) override {
+    if (fd <= kStderr) return HostWrapper::write_file(fd, data, size);
+    return note("write_file", std::to_string(fd));
+  }
+  bool truncate_file(int fd, std::uint64_t) override {
+    return note("truncate_file", std::to_string(fd));
+  }
+  bool set_mode(int fd, unsigned) override { return note("set_mode", std::to_string(fd)); }
+  bool set_owner(int fd, const FileInfo&) override { return note("set_owner", std::to_string(fd)); }
+  ReserveResult reserve_space(int fd, std::uint64_t) override {
+    note("reserve_space", std::to_string(fd));
+    return ReserveResult::kFailed;
+  }
+  CopyResult copy_data(int from, int) override {
+    note("copy_data", std::to_string(from));
+    return CopyResult::kFailed;
+  }
+  bool sync_file(int fd) override { return note("sync_file", std::to_string(fd)); }
+  bool make_dir(const std::string& path) override { return note("make_dir", path); }
+  bool remove_file(const std::string& path) override { return note("remove_file", path); }
+  bool remove_dir(const std::string& path) override { return note("remove_dir", path); }
+  bool rename_replace(const std::string& from, const std::string&) override {
+    return note("rename_replace", from);
+  }
+  LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override {
+    FileInfo info;
+    if (kind == LockKind::kLockFile && !link_info(path, &info)) {
+      note("try_lock making", path);
+      return LockTry::kFailed;
+    }
+    return HostWrapper::try_lock(path, kind, handle);
+  }
+  int remove_at_exit(const std::string& path) override {
+    note("remove_at_exit", path);
+    return -1;
+  }
+  void forget_at_exit(int ticket) override { note("forget_at_exit", std::to_string(ticket)); }
+  void keep_at_exit(int ticket, const std::string&) override {
+    note("keep_at_exit", std::to_string(ticket));
+  }
+
+ private:
+  bool note(const char* call, const std::string& what) {
+    writes_.push_back(std::string(call) + "(" + what + ")");
+    errno = EPERM;
+    return false;
+  }
+
+  std::vector<std::string> writes_;
+};
+
+TEST(DryRunHostTest, NoCallThatWritesReachesTheTarget) {
+  MemoryHost memory;
+  lay_out(memory, "/");
+  WriteRecorder recorder(memory);
+  DryRunHost dry(recorder);
+  std::string log;
+  the_whole_run(dry, "/", &log);
+  EXPECT_EQ(log, kWholeRunLog);
+  // And the calls of a change in place.
+  int fd = dry.open_file("/keep.txt", OpenFlags::kRead);
+  int copy = dry.create_scratch_file();
+  EXPECT_EQ(dry.copy_data(fd, copy), CopyResult::kDone);
+  EXPECT_EQ(dry.reserve_space(copy, 10), ReserveResult::kReserved);
+  EXPECT_TRUE(dry.set_owner(copy, FileInfo{}) && dry.sync_file(copy) && dry.close_file(copy));
+  EXPECT_FALSE(dry.write_file(fd, "x", 1)) << "the target's descriptors are for reading";
+  EXPECT_TRUE(dry.close_file(fd));
+  EXPECT_EQ(dry.remove_at_exit("/keep.txt"), -1);
+  dry.keep_at_exit(-1, "note\n");
+  dry.forget_at_exit(-1);
+  EXPECT_EQ(recorder.writes(), std::vector<std::string>{});
+}
+
 TEST(DryRunHostTest, ALockFileThatExistsIsTheTargetsLockAndStays) {
   test_support::Sandbox sandbox;
   sandbox.write_file("config.zam.lock", kLockFileMark);
