@@ -30,25 +30,6 @@ bool is_line_start(std::string_view bytes, std::size_t at) {
   return at == 0 || bytes[at - 1] == '\n';
 }
 
-// The splice grown to the whole lines it touches on both sides. Its start
-// goes back to the start of its line, which is a line start in both files,
-// as the bytes before a splice are the same in both. Its end goes on, over
-// the bytes the two files share behind it, until it is at a line start (or
-// the end) in both: an insertion inside a line, or one that does not end
-// its last line, changes the whole line it joins.
-Splice widened(std::string_view before, std::string_view after, const Splice& splice) {
-  std::size_t from = line_start(before, splice.old_from);
-  std::size_t to = splice.old_to;
-  std::size_t new_to = splice.new_to;
-  while (to < before.size() &&
-         (!is_line_start(before, to) || (new_to < after.size() && !is_line_start(after, new_to)))) {
-    std::size_t next = line_end(before, to);
-    new_to += next - to;
-    to = next;
-  }
-  return {from, to, splice.new_from - (splice.old_from - from), new_to};
-}
-
 LineChange line_at(LineChange::Kind kind, std::string_view bytes, std::size_t from,
                    std::size_t number) {
   std::size_t end = line_end(bytes, from);
@@ -90,21 +71,33 @@ void tell_ended_lines(std::vector<LineChange>* changes) {
 
 std::vector<LineChange> line_changes(std::string_view before, std::string_view after,
                                      const std::vector<Splice>& splices) {
-  std::vector<Splice> lines;
-  for (const Splice& splice : splices) {
-    Splice whole = widened(before, after, splice);
-    if (!lines.empty() && whole.old_from < lines.back().old_to) {
-      lines.back().old_to = std::max(lines.back().old_to, whole.old_to);
-      lines.back().new_to = std::max(lines.back().new_to, whole.new_to);
-    } else {
-      lines.push_back(whole);
-    }
-  }
   std::vector<LineChange> changes;
-  for (const Splice& whole : lines) {
-    for (std::size_t at = whole.old_from; at < whole.old_to; at = line_end(before, at))
+  for (std::size_t next = 0; next < splices.size();) {
+    // The window of whole lines, in both files, that holds this splice and
+    // any that share a line with it. Its start is a line start in both, as
+    // the bytes before a splice are the same in both; its end goes on over
+    // the bytes they share until it is a line start (or the end) in both.
+    const Splice& first = splices[next];
+    std::size_t from = line_start(before, first.old_from);
+    std::size_t new_from = first.new_from - (first.old_from - from);
+    std::size_t to = first.old_to;
+    std::size_t new_to = first.new_to;
+    for (++next;;) {
+      while (next < splices.size() && line_start(before, splices[next].old_from) < to) {
+        to = std::max(to, splices[next].old_to);
+        new_to = splices[next].new_to + (to - splices[next].old_to);
+        ++next;
+      }
+      bool ends_lines = to == before.size() ||
+                        (is_line_start(before, to) && is_line_start(after, new_to));
+      if (ends_lines || to == before.size()) break;
+      std::size_t end = line_end(before, to);
+      new_to += end - to;
+      to = end;
+    }
+    for (std::size_t at = from; at < to; at = line_end(before, at))
       changes.push_back(line_at(LineChange::Kind::kRemove, before, at, line_number(before, at)));
-    for (std::size_t at = whole.new_from; at < whole.new_to; at = line_end(after, at))
+    for (std::size_t at = new_from; at < new_to; at = line_end(after, at))
       changes.push_back(line_at(LineChange::Kind::kAdd, after, at, line_number(after, at)));
   }
   tell_ended_lines(&changes);

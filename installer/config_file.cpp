@@ -36,7 +36,11 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
   }
   // Only a plain file is read: a FIFO or a device is no configuration and
   // may never end.
-  if (!file.is_regular_file()) stop_unable_to_open(path);
+  dos::set_last_error(0);
+  if (!file.is_regular_file()) {
+    if (dos::last_error() == 0) dos::set_last_error(EINVAL);
+    stop_unable_to_open(path);
+  }
   *bytes = read_config(file, path);
   file.close();
   return true;

@@ -17,9 +17,9 @@
 // Implementation details: config.zam is opened for update in text mode, as
 // the DOS program did: a Ctrl-Z that is its last byte goes at the open, while
 // one before the last byte stays and the driver line follows it at the
-// physical end. What the open left is then read whole, in binary, for the
-// edit (zam_config.h): its last character, and the number of the line the
-// driver goes on, which a dry run tells.
+// physical end. The file is read whole, in binary, before it is opened, for
+// the edit (zam_config.h): the last character the open leaves, and the
+// number of the line the driver goes on, which a dry run tells.
 
 namespace installer {
 namespace {
@@ -30,11 +30,14 @@ void add_zam_driver(const RunState& state) {
   // Held until the line is in, or cut off again after a failure.
   dos::FileLock lock;
   if (!lock.take(path)) stop_unable_to_open(path);
-  dos::DosFile config;
-  if (!open_config(&config, path, dos::DataMode::kText)) stop_unable_to_open(path);
+  // Read before the open, which drops a final Ctrl-Z: a run stopped here
+  // leaves every byte.
   std::string file;
   if (!read_whole_file(path, &file)) stop_unable_to_open(path);
+  if (!file.empty() && file.back() == '\x1a') file.pop_back();
   ZamConfigEdit edit = edit_zam_config(file, state.install_dir);
+  dos::DosFile config;
+  if (!open_config(&config, path, dos::DataMode::kText)) stop_unable_to_open(path);
   config.seek_end();
   config.write_text(edit.addition);
   if (!config.close()) {
