@@ -2,9 +2,11 @@
 // dialogue, every change it would make told in place of making it, and the
 // message and status of the real run where that would fail at a check that
 // needs no writing; never a file, folder, lock or temporary file left.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "tests/installer/install_fixture.h"
@@ -125,6 +127,94 @@ TEST_F(DryRunTest, FailsWhereTheRealRunFailsBeforeWriting) {
     EXPECT_EQ(dry.status, 1) << c.name;
     sandbox_.write_file(disk_ + "/area06.vtr", area06);
   }
+}
+
+// What a real run meets without writing, the dry run meets too, being the
+// same run on a host that writes nothing: it stops with the real run's
+// message, reason and status, where it would stop.
+struct Refusal {
+  const char* name;
+  bool as_nobody;  // CI runs as root, whom no permission bit stops
+  void (*lay_out)(test_support::Sandbox& sandbox);
+  const char* input;
+  const char* last_line;  // of the standard output, where both runs stop
+};
+
+const Refusal kRefusals[] = {
+    {"AReadOnlyConfigZam", true,
+     [](test_support::Sandbox& sandbox) {
+       sandbox.open_to_everyone();
+       ASSERT_EQ(chmod(sandbox.path("c/zam/config.zam").c_str(), 0444), 0);
+     },
+     "\ny\nc:\\zam\nn\n", "Unable to open c:\\zam\\config.zam"},
+    {"ADriveFolderThatTakesNoNewFolder", true,
+     [](test_support::Sandbox& sandbox) {
+       sandbox.open_to_everyone();
+       ASSERT_EQ(chmod(sandbox.path("c").c_str(), 0555), 0);
+     },
+     "\nn\nn\n", "Unable to open c:\\vtr\\area01.vtr"},
+    {"AnotherUsersConfiguration", true,
+     [](test_support::Sandbox& sandbox) {
+       sandbox.open_to_everyone();
+       ASSERT_EQ(chmod(sandbox.path("c/zam/config.zam").c_str(), 0644), 0);
+     },
+     "\ny\nc:\\zam\nn\n", "Unable to open c:\\zam\\config.zam"},
+    {"TheInstallDirectoryIsAFile", false,
+     [](test_support::Sandbox& sandbox) { sandbox.write_file("c/VTR", "a file"); }, "\nn\nn\n",
+     "Unable to open c:\\vtr\\area01.vtr"},
+    {"ARegionalFileIsAFolder", false,
+     [](test_support::Sandbox& sandbox) { sandbox.make_dir("c/VTR/AREA01.VTR"); }, "\nn\nn\n",
+     "Unable to open c:\\vtr\\area01.vtr"},
+};
+
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+
+class DryRunRefusalTest : public DryRunTest, public ::testing::WithParamInterface<Refusal> {};
+
+// Whether `out` ends with the line `line`.
+bool ends_with_line(const std::string& out, const std::string& line) {
+  return out.size() > line.size() &&
+         out.compare(out.size() - line.size() - 1, line.size(), line) == 0 && out.back() == '\n';
+}
+
+TEST_P(DryRunRefusalTest, StopsWhereTheRealRunStops) {
+  const Refusal& c = GetParam();
+  if (c.as_nobody && !test_support::running_as_root())
+    GTEST_SKIP() << "needs root to run the installer as nobody";
+  sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
+  c.lay_out(sandbox_);
+  unsigned user = c.as_nobody ? kAsNobody : 0u;
+  Tree before = sandbox_.tree();
+  auto dry = run(c.input, {kDryRun | user});
+  EXPECT_EQ(sandbox_.tree(), before) << "the dry run wrote";
+  auto real = run(c.input, {user});
+  EXPECT_TRUE(ends_with_line(real.out, c.last_line)) << real.out;
+  EXPECT_EQ(real.status, 1);
+  EXPECT_TRUE(ends_with_line(dry.out, c.last_line)) << dry.out;
+  EXPECT_EQ(dry.err, real.err);
+  EXPECT_EQ(dry.status, real.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, DryRunRefusalTest, ::testing::ValuesIn(kRefusals),
+                         case_name<Refusal>);
+
+// A run as root follows no link of another user's to write, and its dry
+// run refuses it as well.
+TEST_F(DryRunTest, AnotherUsersLinkIsRefusedToRootInTheDryRunToo) {
+  if (!test_support::running_as_root()) GTEST_SKIP() << "only a run as root refuses the link";
+  sandbox_.make_dir("elsewhere");
+  ASSERT_EQ(symlink(sandbox_.path("elsewhere").c_str(), sandbox_.path("c/VTR").c_str()), 0);
+  ASSERT_EQ(lchown(sandbox_.path("c/VTR").c_str(), 65534, 65534), 0);
+  Tree before = sandbox_.tree();
+  auto dry = run("\nn\nn\n", {kDryRun});
+  EXPECT_EQ(sandbox_.tree(), before);
+  auto real = run("\nn\nn\n");
+  EXPECT_TRUE(ends_with_line(real.out, "Unable to open c:\\vtr\\area01.vtr")) << real.out;
+  EXPECT_NE(real.err.find("a link that user 65534 owns"), std::string::npos) << real.err;
+  EXPECT_TRUE(ends_with_line(dry.out, "Unable to open c:\\vtr\\area01.vtr")) << dry.out;
+  EXPECT_EQ(dry.err, real.err);
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(sandbox_.tree("elsewhere"), Tree{});
 }
 
 TEST_F(DryRunTest, TheOptionsAreTakenInAnyOrderAndAnythingElseIsRefused) {
