@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/host/dry_run_host.h"
 #include "dos/machine.h"
 #include "dos/testing/failing_host.h"
+#include "dos/testing/host_tree.h"
 #include "dos/testing/memory_host.h"
 #include "generator/fixbuild.h"
 #include "installer/install.h"
@@ -298,6 +300,49 @@ TEST(FailurePointsTest, ARemovalThatTakesTheDirectory) {
   Tree after = after_clean_run(scenario);
   EXPECT_EQ(after.count("c/VTR/"), 0u);
   fail_every_call(scenario);
+}
+
+// A dry run is the run on a host that writes nothing: whichever call
+// fails, the tree is as it was.
+TEST(FailurePointsTest, DryRunsChangeNothingWhateverFails) {
+  Scenario install = installation("dry installation", install_disk());
+  install.run = [] { return installer::run_install(true); };
+  fail_every_call(install);
+  Scenario remove =
+      removal("dry removal", after_clean_run(installation("installation", install_disk())));
+  remove.run = [] { return installer::run_uninstall(true); };
+  fail_every_call(remove);
+}
+
+// The dry run's host holds, at the run's end, the tree the real run leaves:
+// what it answers the run's later steps with is what they would find.
+TEST(DryRunTreeTest, TheDryHostEndsWithTheTreeTheRealRunLeaves) {
+  Scenario install = installation("installation", install_disk());
+  Tree installed = after_clean_run(install);
+  for (const Scenario& scenario : {install, removal("removal", installed)}) {
+    Tree real = after_clean_run(scenario);
+    dos::MemoryHost memory;
+    for (const auto& [path, bytes] : scenario.files) {
+      if (!path.empty() && path.back() == '/') {
+        memory.add_dir("/" + path);
+      } else {
+        memory.add_file("/" + path, bytes);
+      }
+    }
+    memory.set_env("DOSDRIVES", "c=/c");
+    memory.set_current_dir(scenario.start_folder);
+    memory.set_input(scenario.input);
+    Tree before = memory.tree();
+    dos::DryRunHost dry(memory);
+    Tree seen;
+    {
+      dos::Machine machine(dry);
+      EXPECT_EQ(scenario.run(), 0) << scenario.name << "\n" << memory.output();
+      ASSERT_TRUE(dos::read_host_tree(dry, "/", &seen)) << scenario.name;
+    }
+    EXPECT_EQ(seen, real) << scenario.name;
+    EXPECT_EQ(memory.tree(), before) << scenario.name;
+  }
 }
 
 TEST(FailurePointsTest, FixbuildOnTheSampleListOverAnEarlierDatabase) {
