@@ -670,11 +670,13 @@ LockTry DryRunHost::try_lock(const std::string& path, LockKind kind, LockHandle*
   if (place.on_target()) {
     FileInfo info;
     if (kind == LockKind::kFileItself || target().link_info(place.key, &info)) {
-      // The target opens an existing file to lock it, and writes nothing;
-      // so a dry run waits for a real run that holds the lock. A lock file
-      // with a run's mark would go with the lock: not in a run that writes
-      // nothing.
-      LockTry taken = target().try_lock(path, kind, handle);
+      if (kind == LockKind::kLockFile && info.is_dir) return fail_lock(EISDIR);
+      // The target locks an existing file where it is, opening it without
+      // ever making it (a lock file that went meanwhile is not made
+      // again), and writes nothing; so a dry run waits for a real run that
+      // holds the lock. A lock file with a run's mark would go with the
+      // lock: not in a run that writes nothing.
+      LockTry taken = target().try_lock(path, LockKind::kFileItself, handle);
       if (taken == LockTry::kTaken) handle->created = handle->delete_after = false;
       return taken;
     }
