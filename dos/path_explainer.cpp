@@ -105,44 +105,59 @@ std::string why_entry_failed(const std::string& path, int error) {
 
 }  // namespace
 
-std::string why_path_failed(std::string_view dos_path, int error) {
-  if (error == last_error() && !last_reason().empty()) return last_reason();
-  // Told already where it happened.
-  if (error == EBUSY || (error == EPERM && current_machine().host().is_superuser())) return "";
+namespace {
+
+// Why `dos_path` failed with `error`, and whether it stopped at its start
+// (its drive, or the folder the program was started in).
+struct Explanation {
+  std::string words;
+  bool at_start = false;
+};
+
+Explanation explain(std::string_view dos_path, int error) {
+  if (error == last_error() && !last_reason().empty()) return {last_reason()};
   TypedPath typed;
-  if (!split_dos_path(dos_path, &typed)) return "DOS takes no path that starts with a space";
+  if (!split_dos_path(dos_path, &typed)) return {"DOS takes no path that starts with a space"};
   const DosEnvironment& env = environment();
   int drive = typed.drive >= 0 ? typed.drive : env.current_drive;
   int cd_rom_drive = drive >= 0 && env.drives.read_only[drive] ? drive : -1;
   if (cd_rom_drive >= 0 && is_permission_error(error)) {
-    return "drive " + letter_of(drive) + ": is a CD-ROM drive, which DOS programs may only read (" +
-           shown_text(drive_map_source(env.drives)) + ")";
+    return {"drive " + letter_of(drive) + ": is a CD-ROM drive, which DOS programs may only read (" +
+            shown_text(drive_map_source(env.drives)) + ")"};
   }
   std::string start = typed.drive >= 0 ? letter_of(typed.drive) + ":" : "";
   if (typed.from_root) start += '\\';
   HostPath reached;
   if (!resolve_path(start, PathUse::kExisting, &reached)) {
-    return why_start_failed(drive, last_error());
+    return {why_start_failed(drive, last_error()), true};
   }
   std::string walked = start;
   for (std::size_t i = 0; i < typed.names.size(); ++i) {
     walked += (i == 0 ? "" : "\\") + typed.names[i];
     HostPath next;
     if (!resolve_path(walked, PathUse::kExisting, &next)) {
-      return why_name_failed(reached.path, typed.names[i], i + 1 == typed.names.size(),
-                             last_error(), error, cd_rom_drive);
+      return {why_name_failed(reached.path, typed.names[i], i + 1 == typed.names.size(),
+                              last_error(), error, cd_rom_drive)};
     }
     reached = next;
   }
-  return why_entry_failed(reached.path, error);
+  return {why_entry_failed(reached.path, error)};
+}
+
+}  // namespace
+
+std::string why_path_failed(std::string_view dos_path, int error) {
+  return explain(dos_path, error).words;
 }
 
 std::string path_failure_reason(std::string_view dos_path, int error) {
   bool layer_told = error == last_error() && !last_reason().empty();
-  std::string why = why_path_failed(dos_path, error);
-  // The layer's reason is a sentence of its own, which names its file.
-  if (layer_told || why.empty()) return why;
-  return shown_text(dos_path) + ": " + why;
+  Explanation why = explain(dos_path, error);
+  // The layer's reason is a sentence of its own, which names its file; a
+  // drive that cannot be used the layer tells where it looks at it.
+  if (layer_told) return why.words;
+  if (why.at_start) return "";
+  return shown_text(dos_path) + ": " + why.words;
 }
 
 std::string write_failure_reason(std::string_view dos_path, int error) {

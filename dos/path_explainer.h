@@ -17,11 +17,12 @@ namespace dos {
 
 // Why `dos_path` failed with `error`: the reason the layer recorded with
 // that very failure (last_reason()), else where the path led, such as "the
-// host folder H has no NAME"; "" when the layer has told the user itself.
+// host folder H has no NAME" or "drive E: is not mapped to a host folder".
 std::string why_path_failed(std::string_view dos_path, int error);
 
 // The reason line for `dos_path` that failed with `error`: the path and
-// why_path_failed(), or the layer's own reason as it stands, or "".
+// why_path_failed(), or the layer's own reason as it stands; "" where the
+// path's drive cannot be used, which the layer tells where it finds it.
 std::string path_failure_reason(std::string_view dos_path, int error);
 
 // The reason line for a write of the file `dos_path` names that failed with

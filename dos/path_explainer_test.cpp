@@ -105,7 +105,8 @@ TEST(PathExplainerTest, SaysWhereThePathStoppedAndWhy) {
        "the host file /c/VTR/AREA01.VTR: Input/output error"},
       {"the host's error on a folder on the way", "c:\\vtr\\area01.vtr", EIO, "/c/VTR",
        "the host folder /c/VTR cannot be read: Input/output error"},
-      {"another run's lock, told where it was met", "c:\\vtr\\area01.vtr", EBUSY, nullptr, ""},
+      {"a busy file without the layer's reason", "c:\\vtr\\area01.vtr", EBUSY, nullptr,
+       "the host file /c/VTR/AREA01.VTR: Device or resource busy"},
   };
   for (const Case& c : cases) {
     ExplainerMachine dos(c.broken);
@@ -119,7 +120,9 @@ TEST(PathExplainerTest, TheReasonLineNamesThePathOrIsEmptyWhenTold) {
             "c:\\vtr\\\\x1B: DOS takes no name '\\x1B'");
   EXPECT_EQ(path_failure_reason("c:\\vtr\\area02.vtr", ENOENT),
             "c:\\vtr\\area02.vtr: the host folder /c/VTR has no AREA02.VTR");
-  EXPECT_EQ(path_failure_reason("c:\\vtr\\area01.vtr", EBUSY), "");
+  // The layer tells a drive it cannot use where it meets it.
+  EXPECT_EQ(path_failure_reason("e:\\vtr", ENOENT), "");
+  EXPECT_EQ(why_path_failed("e:\\vtr", ENOENT), "drive E: is not mapped to a host folder");
 }
 
 // The layer's own words for a failure come first, as they stand, and only
@@ -136,7 +139,8 @@ TEST(PathExplainerTest, TheLayersReasonForThatFailureComesFirst) {
             "the host folder /c/VTR has no AREA02.VTR");
   set_last_error(EBUSY);
   EXPECT_EQ(last_reason(), "");
-  EXPECT_EQ(why_path_failed("c:\\vtr\\area01.vtr", EBUSY), "");
+  EXPECT_EQ(why_path_failed("c:\\vtr\\area01.vtr", EBUSY),
+            "the host file /c/VTR/AREA01.VTR: Device or resource busy");
 }
 
 TEST(PathExplainerTest, AFailedWriteNamesTheHostFile) {
