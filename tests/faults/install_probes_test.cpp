@@ -254,22 +254,37 @@ TEST_F(ProbeTest, ASignalDuringTheRewriteLeavesNoFileBehind) {
 // A signal in the moment after a temporary file is made, before the run
 // could have noted it for the clean-up: the file goes all the same. The
 // installer is held by strace on its way out of the call that makes its
-// first temporary file, found in a first, traced run with the same answers.
+// first temporary file, found by its number in a first, traced run with the
+// same answers. How many folders a run reads again depends on how close its
+// own changes fall to the clock's tick, so the number can be another in the
+// held run: the signal is sent only while the installer is held in that
+// call with the file there, and a run held elsewhere, which proves nothing,
+// is tried again with a new count.
 TEST_F(ProbeTest, ASignalJustAsATemporaryFileIsMadeLeavesNoFileBehind) {
   if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
   const char kAnswers[] = "\nn\nn\n";
-  int made = number_of_call("openat", kAnswers, ".new-");
-  ASSERT_GT(made, 0) << "the traced run made no temporary file";
-  fs::remove_all(sandbox_.path("c/VTR"));
-  pid_t tracer = start_held_at(
-      "openat", made, kAnswers, 2000,
-      [this](pid_t) { return holds_name_starting(sandbox_.path("c/VTR"), "AREA01.VTR.new-"); },
-      "delay_exit");
-  pid_t installer = child_of(tracer);
-  ASSERT_GT(installer, 0);
-  ASSERT_EQ(kill(installer, SIGTERM), 0);
-  EXPECT_EQ(wait_for(tracer), 128 + SIGTERM);
-  EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")), std::vector<std::string>{});
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    fs::remove_all(sandbox_.path("c/VTR"));
+    int made = number_of_call("openat", kAnswers, ".new-");
+    ASSERT_GT(made, 0) << "the traced run made no temporary file";
+    fs::remove_all(sandbox_.path("c/VTR"));
+    pid_t tracer = start_traced({"-o", "/dev/null", "-e", "trace=openat", "-e",
+                                 "inject=openat:delay_exit=2000000:when=" + std::to_string(made)},
+                                kAnswers);
+    int status = -1;
+    bool held = false;
+    while (!held && waitpid(tracer, &status, WNOHANG) == 0) {
+      held = holds_name_starting(sandbox_.path("c/VTR"), "AREA01.VTR.new-") &&
+             installer_stopped_in_call(tracer, SYS_openat);
+      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!held) continue;
+    ASSERT_EQ(kill(child_of(tracer), SIGTERM), 0);
+    EXPECT_EQ(wait_for(tracer), 128 + SIGTERM);
+    EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")), std::vector<std::string>{});
+    return;
+  }
+  FAIL() << "no run was held in the call that makes its first temporary file";
 }
 
 // The rewrite keeps the configuration's owner, group and mode, and a copy
