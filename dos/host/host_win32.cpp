@@ -100,8 +100,6 @@ std::string to_utf8(const wchar_t* wide, std::size_t length) {
 
 std::string to_utf8(const std::wstring& wide) { return to_utf8(wide.data(), wide.size()); }
 
-bool separates(char c) { return c == '\\' || c == '/'; }
-
 // Opens a file or folder only to look at it: no data access, and sharing
 // everything, so that it never stands in another program's way. Links are
 // followed, as stat() follows them.

@@ -11,6 +11,7 @@
 
 #include "tests/installer/install_fixture.h"
 #include "tests/support/legacy_files.h"
+#include "tests/support/small_disk.h"
 
 namespace install_test {
 namespace {
@@ -215,6 +216,26 @@ TEST_F(DryRunTest, AnotherUsersLinkIsRefusedToRootInTheDryRunToo) {
   EXPECT_EQ(dry.err, real.err);
   EXPECT_EQ(dry.status, 1);
   EXPECT_EQ(sandbox_.tree("elsewhere"), Tree{});
+}
+
+// An install directory that is a mount point cannot be removed: the
+// removal and its dry run both stop there.
+TEST_F(DryRunTest, AnInstallDirectoryThatIsAMountPointStopsBothRemovals) {
+  sandbox_.make_dir("c/VTR");
+  test_support::SmallDisk disk;
+  std::string why;
+  if (!disk.mount(sandbox_.path("c/VTR"), 4096, &why)) GTEST_SKIP() << why;
+  ASSERT_EQ(run("\nn\nn\n").status, 0);
+  Tree before = sandbox_.tree();
+  auto dry = run("\nn\nn\n", {kUninstall | kDryRun});
+  EXPECT_EQ(sandbox_.tree(), before);
+  auto real = run("\nn\nn\n", {kUninstall});
+  const std::string stop = "Unable to remove the directory c:\\vtr";
+  EXPECT_TRUE(ends_with_line(real.out, stop)) << real.out;
+  EXPECT_TRUE(ends_with_line(dry.out, stop)) << dry.out;
+  EXPECT_EQ(dry.err, real.err);
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(real.status, 1);
 }
 
 TEST_F(DryRunTest, TheOptionsAreTakenInAnyOrderAndAnythingElseIsRefused) {
