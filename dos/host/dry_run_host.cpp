@@ -243,31 +243,6 @@ std::shared_ptr<DryRunHost::Node> DryRunHost::copy_of_target(const std::string& 
   return node;
 }
 
-// Copies the target's folder `key` and everything in it into the run's
-// changes, in the order the folder lists them, so that it can move as one
-// the run made.
-bool DryRunHost::take_in_folder(const std::string& key, const FileInfo& info) {
-  std::vector<std::string> names;
-  if (!list_dir(key, &names)) return false;
-  auto folder = std::make_shared<Node>();
-  folder->info = info;
-  put(key, folder);
-  for (const std::string& name : names) {
-    std::string child = child_key(key, name);
-    if (is_dot_name(name) || changes_.count(child) != 0) continue;
-    FileInfo child_info;
-    if (!target().stat_path(child, &child_info)) return false;
-    if (child_info.is_dir) {
-      if (!take_in_folder(child, child_info)) return false;
-      continue;
-    }
-    std::shared_ptr<Node> file = copy_of_target(child, child_info, true);
-    if (!file) return false;
-    put(child, file);
-  }
-  return true;
-}
-
 void DryRunHost::put(const std::string& key, std::shared_ptr<Node> node) {
   Entry& entry = changes_[key];
   // A name that was there keeps its place in the listings.
@@ -623,45 +598,18 @@ bool DryRunHost::rename_replace(const std::string& from, const std::string& to) 
   bool destination_is_dir = destination.node ? destination.node->info.is_dir
                                              : destination_exists && destination_info.is_dir;
   std::shared_ptr<Node> node = source.node;
-  if (!(node ? node->info.is_dir : source_info.is_dir)) {
-    if (destination_is_dir) return fail(EISDIR);
-    if (!node) {
-      FileInfo content;
-      if (!target().stat_path(source.key, &content)) return false;
-      node = copy_of_target(source.key, content, true);
-      if (!node) return false;
-    }
-    put(destination.key, node);
-    take_away(source.key);
-    return true;
-  }
-  // A folder moves with everything in it, never into itself, and only onto
-  // an empty folder.
-  std::string from_prefix = child_key(source.key, "");
-  if (destination.key.compare(0, from_prefix.size(), from_prefix) == 0) return fail(EINVAL);
-  if (destination_exists && !destination_is_dir) return fail(ENOTDIR);
-  if (destination_exists) {
-    std::vector<std::string> names;
-    if (!list_dir(destination.key, &names)) return false;
-    for (const std::string& name : names) {
-      if (!is_dot_name(name)) return fail(ENOTEMPTY);
-    }
-  }
+  // The layer renames files alone (a temporary file over the one it
+  // replaces); a folder is not moved in memory.
+  if (node ? node->info.is_dir : source_info.is_dir) return fail(EXDEV);
+  if (destination_is_dir) return fail(EISDIR);
   if (!node) {
-    if (!take_in_folder(source.key, source_info)) return false;
-    node = changes_[source.key].node;
-  }
-  drop_below(destination.key);
-  std::vector<std::pair<std::string, Entry>> moved;
-  for (auto it = changes_.lower_bound(from_prefix);
-       it != changes_.end() && it->first.compare(0, from_prefix.size(), from_prefix) == 0; ++it) {
-    if (it->second.node)
-      moved.emplace_back(child_key(destination.key, it->first.substr(from_prefix.size())),
-                         it->second);
+    FileInfo content;
+    if (!target().stat_path(source.key, &content)) return false;
+    node = copy_of_target(source.key, content, true);
+    if (!node) return false;
   }
   put(destination.key, node);
   take_away(source.key);
-  changes_.insert(moved.begin(), moved.end());
   return true;
 }
 

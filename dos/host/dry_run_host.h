@@ -103,7 +103,6 @@ class DryRunHost final : public HostWrapper {
   std::shared_ptr<Node> new_node(bool is_dir, unsigned mode, std::uint64_t device);
   std::shared_ptr<Node> copy_of_target(const std::string& key, const FileInfo& info,
                                        bool with_bytes);
-  bool take_in_folder(const std::string& key, const FileInfo& info);
   void put(const std::string& key, std::shared_ptr<Node> node);
   void take_away(const std::string& key);
   void drop_below(const std::string& key);

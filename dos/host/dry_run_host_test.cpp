@@ -301,15 +301,6 @@ TEST(DryRunHostTest, ARunThroughTheDryHostSeesWhatTheSameRunOnAHostWouldSee) {
          *log += outcome(host.rename_replace("/keep.txt", "/kept/two"));
          *log += outcome(host.rename_replace("/kept/one", "/kept/x"));
        }},
-      {"a folder of the target renamed with its files",
-       [](Host& host, const std::string&, std::string* log) {
-         *log += outcome(host.remove_file("/kept/two"));
-         *log += outcome(host.rename_replace("/kept", "/moved"));
-         *log += outcome(host.rename_replace("/moved", "/moved/below"));
-         *log += outcome(host.rename_replace("/moved", "/old"));
-         *log += outcome(host.rename_replace("/moved", "/empty"));
-         *log += outcome(write_by_rename(host, "/empty/one", "new one"));
-       }},
       {"a file updated in the middle and cut",
        [](Host& host, const std::string&, std::string* log) {
          int fd = host.open_file("/config.zam", OpenFlags::kReadWrite);

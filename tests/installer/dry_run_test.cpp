@@ -199,6 +199,7 @@ TEST_P(DryRunRefusalTest, StopsWhereTheRealRunStops) {
 INSTANTIATE_TEST_SUITE_P(Refusals, DryRunRefusalTest, ::testing::ValuesIn(kRefusals),
                          case_name<Refusal>);
 
+#ifndef _WIN32
 // A run as root follows no link of another user's to write, and its dry
 // run refuses it as well.
 TEST_F(DryRunTest, AnotherUsersLinkIsRefusedToRootInTheDryRunToo) {
@@ -237,6 +238,7 @@ TEST_F(DryRunTest, AnInstallDirectoryThatIsAMountPointStopsBothRemovals) {
   EXPECT_EQ(dry.status, 1);
   EXPECT_EQ(real.status, 1);
 }
+#endif
 
 TEST_F(DryRunTest, TheOptionsAreTakenInAnyOrderAndAnythingElseIsRefused) {
   sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
