@@ -34,16 +34,17 @@ bool FileChange::lock(std::string_view dos_path) {
   shown_name_ = std::string(dos_path);
   WriteTarget target;
   if (!find_write_target(dos_path, PathUse::kExistingOrNew, &target)) return false;
-  // The rename would replace a file that the user may not write.
-  if (target.exists && !host_->can_write(target.path)) {
-    set_last_error(errno);
-    return false;
-  }
-  // A device or a FIFO has no content to keep, and nothing to lock.
+  // A device or a FIFO has no content to keep, and nothing to lock: its
+  // open alone says whether it may be written.
   if (target.exists && !target.info.is_regular) {
     way_ = Way::kDirect;
     direct_path_ = target.path;
     return true;
+  }
+  // The rename would replace a file that the user may not write.
+  if (target.exists && !host_->can_write(target.path)) {
+    set_last_error(errno);
+    return false;
   }
   return lock_.take(target);
 }

@@ -619,12 +619,15 @@ LockTry DryRunHost::try_lock(const std::string& path, LockKind kind, LockHandle*
     FileInfo info;
     if (kind == LockKind::kFileItself || target().link_info(place.key, &info)) {
       if (kind == LockKind::kLockFile && info.is_dir) return fail_lock(EISDIR);
-      // The target locks an existing file where it is, opening it without
-      // ever making it (a lock file that went meanwhile is not made
-      // again), and writes nothing; so a dry run waits for a real run that
-      // holds the lock. A lock file with a run's mark would go with the
-      // lock: not in a run that writes nothing.
-      LockTry taken = target().try_lock(path, LockKind::kFileItself, handle);
+      // The target locks an existing file, and writes nothing; so a dry run
+      // waits for a real run that holds the lock. A POSIX host locks a lock
+      // file where it is, as it locks a file itself, never making it (one
+      // that went meanwhile is not made again); a Windows host's lock is the
+      // lock file opened alone, and one it made meanwhile goes when it is
+      // closed. A lock file with a run's mark would go with the lock: not in
+      // a run that writes nothing.
+      LockKind lock = paths().family == HostFamily::kWindows ? kind : LockKind::kFileItself;
+      LockTry taken = target().try_lock(path, lock, handle);
       if (taken == LockTry::kTaken) handle->created = handle->delete_after = false;
       return taken;
     }

@@ -40,7 +40,7 @@ std::string outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
 // Gives file `path` the content `bytes` as the layer does: a temporary file
 // NAME.new-XXXXXX beside it, renamed over it.
 bool write_by_rename(Host& host, const std::string& path, const std::string& bytes) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
   std::string temp;
   int ticket;
   int fd = host.create_temp_file(host.paths().parent_of(path), name + ".new-", &temp, &ticket);
@@ -147,8 +147,9 @@ TEST(DryRunHostTest, AWholeRunOverTheRealHostLeavesEveryByteAsItWas) {
   EXPECT_EQ(info.mode, 0644u);
   EXPECT_EQ(info.size, 7u);
   EXPECT_TRUE(dry.can_write(sandbox.path("vtr/sub")));
-  EXPECT_EQ(dry.real_path(sandbox.path("vtr/../vtr/AREA01.VTR")),
-            real.real_path(sandbox.root()) + "/vtr/AREA01.VTR");
+  EXPECT_EQ(
+      dry.real_path(sandbox.path("vtr/../vtr/AREA01.VTR")),
+      real.paths().join(real.paths().join(real.real_path(sandbox.root()), "vtr"), "AREA01.VTR"));
   EXPECT_EQ(dry.real_path(sandbox.path("old")), "");
 }
 
