@@ -7,6 +7,7 @@
 #endif
 
 #include <cerrno>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,22 @@ TEST_F(FileTest, BinaryWritesOfAnySizeKeepEveryByte) {
   }
   EXPECT_TRUE(change.commit());
   EXPECT_EQ(sandbox_.read_file("c/DISK/OUT.BIN"), expected);
+}
+
+// A copy moves bytes between binary streams just opened; a text stream's
+// bytes are not the file's.
+TEST_F(FileTest, ACopyFromATextStreamIsRefused) {
+  sandbox_.write_file("c/DISK/in.txt", "a\r\nb\x1a");
+  DosFile in;
+  ASSERT_TRUE(in.open("in.txt", OpenMode::kRead, DataMode::kText));
+  FileChange change;
+  ASSERT_TRUE(change.lock("out.bin"));
+  ASSERT_NE(change.write_anew(DataMode::kBinary), nullptr);
+  EXPECT_FALSE(change.copy_from(in));
+  EXPECT_EQ(last_error(), EINVAL);
+  change.rollback();
+  EXPECT_EQ(sandbox_.tree("c/DISK"),
+            (std::map<std::string, std::string>{{"in.txt", "a\r\nb\x1a"}}));
 }
 
 TEST_F(FileTest, BinaryModeReadsBytesUnchanged) {

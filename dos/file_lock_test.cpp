@@ -72,6 +72,25 @@ TEST_F(FileLockTest, ALockIsHeldUntilItIsReleasedAndItsFileGoesWithIt) {
             (std::map<std::string, std::string>{{"CONFIG.ZAM", "x\r\ny\r\n"}}));
 }
 
+#ifndef _WIN32
+// A run whose folder takes no new file locks the file itself: a run that
+// makes the lock file must find that lock too.
+TEST_F(FileLockTest, AHoldOnTheFileItselfKeepsAnotherRunOut) {
+  sandbox_.write_file("c/ZAM/CONFIG.ZAM", "x\r\n");
+  RealHost other;
+  LockHandle itself;
+  ASSERT_EQ(other.try_lock(sandbox_.path("c/ZAM/CONFIG.ZAM"), LockKind::kFileItself, &itself),
+            LockTry::kTaken);
+  FileLock lock;
+  EXPECT_FALSE(lock.take("c:\\zam\\config.zam"));
+  EXPECT_EQ(last_error(), EBUSY);
+  EXPECT_EQ(last_reason(), "another run is changing " + sandbox_.path("c/ZAM/CONFIG.ZAM"));
+  EXPECT_FALSE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock")) << "the lock file goes with the try";
+  other.unlock(sandbox_.path("c/ZAM/CONFIG.ZAM"), itself);
+  EXPECT_TRUE(lock.take("c:\\zam\\config.zam"));
+}
+#endif
+
 // A lock file that no run holds is taken at once. One with a run's mark is
 // what a killed run leaves, and goes with the lock; any other is a file of
 // the user's, and stays as it was.

@@ -539,8 +539,14 @@ TEST(DryRunHostTest, ItsOwnFilesAreServedInMemory) {
   EXPECT_EQ(info.mode, 0640u);
   EXPECT_EQ(info.owner, 1000u);
   EXPECT_EQ(info.group, 100u);
-  FileInfo scratch_info;
+  // A scratch file is read back: old bytes kept aside come back from it.
   int scratch = dry.create_scratch_file();
+  char back[4] = {};
+  EXPECT_TRUE(dry.write_file(scratch, "old", 3));
+  EXPECT_EQ(dry.seek_file(scratch, 0, SEEK_SET), 0);
+  EXPECT_EQ(dry.read_file(scratch, back, 3), 3);
+  EXPECT_STREQ(back, "old");
+  FileInfo scratch_info;
   ASSERT_TRUE(dry.file_info(scratch, &scratch_info));
   EXPECT_NE(scratch_info.inode, info.inode);
   EXPECT_TRUE(dry.close_file(scratch));

@@ -28,6 +28,8 @@ TEST(HostPathsTest, SplitJoinAndRootFollowTheFamily) {
       {kWindows, "C:/dos/x", "C:/dos", true},
       {kWindows, "\\\\server\\share\\x", "\\\\server\\share", true},
       {kWindows, "dos\\x", "dos", false},
+      // Only a letter names a drive.
+      {kWindows, "1:\\x", "1:\\", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.paths.parent_of(c.path), c.parent) << c.path;
