@@ -69,7 +69,7 @@ DosEnvironment make_environment(DriveMap drives, const std::string& start_folder
 const DosEnvironment& environment() {
   Machine& machine = current_machine();
   if (!machine.environment) {
-    guard_standard_streams(machine);
+    machine.console().guard_streams();
     Host& host = machine.host();
     std::string start = host.current_dir();
     if (start.empty()) {

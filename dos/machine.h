@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "dos/console.h"
 #include "dos/dos_path.h"
 #include "dos/folder_cache.h"
 #include "dos/host/host.h"
@@ -57,22 +58,10 @@ class Machine {
   // The DOS views of the folders the run has read; only dos/ uses it.
   FolderCache& folder_cache() { return folder_cache_; }
 
-  // What the layer keeps for the machine between calls; only dos/ uses it.
-  struct Console {
-    std::string output;
-    // The standard output was closed when the program started.
-    bool output_closed = false;
-    // The first failure of a write of the standard output, 0 while none.
-    int output_error = 0;
-    char input[4096];
-    long input_pos = 0;
-    long input_len = 0;
-    bool input_ended = false;
-    // Why the standard input could not be read, 0 while it could.
-    int input_error = 0;
-  };
+  // The buffers of the standard streams; only dos/ uses it.
+  Console& console() { return console_; }
+
   DriveSource drive_source;
-  bool streams_guarded = false;
   std::unique_ptr<DosEnvironment> environment;
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};
@@ -90,10 +79,10 @@ class Machine {
   std::unique_ptr<unsigned char[]> copy_block;
   // Why the host could not give the start folder, 0 when it could.
   int start_error = 0;
-  Console console;
 
  private:
   FolderCache folder_cache_;
+  Console console_;
   Machine* previous_;
 };
 
@@ -102,11 +91,6 @@ class Machine {
 // ends at once with a message, so that a test that forgot its machine can
 // never work on the real disk instead.
 Machine& current_machine();
-
-// Makes sure the standard streams are open before the machine's first file
-// is opened or its console used (Host::guard_standard_streams), noting first
-// whether the standard output was closed.
-void guard_standard_streams(Machine& machine);
 
 }  // namespace dos
 
