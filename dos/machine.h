@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dos/console.h"
+#include "dos/dos_error.h"
 #include "dos/dos_path.h"
 #include "dos/folder_cache.h"
 #include "dos/host/host.h"
@@ -61,13 +62,13 @@ class Machine {
   // The buffers of the standard streams; only dos/ uses it.
   Console& console() { return console_; }
 
+  // The last error and its reason; only dos/ uses it.
+  LastError& last_error() { return last_error_; }
+
   DriveSource drive_source;
   std::unique_ptr<DosEnvironment> environment;
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};
-  int last_error = 0;
-  // What the layer said of the last error's cause (dos_error.h).
-  std::string last_reason;
   // The name the user ran the program by, in front of its reasons on the
   // standard error stream.
   std::string program_name = "dos";
@@ -83,6 +84,7 @@ class Machine {
  private:
   FolderCache folder_cache_;
   Console console_;
+  LastError last_error_;
   Machine* previous_;
 };
 
