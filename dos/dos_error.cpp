@@ -74,7 +74,7 @@ void report_reason(const std::string& text) {
   // A name or a line quoted in the reason comes from the host, the user or
   // a configuration: its control characters are shown, never sent to the
   // terminal, which would obey them (a title, a cleared screen).
-  std::string line = current_machine().program_name + ": ";
+  std::string line = current_machine().program_name() + ": ";
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
@@ -65,13 +66,17 @@ class Machine {
   // The last error and its reason; only dos/ uses it.
   LastError& last_error() { return last_error_; }
 
+  // The name the user ran the program by, in front of its reasons on the
+  // standard error stream.
+  const std::string& program_name() const { return program_name_; }
+
+  // Names the program as the user ran it.
+  void set_program_name(std::string name) { program_name_ = std::move(name); }
+
   DriveSource drive_source;
   std::unique_ptr<DosEnvironment> environment;
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};
-  // The name the user ran the program by, in front of its reasons on the
-  // standard error stream.
-  std::string program_name = "dos";
   // Whether the run was told once that a file system offers no locks.
   bool no_locks_reported = false;
   // The block a copy between two files moves at a time, taken at the first
@@ -85,6 +90,7 @@ class Machine {
   FolderCache folder_cache_;
   Console console_;
   LastError last_error_;
+  std::string program_name_ = "dos";
   Machine* previous_;
 };
 
