@@ -16,8 +16,10 @@
 #include <utility>
 
 #include "dos/console.h"
+#include "dos/copy_loop.h"
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
+#include "dos/file_lock.h"
 #include "dos/folder_cache.h"
 #include "dos/host/host.h"
 
@@ -66,6 +68,14 @@ class Machine {
   // The last error and its reason; only dos/ uses it.
   LastError& last_error() { return last_error_; }
 
+  // The block copies between two files move bytes through; only dos/ and
+  // the fuzzers, which hand it from one input's machine to the next, use it.
+  CopyBlock& copy_block() { return copy_block_; }
+
+  // Whether the run was told that a file system offers no locks; only dos/
+  // uses it.
+  NoLocksNotice& no_locks_notice() { return no_locks_notice_; }
+
   // The name the user ran the program by, in front of its reasons on the
   // standard error stream.
   const std::string& program_name() const { return program_name_; }
@@ -77,12 +87,6 @@ class Machine {
   std::unique_ptr<DosEnvironment> environment;
   // Each drive problem is explained once a run (index 26: no drive).
   bool drive_reported[27] = {};
-  // Whether the run was told once that a file system offers no locks.
-  bool no_locks_reported = false;
-  // The block a copy between two files moves at a time, taken at the first
-  // such copy and kept for the run: taking a mebibyte afresh for every copy
-  // costs more than many small copies do.
-  std::unique_ptr<unsigned char[]> copy_block;
   // Why the host could not give the start folder, 0 when it could.
   int start_error = 0;
 
@@ -90,6 +94,8 @@ class Machine {
   FolderCache folder_cache_;
   Console console_;
   LastError last_error_;
+  CopyBlock copy_block_;
+  NoLocksNotice no_locks_notice_;
   std::string program_name_ = "dos";
   Machine* previous_;
 };
