@@ -12,15 +12,15 @@ Machine* g_current = nullptr;
 }  // namespace
 
 Machine::Machine(Host& host, DriveSource drives)
-    : drive_source(drives),
-      folder_cache_(host),
+    : folder_cache_(host),
       console_(folder_cache_.host()),
+      environment_(drives),
       previous_(g_current) {
   g_current = this;
 }
 
 Machine::Machine(Host& host, DosEnvironment env) : Machine(host) {
-  environment = std::make_unique<DosEnvironment>(std::move(env));
+  environment_.set(std::move(env));
 }
 
 Machine::~Machine() {
