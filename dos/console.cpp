@@ -48,26 +48,33 @@ void Console::guard_streams() {
 void Console::write(std::string_view text) {
   guard_streams();
   append_console_text(host_, &output_, text);
-  if (output_.size() >= 4096) flush();
+  if (output_.size() >= 4096) write_output();
 }
 
-int Console::flush() {
-  if (!output_.empty()) {
-    int error = 0;
-    if (output_closed_) {
-      error = EBADF;
-    } else if (!host_.write_file(kStdout, output_.data(), output_.size())) {
-      error = errno != 0 ? errno : EIO;
-    }
-    if (output_error_ == 0) output_error_ = error;
-    output_.clear();
+// Writes the buffered output, keeping the first failure; the last error is
+// left to flush(), so that output flushed on the way leaves it alone.
+void Console::write_output() {
+  if (output_.empty()) return;
+  int error = 0;
+  if (output_closed_) {
+    error = EBADF;
+  } else if (!host_.write_file(kStdout, output_.data(), output_.size())) {
+    error = errno != 0 ? errno : EIO;
   }
-  return output_error_;
+  if (output_error_ == 0) output_error_ = error;
+  output_.clear();
+}
+
+bool Console::flush() {
+  write_output();
+  if (output_error_ == 0) return true;
+  set_last_error(output_error_);
+  return false;
 }
 
 void Console::write_error(std::string_view text) {
   guard_streams();
-  flush();
+  write_output();
   std::string report;
   append_console_text(host_, &report, text);
   host_.write_file(kStderr, report.data(), report.size());
@@ -96,12 +103,15 @@ int Console::next_input_byte() {
 
 LineRead Console::read_line(std::string* line, std::size_t limit) {
   guard_streams();
-  flush();
+  write_output();
   line->clear();
   bool any = false;
   while (line->size() < limit) {
     int c = next_input_byte();
-    if (c == kInputFailed) return LineRead::kFailed;
+    if (c == kInputFailed) {
+      set_last_error(input_error_);
+      return LineRead::kFailed;
+    }
     if (c == kInputEnd) return any ? LineRead::kLine : LineRead::kEnd;
     if (c == 0x1A) {
       // Ctrl-Z is the end of a DOS text, on the console as in a file.
@@ -124,20 +134,12 @@ LineRead Console::read_line(std::string* line, std::size_t limit) {
 
 void console_write(std::string_view text) { current_machine().console().write(text); }
 
-bool console_flush() {
-  int error = current_machine().console().flush();
-  if (error == 0) return true;
-  set_last_error(error);
-  return false;
-}
+bool console_flush() { return current_machine().console().flush(); }
 
 void console_error(std::string_view text) { current_machine().console().write_error(text); }
 
 LineRead console_read_line(std::string* line, std::size_t limit) {
-  Console& console = current_machine().console();
-  LineRead read = console.read_line(line, limit);
-  if (read == LineRead::kFailed) set_last_error(console.input_error());
-  return read;
+  return current_machine().console().read_line(line, limit);
 }
 
 }  // namespace dos

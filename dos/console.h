@@ -40,21 +40,17 @@ class Console {
   // As console_write.
   void write(std::string_view text);
 
-  // Writes what is buffered; the code of the first failure of a write of the
-  // standard output since the start, 0 while none failed.
-  int flush();
+  // As console_flush.
+  bool flush();
 
   // As console_error.
   void write_error(std::string_view text);
 
-  // As console_read_line, but leaves the last error alone: input_error()
-  // says why a read failed.
+  // As console_read_line.
   LineRead read_line(std::string* line, std::size_t limit);
 
-  // Why the standard input could not be read, 0 while it could.
-  int input_error() const { return input_error_; }
-
  private:
+  void write_output();
   int next_input_byte();
 
   Host& host_;

@@ -46,9 +46,8 @@ class Machine {
   // cache true to the change.
   Host& host() { return folder_cache_.host(); }
 
-  // The owners of the run's state, each the only code that changes its part;
-  // only dos/ uses them (and the fuzzers, which hand the copy block on from
-  // one input's machine to the next).
+  // The owners of the run's state; only dos/ uses them (and the fuzzers,
+  // which hand the copy block on from one input's machine to the next).
 
   // The DOS views of the folders the run has read.
   FolderCache& folder_cache() { return folder_cache_; }
