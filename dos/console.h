@@ -58,12 +58,12 @@ class Console {
   std::string output_;
   // The standard output was closed when the program started.
   bool output_closed_ = false;
-  int output_error_ = 0;
+  int output_error_ = 0;  // the first failed write's code, 0 while none
   char input_[4096];
   long input_pos_ = 0;
   long input_len_ = 0;
   bool input_ended_ = false;
-  int input_error_ = 0;
+  int input_error_ = 0;  // why the input cannot be read, 0 while it can
 };
 
 // Writes `text` to the standard output, each newline as the line end of the
