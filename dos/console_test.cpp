@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
+#include "dos/dos_error.h"
+#include "dos/machine.h"
+#include "dos/testing/failing_host.h"
+#include "dos/testing/memory_host.h"
 #include "tests/support/sandbox.h"
 
 #ifndef _WIN32
@@ -116,6 +121,38 @@ TEST(ConsoleTest, AFlushTellsWhetherTheOutputWasWritten) {
     EXPECT_EQ(result.out, c.out) << where;
     EXPECT_EQ(result.err, c.err) << where;
     EXPECT_EQ(result.status, c.status) << where;
+  }
+}
+
+TEST(ConsoleTest, OutputWrittenOnTheWayLeavesTheLastErrorToTheProgramsFlush) {
+  // The output is also written before an error line, before a read and when
+  // the buffer fills; a failure there is kept for the flush the program asks
+  // for, and the last error of what the program did meanwhile stays.
+  struct Case {
+    const char* what;
+    void (*write_on_the_way)();
+  };
+  const Case cases[] = {
+      {"an error line", [] { console_error("a reason\n"); }},
+      {"a read",
+       [] {
+         std::string line;
+         console_read_line(&line);
+       }},
+      {"a full buffer", [] { console_write(std::string(4096, 'x')); }},
+  };
+  for (const Case& c : cases) {
+    MemoryHost memory;
+    // Call 1 looks at the standard output, call 2 writes it.
+    FailingHost host(memory, 2, ENOSPC);
+    Machine machine(host);
+    console_write("listing\n");
+    set_last_error(EACCES);
+    c.write_on_the_way();
+    EXPECT_EQ(host.failed_call(), "write_file(1)") << c.what;
+    EXPECT_EQ(last_error(), EACCES) << c.what;
+    EXPECT_FALSE(console_flush()) << c.what;
+    EXPECT_EQ(last_error(), ENOSPC) << c.what;
   }
 }
 

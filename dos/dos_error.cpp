@@ -46,17 +46,15 @@ std::string start_folder_too_long_text() {
 
 }  // namespace
 
-int last_error() { return current_machine().last_error; }
+int last_error() { return current_machine().last_error().code(); }
 
 void set_last_error(int code) { set_last_error(code, std::string()); }
 
 void set_last_error(int code, std::string reason) {
-  Machine& machine = current_machine();
-  machine.last_error = code;
-  machine.last_reason = std::move(reason);
+  current_machine().last_error().set(code, std::move(reason));
 }
 
-const std::string& last_reason() { return current_machine().last_reason; }
+const std::string& last_reason() { return current_machine().last_error().reason(); }
 
 const char* error_text(int code) {
   if (code == kChangedWhileCopied) return "it changed while it was copied";
@@ -76,7 +74,7 @@ void report_reason(const std::string& text) {
   // A name or a line quoted in the reason comes from the host, the user or
   // a configuration: its control characters are shown, never sent to the
   // terminal, which would obey them (a title, a cleared screen).
-  std::string line = current_machine().program_name + ": ";
+  std::string line = current_machine().program_name() + ": ";
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {

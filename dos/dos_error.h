@@ -2,11 +2,13 @@
 // operation of the platform layer leaves its code in one "last error", and the
 // programs print the text of that code where the DOS program printed
 // strerror(errno). Where the code alone would not tell the user why, the
-// layer records its reason in words beside it.
+// layer records its reason in words beside it. Each machine keeps its own
+// last error (machine.h); the free functions work on the current machine's.
 #ifndef VANTREL_DOS_DOS_ERROR_H_
 #define VANTREL_DOS_DOS_ERROR_H_
 
 #include <string>
+#include <utility>
 
 namespace dos {
 
@@ -16,6 +18,26 @@ namespace dos {
 constexpr int kStartFolderTooLong = -1;
 // A file's size changed while it was copied, so the copy would be torn:
 constexpr int kChangedWhileCopied = -2;
+
+// The last error of one machine and the reason recorded with it.
+class LastError {
+ public:
+  // The code of the last failed operation, 0 if none failed.
+  int code() const { return code_; }
+
+  // The reason recorded with the code, "" when there is none.
+  const std::string& reason() const { return reason_; }
+
+  // Records `code` with `reason`; the reason of an earlier failure goes.
+  void set(int code, std::string reason) {
+    code_ = code;
+    reason_ = std::move(reason);
+  }
+
+ private:
+  int code_ = 0;
+  std::string reason_;
+};
 
 // The code of the last failed operation (a host errno value or the layer's
 // own code), 0 if none failed.
@@ -43,7 +65,7 @@ const char* error_text(int code);
 bool is_permission_error(int code);
 
 // Tells the user why something failed or what was done instead: one line
-// on the standard error stream, the program's name (Machine::program_name)
+// on the standard error stream, the program's name (Machine::program_name())
 // in front of `text`, whose control characters are shown escaped (\x1B).
 void report_reason(const std::string& text);
 

@@ -112,7 +112,7 @@ bool DosFile::open_host_file(std::string_view host_path, DataMode data) {
   Machine& machine = current_machine();
   // A path of the DOS machine does this on its way, in resolving the path:
   // the file must not get the number of a closed standard stream.
-  guard_standard_streams(machine);
+  machine.console().guard_streams();
   host_ = &machine.host();
   text_ = data == DataMode::kText;
   readable_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <memory>
 
 #include "dos/dos_error.h"
@@ -66,36 +67,48 @@ DosEnvironment make_environment(DriveMap drives, const std::string& start_folder
   return env;
 }
 
-const DosEnvironment& environment() {
-  Machine& machine = current_machine();
-  if (!machine.environment) {
-    guard_standard_streams(machine);
-    Host& host = machine.host();
-    std::string start = host.current_dir();
-    if (start.empty()) {
-      int error = errno != 0 ? errno : ENOENT;
-      // Said in plain words: "File name too long" would leave the user
-      // looking for a long name in what they typed.
-      machine.start_error = error == ENAMETOOLONG ? kStartFolderTooLong : error;
-    }
-    DriveMap drives;
-    if (machine.drive_source == DriveSource::kHost) {
-      std::string value;
-      bool has_value = host.get_env("DOSDRIVES", &value);
-      drives = read_drive_map(has_value ? value.c_str() : nullptr, host.home_dir(), start,
-                              dosbox_config_files(host));
-      report_map_problems(drives);
-    }
-    machine.environment =
-        std::make_unique<DosEnvironment>(make_environment(std::move(drives), start));
+const DosEnvironment& MachineEnvironment::get(Host& host) {
+  if (environment_) return *environment_;
+  std::string start = host.current_dir();
+  if (start.empty()) {
+    int error = errno != 0 ? errno : ENOENT;
+    // Said in plain words: "File name too long" would leave the user
+    // looking for a long name in what they typed.
+    start_error_ = error == ENAMETOOLONG ? kStartFolderTooLong : error;
   }
-  return *machine.environment;
+  DriveMap drives;
+  if (source_ == DriveSource::kHost) {
+    std::string value;
+    bool has_value = host.get_env("DOSDRIVES", &value);
+    drives = read_drive_map(has_value ? value.c_str() : nullptr, host.home_dir(), start,
+                            dosbox_config_files(host));
+    report_map_problems(drives);
+  }
+  environment_ = std::make_unique<DosEnvironment>(make_environment(std::move(drives), start));
+  return *environment_;
 }
 
-void set_environment(DosEnvironment env) {
-  current_machine().environment = std::make_unique<DosEnvironment>(std::move(env));
-  forget_reported_drives();
+void MachineEnvironment::set(DosEnvironment env) {
+  environment_ = std::make_unique<DosEnvironment>(std::move(env));
+  std::fill(std::begin(reported_), std::end(reported_), false);
 }
+
+bool MachineEnvironment::first_report_of(int drive) {
+  bool& reported = reported_[drive < 0 ? 26 : drive];
+  if (reported) return false;
+  reported = true;
+  return true;
+}
+
+const DosEnvironment& environment() {
+  Machine& machine = current_machine();
+  // Reading the drive map opens files, and none may get the number of a
+  // closed standard stream.
+  if (!machine.environment().known()) machine.console().guard_streams();
+  return machine.environment().get(machine.host());
+}
+
+void set_environment(DosEnvironment env) { current_machine().environment().set(std::move(env)); }
 
 bool split_dos_path(std::string_view dos_path, TypedPath* typed) {
   // DOS takes a path that starts with a space for no name at all. (An empty
@@ -180,7 +193,8 @@ std::string find_drive_root(const DosEnvironment& env, int drive) {
   std::string root = drive < 0 ? env.start_folder : env.drives.folders[drive];
   if (drive < 0 && root.empty()) {
     // The host could not say where the program was started.
-    set_last_error(machine.start_error != 0 ? machine.start_error : ENOENT);
+    int error = machine.environment().start_error();
+    set_last_error(error != 0 ? error : ENOENT);
     return "";
   }
   FileInfo info;

@@ -6,6 +6,7 @@
 #ifndef VANTREL_DOS_DOS_PATH_H_
 #define VANTREL_DOS_DOS_PATH_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "dos/drive_map.h"
 
 namespace dos {
+
+class Host;
 
 // A DOS path split as DOS reads it, before any name in it is made a DOS name
 // or looked for.
@@ -49,12 +52,52 @@ struct DosEnvironment {
 // current drive: the mapped drive whose folder holds the start folder.
 DosEnvironment make_environment(DriveMap drives, const std::string& start_folder);
 
-// The environment of this process, its drive map read as drive_map.h says
-// (or none, as the machine's DriveSource asks) and the current folder, the
-// first time it is needed.
+// Where a machine's drives come from.
+enum class DriveSource {
+  // DOSDRIVES or the user's DOSBox configuration, as drive_map.h says.
+  kHost,
+  // Nowhere: no drive is mapped and the start folder is the root of the
+  // current drive. For a program that takes no DOS paths and works in the
+  // folder it was started in alone; it reads no setting and no
+  // configuration, so nothing it says is about drives.
+  kNone,
+};
+
+// One machine's environment, read at its first use, with why the host could
+// not give the start folder and which drives the run has reported.
+class MachineEnvironment {
+ public:
+  // An environment whose drives come from `source`.
+  explicit MachineEnvironment(DriveSource source) : source_(source) {}
+
+  // Whether the environment was read or set already.
+  bool known() const { return environment_ != nullptr; }
+
+  // The environment, read from `host` the first time: its drive map as the
+  // source asks and the host's current folder as the start folder.
+  const DosEnvironment& get(Host& host);
+
+  // Replaces the environment, and forgets which drives were reported.
+  void set(DosEnvironment env);
+
+  // Why the host could not give the start folder, 0 when it could.
+  int start_error() const { return start_error_; }
+
+  // Whether `drive` (-1: the drive of the start folder) is still to be
+  // reported; from this call on it counts as reported.
+  bool first_report_of(int drive);
+
+ private:
+  DriveSource source_;
+  std::unique_ptr<DosEnvironment> environment_;
+  int start_error_ = 0;
+  bool reported_[27] = {};  // index 26: the drive of the start folder
+};
+
+// The environment of the current machine (MachineEnvironment::get).
 const DosEnvironment& environment();
 
-// Replaces the environment of this process (tests use it).
+// Replaces the environment of the current machine (tests use it).
 void set_environment(DosEnvironment env);
 
 // What a resolution may find at the last name of the path.

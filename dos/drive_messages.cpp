@@ -1,8 +1,5 @@
 #include "dos/drive_messages.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "dos/dos_error.h"
 #include "dos/host/host_conventions.h"
 #include "dos/machine.h"
@@ -64,10 +61,7 @@ void report_map_problems(const DriveMap& map) {
 }
 
 void report_drive(const DriveMap& map, int drive, const std::string& root) {
-  int slot = drive < 0 ? 26 : drive;
-  bool* reported = current_machine().drive_reported;
-  if (reported[slot]) return;
-  reported[slot] = true;
+  if (!current_machine().environment().first_report_of(drive)) return;
   if (drive < 0) {
     report_reason(
         "the folder this program was started in is gone or is not in a mapped "
@@ -105,11 +99,6 @@ void report_drive(const DriveMap& map, int drive, const std::string& root) {
                   ", which is not a folder; create it or change " +
                   (map.source == MapSource::kDosBoxConfig ? map.config_file : "DOSDRIVES"));
   }
-}
-
-void forget_reported_drives() {
-  bool* reported = current_machine().drive_reported;
-  std::fill(reported, reported + 27, false);
 }
 
 }  // namespace dos

@@ -15,16 +15,13 @@ namespace dos {
 // entries, a configuration that could not be read).
 void report_map_problems(const DriveMap& map);
 
-// Reports, once a run for each drive, that `drive` of `map` (-1: the drive
-// of the start folder, `root`) cannot be reached.
+// Reports, once a run for each drive (MachineEnvironment::first_report_of), that `drive` of `map`
+// (-1: the drive of the start folder, `root`) cannot be reached.
 void report_drive(const DriveMap& map, int drive, const std::string& root);
 
 // Where `map` came from, as the messages name it ("DOSDRIVES", a
 // configuration file, or the default map).
 std::string drive_map_source(const DriveMap& map);
-
-// Forgets which drives were reported (a new map is in use).
-void forget_reported_drives();
 
 }  // namespace dos
 

@@ -58,6 +58,18 @@ TEST_F(DriveMessagesTest, AStartFolderThatIsGoneIsNamedAsSuchNotAsADrive) {
   EXPECT_NE(gone.find(sandbox.path("removed")), std::string::npos) << gone;
 }
 
+TEST_F(DriveMessagesTest, EachDriveIsReportedOnceUntilTheEnvironmentIsReplaced) {
+  test_support::Sandbox sandbox;
+  DriveMap map = parse_drive_map("", "", "");
+  std::string first = message_for(map, sandbox.root(), "e:\\x");
+  EXPECT_NE(first.find("drive E:"), std::string::npos) << first;
+  ::testing::internal::CaptureStderr();
+  HostPath found;
+  EXPECT_FALSE(resolve_path("e:\\y", PathUse::kExisting, &found));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(message_for(map, sandbox.root(), "e:\\x"), first);
+}
+
 TEST_F(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
   test_support::Sandbox sandbox;
   sandbox.write_file("c/x", "");

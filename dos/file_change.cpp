@@ -176,7 +176,7 @@ bool FileChange::copy_in_place() {
   // From here on the old bytes are being overwritten: the temporary file is
   // the whole new content, and is kept if the run ends now.
   if (!temp_path_.empty()) {
-    host_->keep_at_exit(temp_ticket_, current_machine().program_name + ": " + shown_name_ +
+    host_->keep_at_exit(temp_ticket_, current_machine().program_name() + ": " + shown_name_ +
                                           " was only partly written in place; its whole new "
                                           "content is in " +
                                           temp_path_ + "\n");

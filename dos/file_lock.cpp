@@ -48,17 +48,16 @@ std::string held_reason(const std::string& host_path, const std::string& lock_pa
   return "another run is changing " + host_path + ": it holds the lock " + lock_path;
 }
 
+}  // namespace
+
 // Going on without a lock is no failure, so it is told here, once a run.
-void tell_no_locks(const std::string& host_path) {
-  Machine& machine = current_machine();
-  if (machine.no_locks_reported) return;
-  machine.no_locks_reported = true;
+void NoLocksNotice::tell(const std::string& host_path) {
+  if (told_) return;
+  told_ = true;
   report_reason("the file system of " + host_path +
                 " offers no locks; going on without one, so no other run may change these "
                 "files meanwhile");
 }
-
-}  // namespace
 
 bool FileLock::take(std::string_view dos_path) {
   WriteTarget target;
@@ -97,7 +96,7 @@ bool FileLock::take_lock_file(bool* offered) {
       lock_path_.clear();
       return false;
     case LockTry::kNotOffered:
-      tell_no_locks(target_.path);
+      current_machine().no_locks_notice().tell(target_.path);
       lock_path_.clear();
       *offered = false;
       return true;
@@ -136,7 +135,7 @@ bool FileLock::take_file_itself() {
   // could not make one; a host that cannot give it takes nothing away.
   if (!only_lock) return true;
   if (result == LockTry::kNotOffered) {
-    tell_no_locks(target_.path);
+    current_machine().no_locks_notice().tell(target_.path);
     return true;
   }
   set_last_error(error);

@@ -16,7 +16,7 @@
 // the lock held, or a lock file it cannot open, waits up to
 // kLockWaitMilliseconds, then fails with the last error EBUSY and a reason
 // that names the lock file. Where the file system offers no locks at all,
-// the run goes on without one and says so once.
+// the run goes on without one and says so once (NoLocksNotice).
 #ifndef VANTREL_DOS_FILE_LOCK_H_
 #define VANTREL_DOS_FILE_LOCK_H_
 
@@ -27,6 +27,17 @@
 #include "dos/write_target.h"
 
 namespace dos {
+
+// Whether one machine's run was told that a file system offers no locks.
+class NoLocksNotice {
+ public:
+  // Tells, the first time alone, that the file system of `host_path` offers
+  // no locks and the run goes on without one.
+  void tell(const std::string& host_path);
+
+ private:
+  bool told_ = false;
+};
 
 // How long a run waits for a lock that another run holds.
 constexpr int kLockWaitMilliseconds = 2000;

@@ -1,11 +1,8 @@
 #include "dos/machine.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
-
-#include "dos/console.h"
 
 namespace dos {
 namespace {
@@ -15,12 +12,15 @@ Machine* g_current = nullptr;
 }  // namespace
 
 Machine::Machine(Host& host, DriveSource drives)
-    : drive_source(drives), folder_cache_(host), previous_(g_current) {
+    : folder_cache_(host),
+      console_(folder_cache_.host()),
+      environment_(drives),
+      previous_(g_current) {
   g_current = this;
 }
 
 Machine::Machine(Host& host, DosEnvironment env) : Machine(host) {
-  environment = std::make_unique<DosEnvironment>(std::move(env));
+  environment_.set(std::move(env));
 }
 
 Machine::~Machine() {
@@ -31,21 +31,8 @@ Machine::~Machine() {
         stderr);
     std::abort();
   }
-  console_flush();
+  console_.flush();
   g_current = previous_;
-}
-
-void guard_standard_streams(Machine& machine) {
-  if (machine.streams_guarded) return;
-  machine.streams_guarded = true;
-  // The host puts a closed stream on the null device, so that no file the
-  // program opens takes its descriptor; the output then goes nowhere without
-  // a failed write to show it, and a program whose output is its work must
-  // still be able to tell.
-  Host& host = machine.host();
-  FileInfo info;
-  if (!host.file_info(kStdout, &info) && errno == EBADF) machine.console.output_closed = true;
-  host.guard_standard_streams();
 }
 
 Machine& current_machine() {

@@ -1,35 +1,27 @@
 // The DOS machine a program runs on: the host that holds its files, its
 // drives and the folder it was started in, the folders it has read, the last
-// error, and the console's buffers. The layer works on one machine at a
-// time, the current one, so that the programs' code reads like the DOS
-// sequence it was, with no host passed to every call: a program's main
-// makes a machine on the real host for its run, and a test or a fuzzer makes
-// one on an in-memory host (or on one that fails a chosen call), runs the
-// program's sequence in its own process and throws the machine away with
-// everything the run left in it.
+// error, and the console's buffers, each kept by the object that owns it.
+// The layer works on one machine at a time, the current one, so that the
+// programs' code reads like the DOS sequence it was, with no host passed to
+// every call: a program's main makes a machine on the real host for its run,
+// and a test or a fuzzer makes one on an in-memory host (or on one that
+// fails a chosen call), runs the program's sequence in its own process and
+// throws the machine away with everything the run left in it.
 #ifndef VANTREL_DOS_MACHINE_H_
 #define VANTREL_DOS_MACHINE_H_
 
-#include <map>
-#include <memory>
 #include <string>
+#include <utility>
 
+#include "dos/console.h"
+#include "dos/copy_loop.h"
+#include "dos/dos_error.h"
 #include "dos/dos_path.h"
+#include "dos/file_lock.h"
 #include "dos/folder_cache.h"
 #include "dos/host/host.h"
 
 namespace dos {
-
-// Where a machine's drives come from.
-enum class DriveSource {
-  // DOSDRIVES or the user's DOSBox configuration, as drive_map.h says.
-  kHost,
-  // Nowhere: no drive is mapped and the start folder is the root of the
-  // current drive. For a program that takes no DOS paths and works in the
-  // folder it was started in alone; it reads no setting and no
-  // configuration, so nothing it says is about drives.
-  kNone,
-};
 
 class Machine {
  public:
@@ -54,46 +46,36 @@ class Machine {
   // cache true to the change.
   Host& host() { return folder_cache_.host(); }
 
-  // The DOS views of the folders the run has read; only dos/ uses it.
-  FolderCache& folder_cache() { return folder_cache_; }
+  // The owners of the run's state; only dos/ uses them (and the fuzzers,
+  // which hand the copy block on from one input's machine to the next).
 
-  // What the layer keeps for the machine between calls; only dos/ uses it.
-  struct Console {
-    std::string output;
-    // The standard output was closed when the program started.
-    bool output_closed = false;
-    // The first failure of a write of the standard output, 0 while none.
-    int output_error = 0;
-    char input[4096];
-    long input_pos = 0;
-    long input_len = 0;
-    bool input_ended = false;
-    // Why the standard input could not be read, 0 while it could.
-    int input_error = 0;
-  };
-  DriveSource drive_source;
-  bool streams_guarded = false;
-  std::unique_ptr<DosEnvironment> environment;
-  // Each drive problem is explained once a run (index 26: no drive).
-  bool drive_reported[27] = {};
-  int last_error = 0;
-  // What the layer said of the last error's cause (dos_error.h).
-  std::string last_reason;
+  // The DOS views of the folders the run has read.
+  FolderCache& folder_cache() { return folder_cache_; }
+  // The drives and the start folder, and which drives the run reported.
+  MachineEnvironment& environment() { return environment_; }
+  // The buffers of the standard streams.
+  Console& console() { return console_; }
+  // The last error and its reason.
+  LastError& last_error() { return last_error_; }
+  // The block that copies between two files move bytes through.
+  CopyBlock& copy_block() { return copy_block_; }
+  // Whether the run was told that a file system offers no locks.
+  NoLocksNotice& no_locks_notice() { return no_locks_notice_; }
+
   // The name the user ran the program by, in front of its reasons on the
   // standard error stream.
-  std::string program_name = "dos";
-  // Whether the run was told once that a file system offers no locks.
-  bool no_locks_reported = false;
-  // The block a copy between two files moves at a time, taken at the first
-  // such copy and kept for the run: taking a mebibyte afresh for every copy
-  // costs more than many small copies do.
-  std::unique_ptr<unsigned char[]> copy_block;
-  // Why the host could not give the start folder, 0 when it could.
-  int start_error = 0;
-  Console console;
+  const std::string& program_name() const { return program_name_; }
+  // Names the program as the user ran it.
+  void set_program_name(std::string name) { program_name_ = std::move(name); }
 
  private:
   FolderCache folder_cache_;
+  Console console_;
+  MachineEnvironment environment_;
+  LastError last_error_;
+  CopyBlock copy_block_;
+  NoLocksNotice no_locks_notice_;
+  std::string program_name_ = "dos";
   Machine* previous_;
 };
 
@@ -102,11 +84,6 @@ class Machine {
 // ends at once with a message, so that a test that forgot its machine can
 // never work on the real disk instead.
 Machine& current_machine();
-
-// Makes sure the standard streams are open before the machine's first file
-// is opened or its console used (Host::guard_standard_streams), noting first
-// whether the standard output was closed.
-void guard_standard_streams(Machine& machine);
 
 }  // namespace dos
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "dos/copy_loop.h"
 #include "dos/dos_path.h"
 #include "dos/drive_map.h"
 #include "dos/machine.h"
@@ -28,7 +29,7 @@ std::unique_ptr<dos::Machine>* g_machine = new std::unique_ptr<dos::Machine>();
 // The copy block the last input's machine took, handed on to the next one:
 // a mebibyte taken and given back for every input costs the sanitizers more
 // than the rest of the run. A copy uses only what it has just read into it.
-std::unique_ptr<unsigned char[]>* g_copy_block = new std::unique_ptr<unsigned char[]>();
+dos::CopyBlock* g_copy_block = new dos::CopyBlock();
 
 // The drives and start folder every input's machine has: the scratch
 // folder, drive C:. Worked out once, with the first input's machine.
@@ -52,12 +53,12 @@ Run::Run() {
   host().add_dir(kScratch);
   host().set_current_dir(kScratch);
   *g_machine = std::make_unique<dos::Machine>(host());
-  (*g_machine)->copy_block = std::move(*g_copy_block);
+  (*g_machine)->copy_block() = std::move(*g_copy_block);
   dos::set_environment(scratch_environment());
 }
 
 Run::~Run() {
-  *g_copy_block = std::move((*g_machine)->copy_block);
+  *g_copy_block = std::move((*g_machine)->copy_block());
   g_machine->reset();
   host().clear();
 }

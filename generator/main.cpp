@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   // could only cost it: a broken DOSDRIVES would be warned about, and a
   // DOSBox configuration read, for nothing.
   dos::Machine machine(host, dos::DriveSource::kNone);
-  machine.program_name = dos::program_name(argv[0], kProgram.name);
+  machine.set_program_name(dos::program_name(argv[0], kProgram.name));
   bool check = false;
   dos::CommandLineSyntax syntax;
   syntax.options = {{"--check", &check}};

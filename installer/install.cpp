@@ -65,7 +65,7 @@ int run(void (*sequence)(RunState&), bool dry_run) {
   dos::Machine& machine = dos::current_machine();
   dos::DryRunHost host(machine.host());
   dos::Machine dry_machine(host, dos::environment());
-  dry_machine.program_name = machine.program_name;
+  dry_machine.set_program_name(machine.program_name());
   return run_sequence(sequence, true);
 }
 

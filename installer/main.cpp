@@ -37,7 +37,7 @@ constexpr dos::ProgramTexts kProgram = {
 int main(int argc, char** argv) {
   dos::RealHost host;
   dos::Machine machine(host);
-  machine.program_name = dos::program_name(argv[0], kProgram.name);
+  machine.set_program_name(dos::program_name(argv[0], kProgram.name));
   bool uninstall = false;
   bool dry_run = false;
   dos::CommandLineSyntax syntax;

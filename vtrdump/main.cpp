@@ -119,7 +119,7 @@ bool read_whole_file(const std::string& path, dos::DosFile& file, std::string* b
 int main(int argc, char** argv) {
   dos::RealHost host;
   dos::Machine machine(host);
-  machine.program_name = dos::program_name(argv[0], kProgram.name);
+  machine.set_program_name(dos::program_name(argv[0], kProgram.name));
   bool check = false;
   bool dos_only = false;
   std::vector<std::string> files;
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   if (!check) dos::console_write(vtrdump::format_fix_database(database));
   std::string report;
   for (const std::string& problem : database.problems) {
-    report.append(machine.program_name)
+    report.append(machine.program_name())
         .append(": ")
         .append(shown(path))
         .append(": ")

@@ -107,7 +107,7 @@ TwoRuns run_two(dos::MemoryHost& memory, const Hookup& hookup, long fail_at, lon
     std::size_t before = memory.output().size();
     {
       dos::Machine second(memory);
-      second.program_name = "install";
+      second.set_program_name("install");
       runs.second_status = installer::run_install();
     }
     runs.second_output = memory.output().substr(before);
