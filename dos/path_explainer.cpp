@@ -122,7 +122,8 @@ Explanation explain(std::string_view dos_path, int error) {
   int drive = typed.drive >= 0 ? typed.drive : env.current_drive;
   int cd_rom_drive = drive >= 0 && env.drives.read_only[drive] ? drive : -1;
   if (cd_rom_drive >= 0 && is_permission_error(error)) {
-    return {"drive " + letter_of(drive) + ": is a CD-ROM drive, which DOS programs may only read (" +
+    return {"drive " + letter_of(drive) +
+            ": is a CD-ROM drive, which DOS programs may only read (" +
             shown_text(drive_map_source(env.drives)) + ")"};
   }
   std::string start = typed.drive >= 0 ? letter_of(typed.drive) + ":" : "";

@@ -88,8 +88,8 @@ std::vector<LineChange> line_changes(std::string_view before, std::string_view a
         new_to = splices[next].new_to + (to - splices[next].old_to);
         ++next;
       }
-      bool ends_lines = to == before.size() ||
-                        (is_line_start(before, to) && is_line_start(after, new_to));
+      bool ends_lines =
+          to == before.size() || (is_line_start(before, to) && is_line_start(after, new_to));
       if (ends_lines || to == before.size()) break;
       std::size_t end = line_end(before, to);
       new_to += end - to;

@@ -79,7 +79,8 @@ void copy_file(const RunState& state, const std::string& name) {
   if (in.is_same_file_as(destination)) return;
 
   dos::FileChange change;
-  dos::DosFile* out = change.lock(destination) ? change.write_anew(dos::DataMode::kBinary) : nullptr;
+  dos::DosFile* out =
+      change.lock(destination) ? change.write_anew(dos::DataMode::kBinary) : nullptr;
   if (out == nullptr) {
     if (dos::last_error() == ENOMEM) stop_unable_to_write(destination);
     stop_unable_to_open(destination);

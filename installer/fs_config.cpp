@@ -123,9 +123,9 @@ FsConfigEdit edit_fs_config(std::string_view file, std::string_view install_dir)
   edit.bytes += fs_driver_line(install_dir);
   std::size_t inserted_end = edit.bytes.size();
   edit.bytes.append(text.substr(end_of_text));
-  edit.lines = line_changes(text, edit.bytes,
-                            {{begin, end, begin, begin},
-                             {end_of_text, end_of_text, inserted_at, inserted_end}});
+  edit.lines = line_changes(
+      text, edit.bytes,
+      {{begin, end, begin, begin}, {end_of_text, end_of_text, inserted_at, inserted_end}});
   return edit;
 }
 

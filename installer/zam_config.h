@@ -25,7 +25,7 @@ std::string zam_config_addition(std::string_view file_end, std::string_view inst
 
 // The edit of config.zam as a whole.
 struct ZamConfigEdit {
-  std::string addition;  // zam_config_addition(), for the text stream
+  std::string addition;           // zam_config_addition(), for the text stream
   std::vector<LineChange> lines;  // the lines it changes, as a dry run tells them
 };
 
