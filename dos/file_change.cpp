@@ -4,6 +4,7 @@
 
 #include "dos/copy_in_place.h"
 #include "dos/dos_error.h"
+#include "dos/dos_name.h"
 #include "dos/machine.h"
 #include "dos/write_target.h"
 
@@ -28,12 +29,29 @@ std::string base_name(const HostPaths& paths, const std::string& path) {
 
 }  // namespace
 
-bool FileChange::lock(std::string_view dos_path) {
+bool FileChange::lock(std::string_view dos_path, std::string_view host_name) {
   rollback();
   host_ = &current_machine().host();
   shown_name_ = std::string(dos_path);
   WriteTarget target;
   if (!find_write_target(dos_path, PathUse::kExistingOrNew, &target)) return false;
+  if (!target.exists && !host_name.empty()) {
+    HostPaths paths = host_->paths();
+    std::string path = paths.join(paths.parent_of(target.path), std::string(host_name));
+    // Only a name DOS sees as the one asked for, and one no entry has.
+    FileInfo info;
+    std::string dos;
+    if (!dos_name(host_name, &dos) || dos != base_name(paths, target.path)) {
+      set_last_error(EINVAL);
+      return false;
+    }
+    bool taken = host_->link_info(path, &info);
+    if (taken || errno != ENOENT) {
+      set_last_error(taken ? EEXIST : errno);
+      return false;
+    }
+    target.path = path;
+  }
   // A device or a FIFO has no content to keep, and nothing to lock: its
   // open alone says whether it may be written.
   if (target.exists && !target.info.is_regular) {

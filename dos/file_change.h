@@ -47,8 +47,10 @@ class FileChange {
 
   // Step 1 for the file `dos_path` names (which may not exist yet). False,
   // with the last error set, when the file cannot be written there or its
-  // lock cannot be had; nothing is then changed.
-  bool lock(std::string_view dos_path);
+  // lock cannot be had; nothing is then changed. A new file gets its DOS
+  // name, in capitals, or `host_name` where one is given: the name a file
+  // that is put back where it was had on the host.
+  bool lock(std::string_view dos_path, std::string_view host_name = {});
 
   // Step 2 for a file written anew (an installed file, vtr.pth, MINE.VTR):
   // the stream its new content is written to, from its start, or nullptr

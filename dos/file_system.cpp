@@ -145,6 +145,23 @@ bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string
   return ok;
 }
 
+bool host_path_of(std::string_view dos_path, std::string* path) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  *path = target.path;
+  return true;
+}
+
+bool host_name_of(std::string_view dos_path, std::string* name) {
+  std::string path;
+  if (!host_path_of(dos_path, &path)) return false;
+  HostPaths paths = host().paths();
+  std::string::size_type at = path.size();
+  while (at > 0 && !paths.is_separator(path[at - 1])) --at;
+  *name = path.substr(at);
+  return true;
+}
+
 bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b, bool* same) {
   *same = false;
   HostPath a;

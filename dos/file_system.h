@@ -45,6 +45,15 @@ bool file_size(std::string_view dos_path, std::uint64_t* size);
 // back, so that the file holds exactly what it held.
 bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string_view tail);
 
+// Sets *path to the host path of the existing file or folder `dos_path`
+// names, for a record or a message; false, with the last error set, when
+// there is none.
+bool host_path_of(std::string_view dos_path, std::string* path);
+
+// Sets *name to the host's own name of the existing file `dos_path` names
+// (a file DOS sees as LOCATOR.DRV may be locator.drv on the host).
+bool host_name_of(std::string_view dos_path, std::string* name);
+
 // Sets *same to whether both paths lead to the same folder: the same
 // existing host folder however each was typed (either case, doubled
 // backslashes, "." and "..", a made-up ~N name, a link); or, where neither

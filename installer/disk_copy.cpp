@@ -1,7 +1,9 @@
 #include "installer/disk_copy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
@@ -67,7 +69,7 @@ bool probe_file(const std::string& path) {
   return found;
 }
 
-void copy_file(const RunState& state, const std::string& name) {
+void copy_file(RunState& state, const std::string& name) {
   std::string destination = compose_path(state.install_dir, name);
   std::string source = name.substr(1);
   state.announce("Installing: " + source + "\n");
@@ -106,6 +108,9 @@ void copy_file(const RunState& state, const std::string& name) {
   }
   if (!change.commit()) stop_unable_to_write(destination);
   state.tell("Would copy " + source + " to " + destination + "\n");
+  std::vector<std::string>& recorded = state.record.copied;
+  if (std::find(recorded.begin(), recorded.end(), destination) == recorded.end())
+    recorded.push_back(destination);
 }
 
 void make_install_dir(const RunState& state) {

@@ -24,8 +24,8 @@ void make_install_dir(const RunState& state);
 
 // Copies `name` (it begins with a backslash) from the current directory into
 // the install directory, byte for byte, announcing its "Installing: " line
-// first.
-void copy_file(const RunState& state, const std::string& name);
+// first, and notes the copy in the run's record.
+void copy_file(RunState& state, const std::string& name);
 
 }  // namespace installer
 

@@ -9,11 +9,13 @@
 #include "dos/dos_file.h"
 #include "dos/file_change.h"
 #include "dos/file_system.h"
+#include "dos/machine.h"
 #include "dos/path_explainer.h"
 #include "installer/answers.h"
 #include "installer/config_file.h"
 #include "installer/disk_copy.h"
 #include "installer/fs_config.h"
+#include "installer/install_record.h"
 #include "installer/installed_files.h"
 #include "installer/path_pointer.h"
 #include "installer/run_stop.h"
@@ -62,7 +64,7 @@ void remove_from_dir(const RunState& state, const std::string& name, const std::
 // Registers the driver in the configuration file `path`; true when the
 // locator's line was found and removed. *created tells whether the file
 // was made.
-bool register_driver(const RunState& state, const std::string& path, bool* created) {
+bool register_driver(RunState& state, const std::string& path, bool* created) {
   *created = false;
   // One lock from the read to the last write: another run's line must not
   // be lost between them.
@@ -75,6 +77,7 @@ bool register_driver(const RunState& state, const std::string& path, bool* creat
     *created = true;
     state.tell("Would create " + path + "\n");
     if (state.dry_run) tell_config_change(path, false, edit.lines);
+    state.record.config(path, "", false).after = edit.bytes;
     return false;
   }
 
@@ -95,7 +98,37 @@ bool register_driver(const RunState& state, const std::string& path, bool* creat
     if (!rewrite_config(change, path, edit.bytes)) stop_unable_to_write(path);
   }
   if (state.dry_run) tell_config_change(path, edit.drops_ctrl_z, edit.lines);
+  RecordedConfig& recorded = state.record.config(path, file);
+  if (edit.locator_removed) {
+    recorded.after = edit.bytes;
+    for (const LineChange& line : edit.lines) {
+      if (line.kind != LineChange::Kind::kRemove) continue;
+      recorded.locator_line = line.number;
+      break;
+    }
+  } else {
+    recorded.after = file.substr(0, edit.append_at) + edit.bytes;
+  }
   return edit.locator_removed;
+}
+
+// Keeps a copy of each of the older locator's files that is there, in the
+// run's record, before they go; true when the record with them is kept.
+bool keep_legacy_files(RunState& state) {
+  // The locator's files are small; a file larger than this is no file of it.
+  constexpr std::size_t kMaxLegacySize = std::size_t{16} << 20;
+  for (const char* name : kLegacyFiles) {
+    std::string path = compose_path(state.host_dir, std::string("\\") + name);
+    dos::DosFile file;
+    std::string bytes;
+    std::string host_name;
+    if (!file.open(path, dos::OpenMode::kRead, dos::DataMode::kBinary) || !file.is_regular_file() ||
+        !file.read_all(&bytes, kMaxLegacySize) || bytes.size() > kMaxLegacySize ||
+        !dos::host_name_of(path, &host_name))
+      continue;
+    state.record.removed.push_back(RecordedFile{path, host_name, bytes});
+  }
+  return state.keep_record();
 }
 
 // Stops the run where a Flight Simulator folder without fs3.exe is not
@@ -112,12 +145,22 @@ void stop_if_no_folder(const std::string& host_dir, bool version_3, const std::s
 
 // Registers the driver in the simulator's configuration file, taking the
 // older locator out when its line is there.
-void add_fs_driver(const RunState& state, const std::string& config_name) {
+void add_fs_driver(RunState& state, const std::string& config_name) {
   std::string path = compose_path(state.host_dir, config_name);
   bool version_3 = config_name == "\\config.fs3";
   stop_if_no_folder(state.host_dir, version_3, path);
   bool created = false;
   if (register_driver(state, path, &created)) {
+    // A removal of the installation puts back what goes here; the player is
+    // told, as today's run takes it away as the DOS installer did.
+    if (keep_legacy_files(state)) {
+      bool files = !state.record.removed.empty();
+      dos::report_reason("the older locator's line was taken out of " + path +
+                         (files ? " and its files out of " + state.host_dir : std::string()) +
+                         "; a copy is kept in " + record_place(state.record) + ", and " +
+                         dos::current_machine().program_name() + " --uninstall puts " +
+                         (files ? "them" : "it") + " back");
+    }
     for (const char* name : kLegacyFiles) remove_from_dir(state, name, state.host_dir);
   }
   // A config.fs4 made where version 3 may have been meant.
@@ -130,13 +173,15 @@ void add_fs_driver(const RunState& state, const std::string& config_name) {
 
 }  // namespace
 
-bool ask_about_fs(RunState& state) {
+bool ask_about_fs(RunState& state, const std::string& default_dir) {
   dos::console_write("\nDo you have Microsoft Flight Simulator? ");
   read_answer(&state.work);
   if (!answer_is_yes(state.work)) return false;
 
   dos::console_write("\nEnter the drive\\path where FS is installed\n");
+  if (!default_dir.empty()) dos::console_write("(The default is " + default_dir + ")? ");
   read_answer(&state.host_dir);
+  if (state.host_dir.empty()) state.host_dir = default_dir;
   return true;
 }
 
@@ -154,9 +199,11 @@ void hook_up_fs(RunState& state) {
 
   std::string config_name = fs_config_name(state.host_dir);
   warn_if_relative(state);
+  state.record.fs_dir = state.host_dir;
   for (const char* name : kFsFiles) copy_file(state, name);
   add_fs_driver(state, config_name);
   write_path_pointer(state);
+  state.keep_record();
 }
 
 }  // namespace installer

@@ -14,7 +14,9 @@ namespace installer {
 
 // Asks whether the user has the Flight Simulator and, on yes, for its
 // directory, which goes into state.host_dir; true on yes.
-bool ask_about_fs(RunState& state);
+// A removal that knows the directory from its record offers it as the
+// default answer.
+bool ask_about_fs(RunState& state, const std::string& default_dir = "");
 
 // The name of the simulator's configuration file in `host_dir`, with its
 // leading backslash: config.fs3 beside fs3.exe, else config.fs4.

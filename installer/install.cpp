@@ -28,6 +28,9 @@ void install(RunState& state) {
                   "Enter the drive\\path where VTR is to be installed");
 
   make_install_dir(state);
+  // A second installation into the directory adds to the record of the first.
+  if (!load_record(state.install_dir, &state.record)) state.record = InstallRecord{};
+  state.record.install_dir = state.install_dir;
   for (const char* name : kRegionalFiles) copy_file(state, name);
 
   if (!probe_file(std::string(kGeneratorFile).substr(1))) {
@@ -35,6 +38,7 @@ void install(RunState& state) {
     read_answer(&state.work);
   }
   copy_file(state, kGeneratorFile);
+  state.keep_record();
 
   hook_up_zam(state);
   hook_up_fs(state);

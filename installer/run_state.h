@@ -13,6 +13,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "installer/install_record.h"
 
 namespace installer {
 
@@ -29,6 +32,13 @@ struct RunState {
   bool relative_dir_told = false;
   // The run is made on a host that writes nothing, and tells its changes.
   bool dry_run = false;
+  // What the installation did that a removal gives back, kept as it goes.
+  InstallRecord record;
+  // Whether the run has said that it cannot keep its record.
+  bool record_trouble_told = false;
+  // The removal's copies of files it could not put back, which the record
+  // keeps.
+  std::vector<RecordedFile> kept_copies;
 
   // Prints `line`, a line of the dialogue that announces a change about to
   // be made ("Installing: area01.vtr"), in a real run.
@@ -37,6 +47,11 @@ struct RunState {
   // Prints `line`, a change just made as a dry run tells it ("Would copy
   // ..."), in a dry run.
   void tell(std::string_view line) const;
+
+  // Writes the record as it stands; true when it is kept. A record that
+  // cannot be written is said once on the standard error stream, and the
+  // run goes on without it.
+  bool keep_record();
 };
 
 }  // namespace installer

@@ -8,14 +8,17 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
+#include "dos/dos_file.h"
 #include "dos/dos_name.h"
 #include "dos/file_change.h"
 #include "dos/file_lock.h"
 #include "dos/file_system.h"
 #include "installer/answers.h"
+#include "installer/config_change.h"
 #include "installer/config_file.h"
 #include "installer/driver_lines.h"
 #include "installer/fs_hookup.h"
+#include "installer/install_record.h"
 #include "installer/installed_files.h"
 #include "installer/path_pointer.h"
 #include "installer/run_stop.h"
@@ -66,14 +69,35 @@ struct RemoveInstallDir {
   std::string dir;
 };
 
+// The configuration file `config` given back the bytes it had before the
+// installation, which it still holds as the installation left it.
+struct RestoreConfig {
+  std::string config;
+  RecordedConfig recorded;
+  DriverLineForm form;
+  std::string install_dir;
+};
+
+// The older locator's line, which the installation took out of `config`,
+// put back where it stood.
+struct PutBackLocatorLine {
+  std::string config;
+  RecordedConfig recorded;
+};
+
+// A file of the older locator that the installation removed, put back.
+struct PutBackFile {
+  RecordedFile file;
+};
+
 // No change: a line on the standard error stream that says what the run
 // leaves as it is, and why.
 struct Note {
   std::string text;
 };
 
-using Removal =
-    std::variant<RemoveDriverLines, RemovePathPointer, RemoveInstalledFile, RemoveInstallDir, Note>;
+using Removal = std::variant<RemoveDriverLines, RestoreConfig, PutBackLocatorLine, PutBackFile,
+                             RemovePathPointer, RemoveInstalledFile, RemoveInstallDir, Note>;
 using Plan = std::vector<Removal>;
 
 // Whether `dir` leads to the install directory. A host that cannot tell
@@ -106,18 +130,37 @@ bool names_install_dir(const std::string& named, const std::string& install_dir)
   return !named.empty() && is_install_dir(named, install_dir);
 }
 
+// The record's entry for the configuration file `config`, however its
+// folder is typed; nullptr when the record has none.
+const RecordedConfig* recorded_config(const InstallRecord& record, const std::string& config) {
+  std::string host_path;
+  if (!dos::host_path_of(config, &host_path)) return nullptr;
+  for (const RecordedConfig& recorded : record.configs) {
+    std::string recorded_path;
+    if (dos::host_path_of(recorded.path, &recorded_path) && recorded_path == host_path)
+      return &recorded;
+  }
+  return nullptr;
+}
+
 // What unhooking a simulator in `host_dir` changes: its configuration file
-// `config_name` and its vtr.pth.
+// `config_name` and its vtr.pth. A configuration that holds what the
+// installation left gets back what it held before; else the driver lines
+// go, and the older locator's line comes back.
 void plan_unhooking(const std::string& host_dir, const char* config_name,
-                    const DriverLineForm& form, const std::string& install_dir, Plan* plan) {
+                    const DriverLineForm& form, const std::string& install_dir,
+                    const InstallRecord& record, Plan* plan) {
   std::string config = compose_path(host_dir, config_name);
   std::string file;
-  if (read_whole_file(config, &file) &&
-      !remove_driver_lines(file, form, leads_to(install_dir)).removed.empty()) {
-    plan->push_back(RemoveDriverLines{config, form, install_dir});
-    if (form.after_dir == kFsDriverLine.after_dir) {
-      plan->push_back(
-          Note{"the older locator driver, if the installer removed it, is not put back"});
+  if (read_whole_file(config, &file)) {
+    const RecordedConfig* recorded = recorded_config(record, config);
+    bool has_lines = !remove_driver_lines(file, form, leads_to(install_dir)).removed.empty();
+    if (recorded != nullptr && file == recorded->after) {
+      plan->push_back(RestoreConfig{config, *recorded, form, install_dir});
+    } else if (has_lines) {
+      plan->push_back(RemoveDriverLines{config, form, install_dir});
+      if (recorded != nullptr && recorded->locator_line != 0)
+        plan->push_back(PutBackLocatorLine{config, *recorded});
     }
   }
   std::string pointer = compose_path(host_dir, kPathPointerFile);
@@ -128,6 +171,14 @@ void plan_unhooking(const std::string& host_dir, const char* config_name,
   } else {
     plan->push_back(Note{pointer + " stays: it names " + named + ", another installation"});
   }
+}
+
+// The older locator's files that the installation removed from `fs_dir`,
+// put back.
+void plan_putting_back(const std::string& fs_dir, const InstallRecord& record, Plan* plan) {
+  bool same = false;
+  if (record.removed.empty() || !dos::same_folder(fs_dir, record.fs_dir, &same) || !same) return;
+  for (const RecordedFile& file : record.removed) plan->push_back(PutBackFile{file});
 }
 
 // What removing the installed files changes: each of them that is there,
@@ -185,6 +236,112 @@ void carry_out(const RunState& state, const RemoveDriverLines& change) {
   }
 }
 
+// The lines a dry run tells for a configuration that goes from `now` to
+// `then`: the part between what the two have in common at their ends.
+std::vector<LineChange> changes_between(const std::string& now, const std::string& then) {
+  std::size_t front = 0;
+  while (front < now.size() && front < then.size() && now[front] == then[front]) ++front;
+  std::size_t back = 0;
+  while (back < now.size() - front && back < then.size() - front &&
+         now[now.size() - 1 - back] == then[then.size() - 1 - back])
+    ++back;
+  return line_changes(now, then, {{front, now.size() - back, front, then.size() - back}});
+}
+
+// Tells the driver lines that went from `config`, as the removal does.
+void announce_removed_lines(const RunState& state, const std::string& config, std::size_t count) {
+  state.announce(count == 1
+                     ? "Removed the driver line from " + config + "\n"
+                     : "Removed " + std::to_string(count) + " driver lines from " + config + "\n");
+}
+
+void carry_out(const RunState& state, const RestoreConfig& change) {
+  dos::FileChange rewrite;
+  if (!rewrite.lock(change.config)) stop_unable_to_open(change.config);
+  std::string file;
+  if (!read_whole_file(change.config, &file)) return;
+  DriverLineRemoval removal = remove_driver_lines(file, change.form, leads_to(change.install_dir));
+  const RecordedConfig& recorded = change.recorded;
+  // Changed since the plan was made: only the driver lines go.
+  std::string then = file == recorded.after ? recorded.before : removal.bytes;
+  if (!recorded.existed && file == recorded.after) {
+    if (!dos::remove_file(change.config)) stop_unable_to_remove(change.config);
+    announce_removed_lines(state, change.config, removal.removed.size());
+    state.tell("Would remove " + change.config + "\n");
+    return;
+  }
+  if (!rewrite_config(rewrite, change.config, then)) stop_unable_to_write(change.config);
+  announce_removed_lines(state, change.config, removal.removed.size());
+  if (recorded.locator_line != 0 && file == recorded.after)
+    state.announce("Put back the older locator's line in " + change.config + "\n");
+  if (state.dry_run) tell_config_change(change.config, false, changes_between(file, then));
+}
+
+// Where the line `number` of `before` goes back into `file`: where it was,
+// when the lines before it are still those it followed; else behind the
+// first line that is the one it followed; else at the end.
+std::string with_line_put_back(const std::string& file, const std::string& before,
+                               std::size_t number, std::size_t* at) {
+  std::size_t start = 0;
+  for (std::size_t line = 1; line < number && start < before.size(); ++line) {
+    std::size_t lf = before.find('\n', start);
+    start = lf == std::string::npos ? before.size() : lf + 1;
+  }
+  std::size_t end = before.find('\n', start);
+  std::string line =
+      before.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+  std::string prefix = before.substr(0, start);
+  if (file.compare(0, prefix.size(), prefix) == 0) {
+    *at = prefix.size();
+  } else {
+    std::size_t previous = prefix.empty() ? 0 : prefix.rfind('\n', prefix.size() - 2);
+    std::string followed = prefix.substr(previous == std::string::npos ? 0 : previous + 1);
+    std::size_t found = followed.empty() ? std::string::npos : file.find(followed);
+    bool at_line_start = found != std::string::npos && (found == 0 || file[found - 1] == '\n');
+    *at = at_line_start ? found + followed.size() : file.size();
+  }
+  std::string result = file.substr(0, *at);
+  if (!result.empty() && result.back() != '\n') result += "\r\n";
+  if (!line.empty() && line.back() != '\n') line += "\r\n";
+  std::size_t inserted = result.size();
+  result += line + file.substr(*at);
+  *at = inserted;
+  return result;
+}
+
+void carry_out(const RunState& state, const PutBackLocatorLine& change) {
+  dos::FileChange rewrite;
+  if (!rewrite.lock(change.config)) stop_unable_to_open(change.config);
+  std::string file;
+  if (!read_whole_file(change.config, &file)) return;
+  std::size_t at = 0;
+  std::string then =
+      with_line_put_back(file, change.recorded.before, change.recorded.locator_line, &at);
+  if (!rewrite_config(rewrite, change.config, then)) stop_unable_to_write(change.config);
+  state.announce("Put back the older locator's line in " + change.config + "\n");
+  if (state.dry_run) tell_config_change(change.config, false, changes_between(file, then));
+}
+
+void carry_out(RunState& state, const PutBackFile& change) {
+  const RecordedFile& file = change.file;
+  if (dos::file_exists(file.path) || dos::last_error() != ENOENT) {
+    // Never over a file of that name: the copy stays in the record.
+    state.kept_copies.push_back(file);
+    dos::report_reason(file.path + " is there now, so the older locator's copy of it stays in " +
+                       record_place(state.record));
+    return;
+  }
+  dos::FileChange change_of_file;
+  dos::DosFile* out = change_of_file.lock(file.path, file.host_name)
+                          ? change_of_file.write_anew(dos::DataMode::kBinary)
+                          : nullptr;
+  if (out == nullptr) stop_unable_to_open(file.path);
+  out->write_text(file.bytes);
+  if (!change_of_file.commit()) stop_unable_to_write(file.path);
+  state.announce("Put back " + file.path + "\n");
+  state.tell("Would put back " + file.path + "\n");
+}
+
 void carry_out(const RunState& state, const RemovePathPointer& change) {
   dos::FileLock lock;
   if (!lock.take(change.path)) stop_unable_to_open(change.path);
@@ -224,25 +381,33 @@ void carry_out(const RunState&, const Note& note) { dos::report_reason(note.text
 
 void uninstall(RunState& state) {
   ask_install_dir(state, "Vantrel removal", "Enter the drive\\path where VTR is installed");
+  bool recorded = load_record(state.install_dir, &state.record);
+  if (!recorded) {
+    state.record = InstallRecord{};
+    state.record.install_dir = state.install_dir;
+  }
 
   // Each simulator's configuration file has the longest name that is looked
   // for in its folder: a folder too long for it is refused at once.
   std::string zam_dir;
-  if (ask_about_zam(state)) {
+  if (ask_about_zam(state, state.record.zam_dir)) {
     zam_dir = state.host_dir;
     refuse_if_too_long(zam_dir, "\\config.zam");
   }
   std::string fs_dir;
-  if (ask_about_fs(state)) {
+  if (ask_about_fs(state, state.record.fs_dir)) {
     fs_dir = state.host_dir;
     refuse_if_too_long(fs_dir, "\\config.fs3");
   }
 
   Plan plan;
-  if (!zam_dir.empty())
-    plan_unhooking(zam_dir, "\\config.zam", kZamDriverLine, state.install_dir, &plan);
+  if (!zam_dir.empty()) {
+    plan_unhooking(zam_dir, "\\config.zam", kZamDriverLine, state.install_dir, state.record, &plan);
+  }
   if (!fs_dir.empty()) {
-    plan_unhooking(fs_dir, fs_config_name(fs_dir).c_str(), kFsDriverLine, state.install_dir, &plan);
+    plan_unhooking(fs_dir, fs_config_name(fs_dir).c_str(), kFsDriverLine, state.install_dir,
+                   state.record, &plan);
+    plan_putting_back(fs_dir, state.record, &plan);
   }
   plan_file_removal(state.install_dir, &plan);
   bool changes = false;
@@ -251,6 +416,27 @@ void uninstall(RunState& state) {
     changes = changes || !std::holds_alternative<Note>(removal);
   }
   if (!changes) dos::console_write("Nothing of Vantrel was found to remove.\n");
+  if (!recorded) {
+    if (changes) {
+      dos::report_reason("there was no record of the installation into " + state.install_dir +
+                         " (one made by the DOS installer or by another user, or whose record "
+                         "was deleted): what it found was taken out, but what the installation "
+                         "took away could not be put back");
+    }
+    return;
+  }
+  // What could not be put back stays in the record, and only that.
+  if (state.kept_copies.empty()) {
+    remove_record(state.record);
+  } else {
+    InstallRecord kept;
+    kept.name = state.record.name;
+    kept.install_dir = state.record.install_dir;
+    kept.fs_dir = state.record.fs_dir;
+    kept.removed = state.kept_copies;
+    state.record = kept;
+    state.keep_record();
+  }
 }
 
 }  // namespace installer

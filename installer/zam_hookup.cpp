@@ -25,15 +25,16 @@ namespace installer {
 namespace {
 
 // Appends the driver line to config.zam in the simulator's directory.
-void add_zam_driver(const RunState& state) {
+void add_zam_driver(RunState& state) {
   std::string path = compose_path(state.host_dir, "\\config.zam");
   // Held until the line is in, or cut off again after a failure.
   dos::FileLock lock;
   if (!lock.take(path)) stop_unable_to_open(path);
   // Read before the open, which drops a final Ctrl-Z: a run stopped here
   // leaves every byte.
-  std::string file;
-  if (!read_whole_file(path, &file)) stop_unable_to_open(path);
+  std::string original;
+  if (!read_whole_file(path, &original)) stop_unable_to_open(path);
+  std::string file = original;
   if (!file.empty() && file.back() == '\x1a') file.pop_back();
   ZamConfigEdit edit = edit_zam_config(file, state.install_dir);
   dos::DosFile config;
@@ -48,17 +49,25 @@ void add_zam_driver(const RunState& state) {
     stop_unable_to_write(path);
   }
   if (state.dry_run) tell_config_change(path, config.dropped_ctrl_z(), edit.lines);
+  RecordedConfig& recorded = state.record.config(path, original);
+  recorded.after = file;
+  for (char c : edit.addition) {
+    if (c == '\n') recorded.after += '\r';
+    recorded.after += c;
+  }
 }
 
 }  // namespace
 
-bool ask_about_zam(RunState& state) {
+bool ask_about_zam(RunState& state, const std::string& default_dir) {
   dos::console_write("\nDo you have Tesmara's ZAM? ");
   read_answer(&state.work);
   if (!answer_is_yes(state.work)) return false;
 
   dos::console_write("\nEnter the drive\\path where ZAM is installed\n");
+  if (!default_dir.empty()) dos::console_write("(The default is " + default_dir + ")? ");
   read_answer(&state.host_dir);
+  if (state.host_dir.empty()) state.host_dir = default_dir;
   return true;
 }
 
@@ -66,9 +75,11 @@ void hook_up_zam(RunState& state) {
   if (!ask_about_zam(state)) return;
 
   warn_if_relative(state);
+  state.record.zam_dir = state.host_dir;
   for (const char* name : kZamFiles) copy_file(state, name);
   add_zam_driver(state);
   write_path_pointer(state);
+  state.keep_record();
 }
 
 }  // namespace installer

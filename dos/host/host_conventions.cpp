@@ -97,4 +97,19 @@ std::vector<std::vector<std::string>> dosbox_config_files(Host& host) {
                                                            : posix_files(host);
 }
 
+std::string user_data_folder(Host& host) {
+  HostPaths paths = host.paths();
+  std::string base;
+  if (paths.family == HostFamily::kWindows) {
+    if (!host.get_env("LOCALAPPDATA", &base) || base.empty()) return "";
+    return paths.join(base, "Vantrel");
+  }
+  if (!host.get_env("XDG_DATA_HOME", &base) || base.empty() || base[0] != '/') {
+    std::string home = host.home_dir();
+    if (home.empty()) return "";
+    base = paths.join(paths.join(home, ".local"), "share");
+  }
+  return paths.join(base, "vantrel");
+}
+
 }  // namespace dos

@@ -1,6 +1,6 @@
 // What follows from a host's family (HostConventions): how a user of its
-// usual shell sets an environment variable, and where DOSBox and its forks
-// keep the user's own configuration on it.
+// usual shell sets an environment variable, where DOSBox and its forks keep
+// the user's own configuration on it, and where the add-on keeps its own.
 #ifndef VANTREL_DOS_HOST_HOST_CONVENTIONS_H_
 #define VANTREL_DOS_HOST_HOST_CONVENTIONS_H_
 
@@ -21,6 +21,12 @@ std::string shell_setting(Host& host, const std::string& name, const std::string
 // reads them. A '*' in a file's name stands for a version number, of which
 // the newest present counts.
 std::vector<std::vector<std::string>> dosbox_config_files(Host& host);
+
+// The folder where the add-on keeps what it needs between runs, outside
+// every DOS drive: vantrel in $XDG_DATA_HOME (an absolute path), else in
+// ~/.local/share; Vantrel in %LOCALAPPDATA% on Windows. "" where the host
+// gives neither.
+std::string user_data_folder(Host& host);
 
 }  // namespace dos
 

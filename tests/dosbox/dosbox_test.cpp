@@ -3,6 +3,7 @@
 // pointer files in TYPE (which, like DOS, stops at a Ctrl-Z).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -135,8 +136,9 @@ TEST_F(DosBoxTest, ReadsAFullInstallation) {
 }
 
 // After an installation and its removal, DOS sees the install directory
-// with the user's own file alone, and the configuration files with the
-// user's lines alone; the older locator's line and files stay gone.
+// with the user's own file alone, and the simulators' folders as they were
+// before the installation: the configuration files with the user's lines
+// alone, and the older locator's line and files put back.
 TEST_F(DosBoxTest, ReadsWhatTheRemovalLeaves) {
   test_support::RunOptions options = lay_out_installation(drives_, "video=vga\r\nsound=sb\r\n");
   drives_.write_file("c/vtr/MINE.VTR", std::string(40, '\0'));
@@ -146,17 +148,24 @@ TEST_F(DosBoxTest, ReadsWhatTheRemovalLeaves) {
       test_support::run_program(INSTALL_PROGRAM, {"--uninstall"}, options);
   ASSERT_EQ(removal.status, 0) << removal.out << removal.err;
 
-  std::vector<std::string> out = run({"dir c:\\vtr", "dir c:\\zam", "dir c:\\fs",
-                                      "type c:\\zam\\config.zam", "type c:\\fs\\config.fs3"});
-  ASSERT_EQ(out.size(), 5u);
+  std::vector<std::string> out =
+      run({"dir c:\\vtr", "dir c:\\zam", "dir c:\\fs", "type c:\\zam\\config.zam",
+           "type c:\\fs\\config.fs3", "type c:\\fs\\locator.drv"});
+  ASSERT_EQ(out.size(), 6u);
   EXPECT_EQ(dir_files(out[0]), (std::map<std::string, std::uint64_t>{{"MINE.VTR", 40}})) << out[0];
   EXPECT_EQ(dir_files(out[1]), (std::map<std::string, std::uint64_t>{{"CONFIG.ZAM", 21}}))
       << out[1];
-  EXPECT_EQ(dir_files(out[2]), (std::map<std::string, std::uint64_t>{
-                                   {"AREA10.FLD", 17}, {"CONFIG.FS3", 33}, {"FS3.EXE", 2}}))
-      << out[2];
+  std::map<std::string, std::uint64_t> fs = {
+      {"AREA10.FLD", 17}, {"CONFIG.FS3", 46}, {"FS3.EXE", 2}};
+  for (const char* name : kLegacyFiles) {
+    std::string shown = name;
+    for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    fs[shown] = std::string(name).size();
+  }
+  EXPECT_EQ(dir_files(out[2]), fs) << out[2];
   EXPECT_EQ(out[3], "video=vga\r\nsound=sb\r\n");
-  EXPECT_EQ(out[4], "[config]\r\nvideo=vga\r\n");
+  EXPECT_EQ(out[4], "[config]\r\nLOCATOR.DRV\r\nvideo=vga\r\n");
+  EXPECT_EQ(out[5], "locator.drv");
 }
 
 // A tree's paths with the size of each file, short enough to read when two

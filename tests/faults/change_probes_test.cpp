@@ -95,18 +95,21 @@ TEST_P(LinkTest, AsRootOnlyRootsOwnLinkIsFollowed) {
   ASSERT_TRUE(test_support::make_symlink(target, link));
   ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
 
-  // No ZAM, the simulator in c:\fs.
+  // No ZAM, the simulator in c:\fs, whose configuration has the older
+  // locator's line: the run says so once it is out, before vtr.pth.
   auto result = run("\nn\ny\nc:\\fs\n");
   EXPECT_EQ(result.out, c.transcript);
   EXPECT_EQ(result.status, c.status);
+  std::string locator =
+      std::string(c.dos_path) == "c:\\fs\\vtr.pth" ? locator_kept_note(false) : "";
   if (c.refused) {
-    EXPECT_EQ(result.err, "install: " + std::string(c.dos_path) + " leads through " + link +
-                              ", a link that user " + std::to_string(c.owner) +
+    EXPECT_EQ(result.err, locator + "install: " + std::string(c.dos_path) + " leads through " +
+                              link + ", a link that user " + std::to_string(c.owner) +
                               " owns, which a run as root does not follow to write: run the "
                               "program as that user\n");
     EXPECT_EQ(sandbox_.read_file("outside/target"), before);
   } else {
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, locator);
     EXPECT_EQ(sandbox_.read_file("outside/target"), "c:\\vtr");
   }
   EXPECT_EQ(mode_of(target), c.target_mode);

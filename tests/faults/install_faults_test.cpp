@@ -360,7 +360,7 @@ TEST_F(FaultTest, AClosedOrFullStandardOutputChangesNoFile) {
     options.stdout_path = closed ? "" : full;
     auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, locator_kept_note(true));
     EXPECT_EQ(sandbox_.tree("c/vtr"), under_dos_names(disk_files()));
     EXPECT_EQ(sandbox_.tree("c/zam"), kZamAfter);
     EXPECT_EQ(sandbox_.tree("c/fs"), fs_tree(kFsConfigAfter, false, "c:\\vtr"));

@@ -92,6 +92,7 @@ class ProbeTest : public InstallTest {
   // returns strace's pid.
   pid_t start_traced(const std::vector<std::string>& strace_options, const std::string& input) {
     sandbox_.write_file("answers", input);
+    std::string data_home = test_support::programs_data_home(false);
     pid_t tracer = fork();
     if (tracer == 0) {
       int in = open(sandbox_.path("answers").c_str(), O_RDONLY);
@@ -102,6 +103,7 @@ class ProbeTest : public InstallTest {
       dup2(null_fd, 1);
       dup2(out, 2);
       setenv("DOSDRIVES", ("c=" + sandbox_.path("c")).c_str(), 1);
+      setenv("XDG_DATA_HOME", data_home.c_str(), 1);
       // The leak checker of a sanitizer build refuses to run under a tracer.
       const char* asan = std::getenv("ASAN_OPTIONS");
       setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
@@ -592,7 +594,8 @@ TEST_F(ProbeTest, AFileSystemWithoutLocksIsUsedUnlockedAndSaidOnce) {
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
   EXPECT_EQ(result.err, "install: the file system of " + sandbox_.path("c/VTR/AREA01.VTR") +
                             " offers no locks; going on without one, so no other run may change "
-                            "these files meanwhile\n");
+                            "these files meanwhile\n" +
+                            locator_kept_note(false));
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
   for (const char* folder : {"c/zam", "c/fs", "c/VTR"}) {
     EXPECT_EQ(leftovers_in(sandbox_.path(folder)), std::vector<std::string>{}) << folder;

@@ -133,7 +133,7 @@ void erase(Tree* tree, const std::string& path) {
 
 }  // namespace
 
-Tree apply_dry_run(const std::string& out, Tree tree) {
+Tree apply_dry_run(const std::string& out, Tree tree, const Tree& originals) {
   PendingEdit pending;
   for (std::string line : test_support::file_lines(out)) {
     take_suffix(&line, "\n");
@@ -181,6 +181,10 @@ Tree apply_dry_run(const std::string& out, Tree tree) {
         tree[tree_path(tree, a)] = b;
       } else if (told("Would create ")) {
         tree[tree_path(tree, change)] = "";
+      } else if (told("Would put back ")) {
+        std::string original = tree_path(originals, change);
+        EXPECT_EQ(originals.count(original), 1u) << original << " was never there to put back";
+        if (originals.count(original) != 0) tree[original] = originals.at(original);
       } else if (told("Would remove the directory ")) {
         erase(&tree, tree_path(tree, change) + "/");
       } else if (told("Would remove ")) {

@@ -71,7 +71,7 @@ TEST_F(DryRunTest, TellsEveryChangeOfAFullInstallation) {
                             "Would remove c:\\fs\\default.fld\n"
                             "Would remove c:\\fs\\area14.fld\n"
                             "Would write c:\\fs\\vtr.pth holding c:\\vtr\n");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, locator_kept_note(true));
   EXPECT_EQ(result.status, 0);
 }
 

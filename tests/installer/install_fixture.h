@@ -76,6 +76,11 @@ struct InstallOptions {
   std::string drives = "";
 };
 
+// What the installer says when it takes the older locator out of
+// c:\fs\config.fs3 (and, `with_files`, its files out of c:\fs): where the
+// copy is kept, in the data folder of the programs the tests start.
+std::string locator_kept_note(bool with_files);
+
 // Names the instances of a table of cases by their `name` field.
 template <typename Case>
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {

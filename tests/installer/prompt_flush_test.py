@@ -71,7 +71,8 @@ def main():
         os.makedirs(os.path.join(root, "c", "zam"))
         with open(os.path.join(root, "c", "zam", "config.zam"), "wb") as f:
             f.write(b"sound=on\r\n")
-        env = dict(os.environ, DOSDRIVES="c=" + os.path.join(root, "c"))
+        env = dict(os.environ, DOSDRIVES="c=" + os.path.join(root, "c"),
+                   XDG_DATA_HOME=os.path.join(root, "data"))
 
         term = Terminal(program, disk, env)
         term.expect("Vantrel installation and setup")

@@ -171,19 +171,25 @@ TEST_F(ReasonTest, WarningsOfARunThatSucceeds) {
   EXPECT_EQ(result.err,
             "install: the install directory c:nav has no drive letter and backslash in front: it "
             "goes into the simulators' files as typed, and a simulator finds it from its own "
-            "current folder, not from where the installer ran\n"
-            "install: could not remove c:\\fs\\area01.fld: " +
-                kFolderRemovalError + "\n");
+            "current folder, not from where the installer ran\n" +
+                locator_kept_note(false) +
+                "install: could not remove c:\\fs\\area01.fld: " + kFolderRemovalError + "\n");
 }
 
-// A run that goes as planned says nothing on the standard error stream.
+// A run that goes as planned says nothing on the standard error stream but
+// what it took away, and how it comes back.
 TEST_F(ReasonTest, AGoodRunSaysNothingThere) {
   sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
   sandbox_.write_file("c/fs/fs3.exe", "FS3");
-  sandbox_.write_file("c/fs/config.fs3", "locator.drv\r\n");
+  sandbox_.write_file("c/fs/config.fs3", "[config]\r\n");
   auto result = run("\ny\nc:\\zam\ny\nc:\\fs\n");
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.err, "");
+  sandbox_.write_file("c/fs/config.fs3", "locator.drv\r\n");
+  sandbox_.write_file("c/fs/locator.drv", "the older driver");
+  result = run("c:\\nav\ny\nc:\\zam\ny\nc:\\fs\n");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.err, locator_kept_note(true));
 }
 
 // A name from the host or a configuration quoted in a reason shows its

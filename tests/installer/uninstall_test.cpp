@@ -27,8 +27,12 @@ const std::string kUninstallOpening =
     "(The default is c:\\vtr)? ";
 const std::string kFsDirQuestion = "\nEnter the drive\\path where FS is installed\n";
 const std::string kNothingFound = "Nothing of Vantrel was found to remove.\n";
-const std::string kLocatorNotPutBack =
-    "install: the older locator driver, if the installer removed it, is not put back\n";
+
+// The line that offers a folder the record of the installation names as
+// the default answer of its question; "" for none.
+std::string default_line(const std::string& dir) {
+  return dir.empty() ? "" : "(The default is " + dir + ")? ";
+}
 
 // The answers of a run: the install directory, then ZAM's and the Flight
 // Simulator's directories, "" for a simulator the user does not have.
@@ -48,7 +52,7 @@ std::string dialogue(const std::string& out) {
     std::string::size_type lf = out.find('\n', at);
     std::string::size_type end = lf == std::string::npos ? out.size() : lf + 1;
     std::string line = out.substr(at, end - at);
-    for (const char* told : {"Would ", "Installing: ", "Removing: ", "Removed "}) {
+    for (const char* told : {"Would ", "Installing: ", "Removing: ", "Removed ", "Put back "}) {
       std::string::size_type found = line.find(told);
       if (found != std::string::npos) line.erase(found);
     }
@@ -102,12 +106,13 @@ class UninstallTest : public InstallTest {
   // the dry run told, with the same dialogue. Returns the real run.
   test_support::RunResult run_twice(const std::string& input, const InstallOptions& options) {
     Tree before = sandbox_.tree();
+    if (originals_.empty()) originals_ = before;
     InstallOptions dry_options = options;
     dry_options.flags |= kDryRun;
     test_support::RunResult dry = run(input, dry_options);
     EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
     EXPECT_EQ(sandbox_.tree(), before) << "the dry run changed the tree";
-    Tree told = apply_dry_run(dry.out, before);
+    Tree told = apply_dry_run(dry.out, before, originals_);
     test_support::RunResult real = run(input, options);
     EXPECT_EQ(real.status, 0) << real.out << real.err;
     EXPECT_EQ(sandbox_.tree(), told) << "the real run did not do what the dry run told:\n"
@@ -116,6 +121,9 @@ class UninstallTest : public InstallTest {
     EXPECT_EQ(dry.err, real.err);
     return real;
   }
+
+  // The tree before the first run: what a removal puts back comes from it.
+  Tree originals_;
 };
 
 class RoundTripTest : public UninstallTest, public ::testing::WithParamInterface<RoundTrip> {};
@@ -152,18 +160,6 @@ Tree with_legacy_files(Tree tree) {
   return tree;
 }
 
-std::map<std::string, std::optional<std::string>> legacy_files_gone() {
-  std::map<std::string, std::optional<std::string>> gone;
-  for (const char* name : kLegacyFiles) gone[std::string("c/fs/") + name] = std::nullopt;
-  return gone;
-}
-
-std::map<std::string, std::optional<std::string>> locator_taken_out() {
-  auto changes = legacy_files_gone();
-  changes["c/fs/config.fs3"] = "[config]\r\nscenery=on\r\n";
-  return changes;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Installations, RoundTripTest,
     ::testing::Values(
@@ -191,27 +187,27 @@ INSTANTIATE_TEST_SUITE_P(
                                                "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n")),
                   {both("")},
                   {both("")},
-                  locator_taken_out()},
+                  {}},
         RoundTrip{"Fs4WithTheConfigurationTheInstallerMade",
                   {{"c/zam/config.zam", "video=vga\r\n"}, {"c/fs/scenery.dat", "scenery"}},
                   {both("")},
                   {both("")},
-                  {{"c/fs/CONFIG.FS4", ""}}},
+                  {}},
         RoundTrip{"LastLinesWithoutLineEnds",
                   simulators("video=vga", "[config]"),
                   {both("")},
                   {both("")},
-                  {{"c/zam/config.zam", "video=vga\r\n"}, {"c/fs/config.fs3", "[config]\r\n"}}},
+                  {}},
         RoundTrip{"FinalCtrlZs",
                   simulators("video=vga\r\n\x1a", "[config]\r\n\x1a"),
                   {both("")},
                   {both("")},
-                  {{"c/zam/config.zam", "video=vga\r\n"}, {"c/fs/config.fs3", "[config]\r\n"}}},
+                  {}},
         RoundTrip{"TextBehindAnInnerCtrlZ",
                   simulators("video=vga\r\n\x1anotes\r\n", "[config]\r\n\x1anotes"),
                   {both("")},
                   {both("")},
-                  {{"c/fs/config.fs3", "[config]\r\n\x1anotes\r\n"}}},
+                  {}},
         RoundTrip{"TwoInstallationsIntoTwoDirectories",
                   kPlainSimulators,
                   {both("c:\\vtr"), both("d:\\nav")},
@@ -250,8 +246,11 @@ std::string removing_lines(const std::string& dir, const std::string& verb = "Re
 }
 
 // The removal's dialogue when the user has both simulators.
-std::string removal_dialogue() {
-  return kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion + kFsDirQuestion;
+// The removal's questions, with the simulators' folders that the record
+// of the installation offers as the defaults ("" where it has none).
+std::string removal_dialogue(const std::string& zam = "c:\\zam", const std::string& fs = "c:\\fs") {
+  return kUninstallOpening + kZamQuestion + kZamDirQuestion + default_line(zam) + kFsQuestion +
+         kFsDirQuestion + default_line(fs);
 }
 
 TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
@@ -265,7 +264,7 @@ TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
                          "Would remove c:\\fs\\vtr.pth\n" +
                          removing_lines("c:\\vtr", "Would remove ") +
                          "Would remove the directory c:\\vtr\n");
-  EXPECT_EQ(dry.err, kLocatorNotPutBack);
+  EXPECT_EQ(dry.err, "");
   EXPECT_EQ(dry.status, 0);
 
   auto real = run(both(""), {kUninstall});
@@ -275,7 +274,7 @@ TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
                           "Removed the driver line from c:\\fs\\config.fs3\n"
                           "Removed c:\\fs\\vtr.pth\n" +
                           removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
-  EXPECT_EQ(real.err, kLocatorNotPutBack);
+  EXPECT_EQ(real.err, "");
   EXPECT_EQ(real.status, 0);
 }
 
@@ -286,7 +285,7 @@ TEST_F(UninstallTest, FindingNothingIsNoFailure) {
   for (const InstallOptions& options :
        {InstallOptions{kUninstall}, InstallOptions{kUninstall | kDryRun}}) {
     auto result = run(both(""), options);
-    EXPECT_EQ(result.out, removal_dialogue() + kNothingFound);
+    EXPECT_EQ(result.out, removal_dialogue("", "") + kNothingFound);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(sandbox_.tree(), before);
@@ -294,7 +293,7 @@ TEST_F(UninstallTest, FindingNothingIsNoFailure) {
   // Without the simulators' configuration files, and for simulators the
   // user does not have.
   auto result = run(answers("d:\\nav", "c:\\nozam", "c:\\nofs"), {kUninstall});
-  EXPECT_EQ(result.out, removal_dialogue() + kNothingFound);
+  EXPECT_EQ(result.out, removal_dialogue("", "") + kNothingFound);
   EXPECT_EQ(result.status, 0);
   result = run("\n", {kUninstall});
   EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + kNothingFound);
@@ -326,9 +325,8 @@ TEST_F(UninstallTest, APathPointerOfAnotherInstallationStaysAndSaysWhich) {
                             "Removed the driver line from c:\\fs\\config.fs3\n" +
                             removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
   EXPECT_EQ(result.err,
-            "install: c:\\zam\\vtr.pth stays: it names d:\\nav, another installation\n" +
-                kLocatorNotPutBack +
-                "install: c:\\fs\\vtr.pth stays: it names d:\\nav, another installation\n");
+            "install: c:\\zam\\vtr.pth stays: it names d:\\nav, another installation\n"
+            "install: c:\\fs\\vtr.pth stays: it names d:\\nav, another installation\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"),
             "video=vga\r\nsound=sb\r\ndriver=d:\\nav\\vtr.drv\r\n");
@@ -356,7 +354,8 @@ TEST_F(UninstallTest, NoFileIsRemovedFromTheInstallDisksOwnFolder) {
   ASSERT_EQ(run(answers("\\", "c:\\zam", "")).status, 0);
   ASSERT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\ndriver=\\\\vtr.drv\r\n");
   auto result = run(answers(".", "c:\\zam", ""), {kUninstall});
-  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion +
+                            default_line("c:\\zam") + kFsQuestion +
                             "Removed the driver line from c:\\zam\\config.zam\n"
                             "Removed c:\\zam\\vtr.pth\n");
   EXPECT_EQ(result.err,
@@ -374,7 +373,8 @@ TEST_F(UninstallTest, TooLongAnswersAreRefusedBeforeAnythingIsDone) {
   // 69 characters: vtr.pth would fit, config.zam would not.
   const std::string zam = "c:\\" + std::string(66, 'z');
   auto result = run(answers("", zam, ""), {kUninstall});
-  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion + "The path " + zam +
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion +
+                            default_line("c:\\zam") + "The path " + zam +
                             "\\config.zam is longer than 79 characters\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.tree(), before);
@@ -420,28 +420,28 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, UnwritableTest,
     ::testing::Values(
         // The simulators no longer name the files that stay.
-        Unwritable{
-            "AFileThatCannotBeRemovedStopsTheRun",
-            both(""),
-            {},
-            "c/VTR",
-            both(""),
-            removal_dialogue() + "Removed the driver line from c:\\zam\\config.zam\n"
-                                 "Removed c:\\zam\\vtr.pth\n"
-                                 "Removed the driver line from c:\\fs\\config.fs3\n"
-                                 "Removed c:\\fs\\vtr.pth\n"
-                                 "Removing: c:\\vtr\\area01.vtr\n"
-                                 "Unable to remove c:\\vtr\\area01.vtr\n",
-            kLocatorNotPutBack + "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n",
-            "c/VTR",
-            {{"c/zam/config.zam", "video=vga\r\nsound=sb\r\n"}}},
+        Unwritable{"AFileThatCannotBeRemovedStopsTheRun",
+                   both(""),
+                   {},
+                   "c/VTR",
+                   both(""),
+                   // The record is root's: a run as nobody finds none.
+                   removal_dialogue("", "") + "Removed the driver line from c:\\zam\\config.zam\n"
+                                              "Removed c:\\zam\\vtr.pth\n"
+                                              "Removed the driver line from c:\\fs\\config.fs3\n"
+                                              "Removed c:\\fs\\vtr.pth\n"
+                                              "Removing: c:\\vtr\\area01.vtr\n"
+                                              "Unable to remove c:\\vtr\\area01.vtr\n",
+                   "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n",
+                   "c/VTR",
+                   {{"c/zam/config.zam", "video=vga\r\nsound=sb\r\n"}}},
         // The file may be written but its folder takes no new file beside it.
         Unwritable{"AConfigurationThatCannotBeRewrittenIsLeftAsItWas",
                    both(""),
                    {},
                    "c/zam",
                    both(""),
-                   removal_dialogue() + "Unable to write c:\\zam\\config.zam\n",
+                   removal_dialogue("", "") + "Unable to write c:\\zam\\config.zam\n",
                    "install: c:\\zam\\config.zam (the host file {host:c/zam/config.zam}): "
                    "Permission denied\n",
                    "",

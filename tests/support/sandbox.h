@@ -111,6 +111,13 @@ std::string folder_read_reason();
 // Whether this process runs as root (never on Windows).
 bool running_as_root();
 
+// The data folder (XDG_DATA_HOME) the programs that run_program() starts
+// get unless the test sets one: a folder of this test process's own, one
+// for runs as nobody and one for the rest, so that what the programs keep
+// between runs (the installer's records) stays out of the user's home and
+// out of every sandbox's tree, and a run as nobody can write there.
+std::string programs_data_home(bool as_nobody);
+
 }  // namespace test_support
 
 #endif  // VANTREL_TESTS_SUPPORT_SANDBOX_H_

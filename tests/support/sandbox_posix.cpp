@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/support/sandbox.h"
 
@@ -56,6 +57,7 @@ std::vector<std::string> build_environment(const RunOptions& options) {
     if (eq == std::string::npos) continue;
     vars[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
+  vars["XDG_DATA_HOME"] = programs_data_home(options.as_nobody);
   for (const auto& change : options.env) {
     if (change.second) {
       vars[change.first] = *change.second;
@@ -101,7 +103,35 @@ std::string program_for_nobody(const std::string& program) {
   return copy;
 }
 
+// The data folders of programs_data_home(), removed when the test process
+// ends.
+std::map<bool, std::string> g_data_homes;
+
+void remove_data_homes() {
+  for (const auto& [as_nobody, folder] : g_data_homes) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  }
+}
+
 }  // namespace
+
+std::string programs_data_home(bool as_nobody) {
+  auto known = g_data_homes.find(as_nobody);
+  if (known != g_data_homes.end()) return known->second;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vantrel-data-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  std::string folder = buffer.data();
+  if (as_nobody && running_as_root() && chown(folder.c_str(), 65534, 65534) != 0)
+    throw std::runtime_error("chown failed");
+  if (g_data_homes.empty()) std::atexit(remove_data_homes);
+  g_data_homes[as_nobody] = folder;
+  return folder;
+}
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
