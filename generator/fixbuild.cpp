@@ -1,5 +1,6 @@
 #include "generator/fixbuild.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -9,6 +10,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/file_change.h"
+#include "dos/machine.h"
 #include "generator/fix_database.h"
 #include "generator/fix_list.h"
 #include "generator/list_check.h"
@@ -49,6 +51,26 @@ int report_refusal(const vtr::ListResult& list) {
   return 1;
 }
 
+// Tells a person who watches the run how many lines of the list that
+// `reading` and `list` account for were read otherwise than they look, and
+// how to see them; nothing when the list reads as it looks.
+void advise_check(const vtr::ListReading& reading, const vtr::ListResult& list) {
+  // The database is written by now: no want of memory for the advice may
+  // change the run's status.
+  try {
+    std::string account = vtr::explain_reading(reading, list, kInputName);
+    auto lines = std::count(account.begin(), account.end(), '\n');
+    if (lines == 0) return;
+    std::string command = dos::current_machine().program_name + " --check";
+    dos::report_reason(std::to_string(lines) + (lines == 1 ? " line" : " lines") + " of " +
+                       kInputName + (lines == 1 ? " was" : " were") + " read otherwise than " +
+                       (lines == 1 ? "it looks" : "they look") + ": run '" + command +
+                       "' to see where");
+  } catch (const std::bad_alloc&) {
+    // Without the memory for it, the run goes without the advice.
+  }
+}
+
 // The run's sequence, top to bottom; returns the exit status.
 int build() {
   dos::console_write(kBanner);
@@ -69,9 +91,15 @@ int build() {
     return report_error("Unable to open input file MINE.IN\n", dos::last_error(), 1);
   }
 
+  // A person at the terminal is told when the list reads otherwise than it
+  // looks, as git gives its advice there; a script or a pipe sees what the
+  // DOS program showed, and the reading keeps no account for it.
+  bool advise = dos::current_machine().host().is_terminal(dos::kStderr);
+  vtr::ListReading reading;
+
   // The whole list is read before MINE.VTR is opened: a list that cannot be
   // written must leave an existing database as it was.
-  vtr::ListResult list = vtr::read_fix_list(input, table.get(), &data);
+  vtr::ListResult list = vtr::read_fix_list(input, table.get(), &data, advise ? &reading : nullptr);
   switch (list.end) {
     case vtr::ListEnd::kComplete:
       break;
@@ -95,6 +123,7 @@ int build() {
   if (!change.commit()) {
     return report_error("Unable to write output file MINE.VTR\n", dos::last_error(), 255);
   }
+  if (advise) advise_check(reading, list);
   return 0;
 }
 

@@ -13,8 +13,11 @@
 // a word looks like one number when it is hexadecimal digits that begin
 // with a decimal digit (a leading + and a trailing h, as in +2 and 3h, read
 // as written too), and five digits or more look like their value, so 0FFFF
-// is FFFF as the guide advises. Everything the reader takes otherwise is
-// told, from the places the reader recorded, never found again here.
+// is FFFF as the guide advises. A name looks like the characters one sees:
+// a space or a tab at its end is not seen, though a tab is kept, and a
+// character of UTF-8 text looks like one character where DOS shows each of
+// its bytes as one. Everything the reader takes otherwise is told, from the
+// places the reader recorded, never found again here.
 
 namespace vtr {
 namespace {
@@ -46,6 +49,18 @@ std::string quoted(std::string_view text) { return "'" + dos::shown_text(text) +
 std::string hex_word(std::uint16_t value) {
   char text[5];
   std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+  return text;
+}
+
+// `bytes` written as \xNN each, as vtrdump shows bytes above 7F.
+std::string hex_bytes(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    char shown[5];
+    std::snprintf(shown, sizeof shown, "\\x%02X",
+                  static_cast<unsigned>(static_cast<unsigned char>(c)));
+    text += shown;
+  }
   return text;
 }
 
@@ -166,6 +181,59 @@ std::string u_line_clause(const ReadPiece& piece) {
   return clause;
 }
 
+// What is said of the blanks at the end of a name line: those dropped,
+// and those kept in `name` as read; "" when there are none.
+std::string end_blanks_note(std::string_view name, bool spaces_dropped) {
+  std::string_view kept = name.substr(name.find_last_not_of(" \t") + 1);
+  if (kept.empty()) return spaces_dropped ? "the spaces at its end are dropped" : "";
+  std::size_t spaces = static_cast<std::size_t>(std::count(kept.begin(), kept.end(), ' '));
+  std::size_t tabs = kept.size() - spaces;
+  std::string blanks = tabs == 1 ? "tab" : "tabs";
+  if (spaces > 0) blanks = std::string(spaces == 1 ? "space" : "spaces") + " and " + blanks;
+  std::string stay = kept.size() == 1 ? " stays" : " stay";
+  if (spaces_dropped) {
+    return "the spaces at its end are dropped, the " + blanks + " before them" + stay +
+           " part of the name";
+  }
+  return "the " + blanks + " at its end" + stay + " part of the name";
+}
+
+// The length of the UTF-8 character that begins at name[at], a byte above
+// 7F; 1 when the bytes there are no such character.
+std::size_t utf8_length(std::string_view name, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+  std::size_t length = byte(at) >= 0xF0 ? 4 : byte(at) >= 0xE0 ? 3 : 2;
+  if (byte(at) < 0xC2 || byte(at) > 0xF4 || at + length > name.size()) return 1;
+  for (std::size_t i = at + 1; i < at + length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+// What is said of each character of `name` that is stored as bytes above
+// 7F, once for each such character, in the order of the name.
+std::vector<std::string> high_byte_notes(std::string_view name) {
+  std::vector<std::string> notes;
+  std::vector<std::string_view> told;
+  for (std::size_t at = 0; at < name.size();) {
+    if (static_cast<unsigned char>(name[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    std::string_view character = name.substr(at, utf8_length(name, at));
+    at += character.size();
+    if (std::find(told.begin(), told.end(), character) != told.end()) continue;
+    told.push_back(character);
+    std::string count = std::to_string(character.size());
+    notes.push_back(
+        character.size() == 1
+            ? "the byte " + hex_bytes(character) + " is shown by DOS as its code page has it"
+            : quoted(character) + " is stored as the " + count + " bytes " + hex_bytes(character) +
+                  ", which DOS shows as " + count + " characters");
+  }
+  return notes;
+}
+
 // What a name line was read as, when that is not what it looks like;
 // `u_line` is the file line of its U line, `rest_of_line` whether the
 // piece is the rest of a long line.
@@ -191,10 +259,14 @@ std::string name_clause(const ReadPiece& piece, int u_line, bool rest_of_line) {
     return "read as the name " + name + of_fix + ", not as a U line: the pairs are out of step " +
            "from here";
   }
-  if (piece.name_length < text.size()) {
-    return "read as the name " + name + ": the spaces at its end are dropped";
-  }
-  return "";
+  std::string_view stored = text.substr(0, piece.name_length);
+  std::vector<std::string> notes = high_byte_notes(stored);
+  std::string blanks = end_blanks_note(stored, piece.name_length < text.size());
+  if (!blanks.empty()) notes.insert(notes.begin(), blanks);
+  if (notes.empty()) return "";
+  std::string clause = "read as the name " + name + ": " + notes.front();
+  for (std::size_t i = 1; i < notes.size(); ++i) clause += "; " + notes[i];
+  return clause;
 }
 
 // Where the list ended, when anything that looks like part of a list is

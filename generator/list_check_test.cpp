@@ -99,5 +99,46 @@ TEST_F(ListCheckTest, TellsANameLineThatIsNotReadAsItLooks) {
   expect_said(cases, true);
 }
 
+TEST_F(ListCheckTest, TellsANameThatHoldsWhatCannotBeSeen) {
+  // Tabs at the end are stored with the name, and each byte of a UTF-8
+  // character is a character to DOS.
+  const std::vector<Case> cases = {
+      {"OLD\tMILL", ""},
+      {"OLD MILL\t", "read as the name 'OLD MILL\\x09': the tab at its end stays part of the name"},
+      {"OLD MILL\t\t",
+       "read as the name 'OLD MILL\\x09\\x09': the tabs at its end stay part of the name"},
+      {"OLD MILL \t",
+       "read as the name 'OLD MILL \\x09': the space and tab at its end stay part of the name"},
+      {"OLD MILL  \t\t",
+       "read as the name 'OLD MILL  \\x09\\x09': the spaces and tabs at its end stay part of the "
+       "name"},
+      {"OLD MILL\t  ",
+       "read as the name 'OLD MILL\\x09': the spaces at its end are dropped, the tab before them "
+       "stays part of the name"},
+      {"\t", "read as the name '\\x09': the tab at its end stays part of the name"},
+      {"\xC3\x89"
+       "CLUSE",
+       "read as the name '\xC3\x89"
+       "CLUSE': '\xC3\x89' is stored as the 2 bytes \\xC3\\x89, which DOS shows as 2 characters"},
+      {"\xC3\x89T\xC3\x89",
+       "read as the name '\xC3\x89T\xC3\x89': '\xC3\x89' is stored as the 2 bytes \\xC3\\x89, "
+       "which DOS shows as 2 characters"},
+      {"CAF\xC3\xA9 \xE2\x82\xAC",
+       "read as the name 'CAF\xC3\xA9 \xE2\x82\xAC': '\xC3\xA9' is stored as the 2 bytes "
+       "\\xC3\\xA9, which DOS shows as 2 characters; '\xE2\x82\xAC' is stored as the 3 bytes "
+       "\\xE2\\x82\\xAC, which DOS shows as 3 characters"},
+      {"CAF\xC9",
+       "read as the name 'CAF\xC9': the byte \\xC9 is shown by DOS as its code page has it"},
+      {"CAF\xC3",
+       "read as the name 'CAF\xC3': the byte \\xC3 is shown by DOS as its code page has it"},
+      {"\xC3\x89"
+       "CLUSE\t ",
+       "read as the name '\xC3\x89"
+       "CLUSE\\x09': the spaces at its end are dropped, the tab before them stays part of the "
+       "name; '\xC3\x89' is stored as the 2 bytes \\xC3\\x89, which DOS shows as 2 characters"},
+  };
+  expect_said(cases, true);
+}
+
 }  // namespace
 }  // namespace vtr

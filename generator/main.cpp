@@ -13,8 +13,8 @@ constexpr dos::ProgramTexts kProgram = {
     "fixbuild",
     "Reads the user fix list MINE.IN in the current folder and writes the user\n"
     "fix database MINE.VTR beside it: run it in the folder that holds MINE.IN.\n"
-    "It prints its banner, and more only when something fails; vtrdump shows\n"
-    "what MINE.VTR holds.\n"
+    "It prints its banner, and more only when something fails or, at a terminal,\n"
+    "when MINE.IN reads otherwise than it looks; vtrdump shows what MINE.VTR holds.\n"
     "\n"
     "  --check   write nothing: name each line of MINE.IN that is read otherwise\n"
     "            than it looks, and exit 0 if there is none, 1 if there is, 2 if\n"

@@ -141,6 +141,10 @@ class Host {
   // opens never takes the place of a closed standard stream.
   virtual void guard_standard_streams() = 0;
 
+  // Whether descriptor `fd` (a standard stream, say) is a terminal that a
+  // person watches, rather than a file, a pipe or a device.
+  virtual bool is_terminal(int fd) = 0;
+
   // Fills `info` for the file or folder at `path`, following links.
   virtual bool stat_path(const std::string& path, FileInfo* info) = 0;
 
@@ -296,6 +300,7 @@ class Host {
 class RealHost final : public Host {
  public:
   void guard_standard_streams() override;
+  bool is_terminal(int fd) override;
   bool stat_path(const std::string& path, FileInfo* info) override;
   bool link_info(const std::string& path, FileInfo* info) override;
   bool is_superuser() override;

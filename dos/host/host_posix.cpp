@@ -63,6 +63,8 @@ void RealHost::guard_standard_streams() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+bool RealHost::is_terminal(int fd) { return isatty(fd) == 1; }
+
 static void fill_info(const struct stat& st, FileInfo* info) {
   info->is_dir = S_ISDIR(st.st_mode);
   info->is_regular = S_ISREG(st.st_mode);

@@ -169,6 +169,13 @@ void RealHost::guard_standard_streams() {
   }
 }
 
+bool RealHost::is_terminal(int fd) {
+  // _isatty says yes for every character device, NUL among them, where no
+  // one watches: only a console's handle takes a console mode.
+  DWORD mode = 0;
+  return _isatty(fd) != 0 && GetConsoleMode(os_handle(fd), &mode) != 0;
+}
+
 bool RealHost::stat_path(const std::string& path, FileInfo* info) {
   HANDLE handle = open_for_info(path);
   if (handle == INVALID_HANDLE_VALUE) return false;

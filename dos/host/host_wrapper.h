@@ -19,6 +19,7 @@ class HostWrapper : public Host {
   Host& target() { return target_; }
 
   void guard_standard_streams() override { target_.guard_standard_streams(); }
+  bool is_terminal(int fd) override { return target_.is_terminal(fd); }
   bool stat_path(const std::string& path, FileInfo* info) override {
     return target_.stat_path(path, info);
   }

@@ -72,6 +72,10 @@ class MemoryHost final : public Host {
   // What the standard input holds from now on; reading starts at its start.
   void set_input(const std::string& bytes);
 
+  // Makes standard stream `fd` (kStdin, kStdout or kStderr) a terminal, as
+  // is_terminal() then says, or no terminal again; none is unless made one.
+  void set_terminal(int fd, bool terminal) { terminal_[fd] = terminal; }
+
   // What was written to the standard output and the standard error stream.
   const std::string& output() const { return output_; }
   const std::string& error_output() const { return error_output_; }
@@ -80,6 +84,7 @@ class MemoryHost final : public Host {
   std::size_t open_files() const { return open_.size(); }
 
   void guard_standard_streams() override {}
+  bool is_terminal(int fd) override { return fd >= 0 && fd <= kStderr && terminal_[fd]; }
   bool stat_path(const std::string& path, FileInfo* info) override;
   // There are no links: an entry is what it is.
   bool link_info(const std::string& path, FileInfo* info) override { return stat_path(path, info); }
@@ -170,6 +175,7 @@ class MemoryHost final : public Host {
   std::size_t input_pos_ = 0;
   std::string output_;
   std::string error_output_;
+  bool terminal_[kStderr + 1] = {};
 };
 
 }  // namespace dos

@@ -72,6 +72,14 @@ TEST_F(FixbuildCheckTest, SaysEachLineThatIsReadOtherwiseThanItLooks) {
        "line 2: begins with 30 spaces, so the fix of line 1 is dropped\n"},
       {"spaces after a name", kWords + "HOME FIELD  \r\n",
        "line 2: read as the name 'HOME FIELD': the spaces at its end are dropped\n"},
+      {"a tab after a name", kWords + "OLD MILL\t\r\n",
+       "line 2: read as the name 'OLD MILL\\x09': the tab at its end stays part of the name\n"},
+      {"a name in UTF-8",
+       kWords + "\xC3\x89"
+                "CLUSE\r\n",
+       "line 2: read as the name '\xC3\x89"
+       "CLUSE': '\xC3\x89' is stored as the 2 bytes \\xC3\\x89, which DOS shows as 2 "
+       "characters\n"},
       {"an empty name", kWords + "\r\n" + kWords + "OLD MILL\r\n",
        "line 2: read as the empty name of the fix of line 1\n"},
       {"a U line longer than 79 characters", u79 + "X\r\nHOME FIELD\r\n" + kWords + "OLD MILL\r\n",

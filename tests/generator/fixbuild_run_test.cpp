@@ -205,6 +205,59 @@ TEST_F(FixbuildTest, TakesNoDriveMap) {
   }
 }
 
+TEST_F(FixbuildTest, OnATerminalItPointsAtTheCheck) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test's terminal is a POSIX pseudo-terminal";
+#else
+  // What a pipe gets stays what it always was; a terminal on the standard
+  // error stream gets one line more, and the same database and status.
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string advice;  // the standard error stream when it is a terminal
+  };
+  const std::string words = "2A1C 9B40 0312 0000 0001\r\n";
+  const std::string one_line =
+      "fixbuild: 1 line of MINE.IN was read otherwise than it looks: run 'fixbuild --check' to "
+      "see where\n";
+  const std::vector<Case> cases = {
+      {"a clean list", "U    " + words + "HOME FIELD\r\n", ""},
+      {"a tab after the U", "U\t" + words + "HOME FIELD\r\n", one_line},
+      {"a letter O for a zero", "U    2A1C 9B4O 0312 0000 0001\r\nHOME FIELD\r\n", one_line},
+      {"a name line before its U line", "HOME FIELD\r\nU    " + words, one_line},
+      {"lines after the end of the list, and a tab after a name",
+       "U    " + words + "HOME FIELD\t\r\n\r\nU    " + words + "OLD MILL\r\n",
+       "fixbuild: 2 lines of MINE.IN were read otherwise than they look: run 'fixbuild --check' "
+       "to see where\n"},
+  };
+  test_support::RunOptions watched;
+  watched.stderr_terminal = true;
+  for (const Case& c : cases) {
+    sandbox_.write_file("c/VTR/MINE.IN", c.list);
+    RunResult piped = run();
+    std::string database = sandbox_.read_file("c/VTR/MINE.VTR");
+    EXPECT_EQ(piped.status, 0) << c.name;
+    EXPECT_EQ(piped.out, kFixbuildBanner) << c.name;
+    EXPECT_EQ(piped.err, "") << c.name;
+    std::filesystem::remove(sandbox_.path("c/VTR/MINE.VTR"));
+    RunResult shown = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox_, watched);
+    EXPECT_EQ(shown.status, 0) << c.name;
+    EXPECT_EQ(shown.out, kFixbuildBanner) << c.name;
+    EXPECT_EQ(shown.err, c.advice) << c.name;
+    EXPECT_EQ(sandbox_.read_file("c/VTR/MINE.VTR"), database) << c.name;
+  }
+
+  // The command it names is the one it was started by.
+  std::string link = sandbox_.path("vantrel-fixbuild");
+  ASSERT_TRUE(test_support::make_symlink(FIXBUILD_PROGRAM, link));
+  RunResult renamed = test_support::run_fixbuild(link, sandbox_, watched);
+  EXPECT_EQ(renamed.status, 0);
+  EXPECT_EQ(renamed.err,
+            "vantrel-fixbuild: 2 lines of MINE.IN were read otherwise than they look: run "
+            "'vantrel-fixbuild --check' to see where\n");
+#endif
+}
+
 TEST_F(FixbuildTest, TakesTheTablesToTheirLimits) {
   std::vector<std::string> names;
   std::vector<TestFix> sorted;

@@ -4,6 +4,7 @@
 // must be exactly what they print. fixbuild --check is run on every list:
 // what it says of a list with a trap, the guide must show beside the list,
 // and a list shown without it must be one the check has nothing to say of.
+// What the guide says fixbuild tells at a terminal, it must tell there.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -87,6 +88,16 @@ TEST(MineInGuideTest, EveryExampleReadsAsTheGuideSays) {
         EXPECT_EQ(fixbuild.status, 1) << label;
         EXPECT_EQ(fixbuild.err, shown.text) << label;
         EXPECT_FALSE(sandbox.exists("c/VTR/MINE.VTR")) << label;
+      } else if (shown.label == "fixbuild at a terminal") {
+#ifndef _WIN32  // the test's terminal is a POSIX pseudo-terminal
+        std::string database = sandbox.read_file("c/VTR/MINE.VTR");
+        test_support::RunOptions watched;
+        watched.stderr_terminal = true;
+        RunResult at_terminal = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox, watched);
+        EXPECT_EQ(at_terminal.status, fixbuild.status) << label;
+        EXPECT_EQ(at_terminal.err, shown.text) << label;
+        EXPECT_EQ(sandbox.read_file("c/VTR/MINE.VTR"), database) << label;
+#endif
       } else if (shown.label == "fixbuild --check") {
         check_shown = true;
         EXPECT_EQ(check.out, shown.text) << label;

@@ -76,6 +76,10 @@ struct RunOptions {
   // (for example /dev/full).
   bool close_stdout = false;
   std::string stdout_path;
+  // Start the program with a terminal as its standard error stream (a
+  // pseudo-terminal that passes bytes as they are), as when a person
+  // watches; POSIX hosts only.
+  bool stderr_terminal = false;
   // Keep the two output streams' bytes as the program wrote them. By default
   // a Windows program's CR LF line ends come back as newlines, and a line
   // end without its CR fails the test, so that one expected text holds on

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,11 +134,39 @@ std::string programs_data_home(bool as_nobody) {
   return folder;
 }
 
+namespace {
+
+// Makes a pseudo-terminal that passes every byte as it is, its end to read
+// in ends[0] and the terminal itself in ends[1], as pipe() fills them;
+// false when the host gives none.
+bool make_terminal(int ends[2]) {
+  int reader = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (reader == -1) return false;
+  const char* name = grantpt(reader) == 0 && unlockpt(reader) == 0 ? ptsname(reader) : nullptr;
+  int terminal = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios settings{};
+  if (terminal == -1 || tcgetattr(terminal, &settings) != 0) {
+    if (terminal != -1) close(terminal);
+    close(reader);
+    return false;
+  }
+  // No "\r\n" for "\n", nothing kept back for a line: the bytes the
+  // program wrote, as a pipe gives them.
+  cfmakeraw(&settings);
+  tcsetattr(terminal, TCSANOW, &settings);
+  ends[0] = reader;
+  ends[1] = terminal;
+  return true;
+}
+
+}  // namespace
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
-    throw std::runtime_error("pipe failed");
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  if (options.stderr_terminal ? !make_terminal(err_pipe) : pipe(err_pipe) != 0)
+    throw std::runtime_error(options.stderr_terminal ? "no pseudo-terminal" : "pipe failed");
 
   std::vector<std::string> env_strings = build_environment(options);
   std::vector<char*> envp;
@@ -217,6 +246,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
       if (got > 0) {
         into->append(buffer, static_cast<std::size_t>(got));
       } else if (got == 0 || errno != EINTR) {
+        // A terminal's reading end fails with EIO once the program's ends
+        // are closed: its end of file.
         *open_flag = false;
       }
     };

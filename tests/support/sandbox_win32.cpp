@@ -203,6 +203,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "running a program as another user needs a POSIX host";
     return result;
   }
+  if (options.stderr_terminal) {
+    ADD_FAILURE() << "a terminal for the standard error stream needs a POSIX host";
+    return result;
+  }
   std::wstring exe = wide(windows_path(program));
   std::wstring command = quote_argument(exe);
   for (const std::string& arg : args) command += L" " + quote_argument(wide(arg));
