@@ -13,6 +13,7 @@
 #include "installer/answers.h"
 #include "installer/config_file.h"
 #include "installer/disk_copy.h"
+#include "installer/driver_lines.h"
 #include "installer/fs_config.h"
 #include "installer/installed_files.h"
 #include "installer/path_pointer.h"
@@ -95,6 +96,9 @@ bool register_driver(const RunState& state, const std::string& path, bool* creat
     if (!rewrite_config(change, path, edit.bytes)) stop_unable_to_write(path);
   }
   if (state.dry_run) tell_config_change(path, edit.drops_ctrl_z, edit.lines);
+  tell_earlier_lines(
+      path, edit.locator_removed ? edit.bytes : file.substr(0, edit.append_at) + edit.bytes,
+      edit.lines, kFsDriverLine, state.install_dir);
   return edit.locator_removed;
 }
 

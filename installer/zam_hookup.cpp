@@ -9,6 +9,7 @@
 #include "installer/answers.h"
 #include "installer/config_file.h"
 #include "installer/disk_copy.h"
+#include "installer/driver_lines.h"
 #include "installer/installed_files.h"
 #include "installer/path_pointer.h"
 #include "installer/run_stop.h"
@@ -48,6 +49,7 @@ void add_zam_driver(const RunState& state) {
     stop_unable_to_write(path);
   }
   if (state.dry_run) tell_config_change(path, config.dropped_ctrl_z(), edit.lines);
+  tell_earlier_lines(path, file + edit.addition, edit.lines, kZamDriverLine, state.install_dir);
 }
 
 }  // namespace
