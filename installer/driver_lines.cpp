@@ -1,6 +1,9 @@
 #include "installer/driver_lines.h"
 
+#include <utility>
+
 #include "dos/dos_error.h"
+#include "dos/dos_path.h"
 #include "dos/file_system.h"
 
 // Implementation details: a line is what ends at a line feed, or at the end
@@ -36,6 +39,13 @@ std::string_view line_text(std::string_view line) {
 // "a driver line" for one, "2 driver lines" for more.
 std::string driver_lines_counted(std::size_t count) {
   return count == 1 ? "a driver line" : std::to_string(count) + " driver lines";
+}
+
+// The drive `dos_path` is on, -1 for none.
+int drive_of(std::string_view dos_path) {
+  dos::TypedPath typed;
+  if (!dos::split_dos_path(dos_path, &typed)) return -1;
+  return typed.drive >= 0 ? typed.drive : dos::environment().current_drive;
 }
 
 }  // namespace
@@ -114,10 +124,13 @@ void tell_earlier_lines(const std::string& path, std::string_view file,
     if (change.kind == LineChange::Kind::kAdd) added = change.number;
   }
   // A notice is no reason to stop: a directory the host cannot tell is
-  // taken for another one, which words the notice without a promise.
-  InstallDirTest same = [&install_dir](std::string_view dir) {
+  // taken for another one, which words the notice without a promise. A
+  // line on another drive is taken for another one unlooked-at, so that an
+  // old line on a drive the map has lost does not report that drive.
+  int drive = drive_of(install_dir);
+  InstallDirTest same = [&install_dir, drive](std::string_view dir) {
     bool same_dir = false;
-    return dos::same_folder(dir, install_dir, &same_dir) && same_dir;
+    return drive_of(dir) == drive && dos::same_folder(dir, install_dir, &same_dir) && same_dir;
   };
   std::string notice = earlier_line_notice(path, file, added, form, install_dir, same);
   if (!notice.empty()) dos::report_reason(notice);

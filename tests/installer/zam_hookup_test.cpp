@@ -136,17 +136,19 @@ TEST_F(ZamHookupTest, EveryRunThatSaysYesAppendsOneMoreDriverLineAndASecondIsTol
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "sound=on\r\n" + lines);
 }
 
-TEST_F(ZamHookupTest, ALineOfAnotherInstallDirectoryIsToldAsAnotherInstallations) {
-  sandbox_.write_file("c/zam/config.zam", "sound=on\r\ndriver=d:\\nav\\vtr.drv\r\n\x1a");
+// Lines of other directories, one on a drive that is no longer mapped: the
+// notice says so without a word about that drive, which the run never uses.
+TEST_F(ZamHookupTest, LinesOfOtherInstallDirectoriesAreToldAsOtherInstallations) {
+  const std::string config = "sound=on\r\ndriver=e:\\old\\vtr.drv\r\ndriver=d:\\nav\\vtr.drv\r\n";
+  sandbox_.write_file("c/zam/config.zam", config + "\x1a");
   auto result = run("\ny\nc:\\zam\n");
   EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
   EXPECT_EQ(result.err,
-            "install: c:\\zam\\config.zam already had a driver line for another install directory "
-            "(line 2: driver=d:\\nav\\vtr.drv), so the simulator now loads 2 drivers; --uninstall "
-            "of each directory takes out its own line\n");
+            "install: c:\\zam\\config.zam already had 2 driver lines for other install directories "
+            "(the last is line 3: driver=d:\\nav\\vtr.drv), so the simulator now loads 3 drivers; "
+            "--uninstall of each directory takes out its own line\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"),
-            std::string("sound=on\r\ndriver=d:\\nav\\vtr.drv\r\n") + kLine);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), config + kLine);
 }
 
 TEST_F(ZamHookupTest, AnUpperCaseConfigIsEditedInPlace) {
