@@ -41,7 +41,7 @@
 // mounts, and a link or a mount point was there before the installation
 // went into it. Their files go; the folder stays. A folder that holds
 // nothing at all goes too, since an installation stopped before its first
-// copy leaves one, and it is nobody's loss.
+// copy leaves one, and nothing of the user's goes with it.
 
 namespace installer {
 namespace {
