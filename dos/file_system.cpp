@@ -32,6 +32,19 @@ bool new_folder_target(std::string_view dos_path, HostPath* target) {
 // that an entry DOS sees otherwise has on the host.
 bool leads_nowhere(int code) { return code == ENOENT || code == ENOTDIR || code == EEXIST; }
 
+// Whether `info` is the host folder of a mapped drive. A drive whose folder
+// cannot be looked at is no folder this one can be.
+bool is_a_drive_folder(const FileInfo& info) {
+  for (const std::string& folder : environment().drives.folders) {
+    FileInfo drive;
+    if (!folder.empty() && host().stat_path(folder, &drive) && drive.device == info.device &&
+        drive.inode == info.inode) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool make_directory(std::string_view dos_path) {
@@ -183,6 +196,33 @@ bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b, bool*
     return leads_nowhere(errno);
   }
   *same = info_a.is_dir && info_a.device == info_b.device && info_a.inode == info_b.inode;
+  return true;
+}
+
+bool folder_kind(std::string_view dos_path, FolderKind* kind) {
+  HostPath target;
+  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
+  FileInfo entry;
+  FileInfo folder;
+  FileInfo parent;
+  if (!host().link_info(target.path, &entry) || !host().stat_path(target.path, &folder)) {
+    set_last_error(errno);
+    return false;
+  }
+  if (!folder.is_dir) {
+    set_last_error(ENOTDIR);
+    return false;
+  }
+  if (target.path == target.root || is_a_drive_folder(folder)) {
+    *kind = FolderKind::kDriveRoot;
+  } else if (entry.is_link) {
+    *kind = FolderKind::kLink;
+  } else if (!host().stat_path(host().paths().parent_of(target.path), &parent)) {
+    set_last_error(errno);
+    return false;
+  } else {
+    *kind = parent.device == folder.device ? FolderKind::kOwn : FolderKind::kMountPoint;
+  }
   return true;
 }
 

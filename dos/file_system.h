@@ -1,6 +1,6 @@
 // Folders and files as whole things: making and removing a folder, listing
-// it, removing a file, and telling whether two DOS paths lead to the same
-// folder.
+// it, removing a file, telling whether two DOS paths lead to the same
+// folder, and telling a folder that is more than a folder of its own.
 #ifndef VANTREL_DOS_FILE_SYSTEM_H_
 #define VANTREL_DOS_FILE_SYSTEM_H_
 
@@ -63,6 +63,22 @@ bool host_name_of(std::string_view dos_path, std::string* name);
 // error set, only when the host cannot tell (a disk error, a folder it may
 // not look into).
 bool same_folder(std::string_view dos_path_a, std::string_view dos_path_b, bool* same);
+
+// What a folder is beside a folder of its own, for a removal that must take
+// only what a run made.
+enum class FolderKind {
+  kOwn,         // a folder of its own
+  kDriveRoot,   // the host folder of a drive
+  kLink,        // a link to a folder elsewhere
+  kMountPoint,  // where another file system is mounted
+};
+
+// Sets *kind for the existing folder `dos_path` names: kDriveRoot when it is
+// the root of its drive or the host folder of any mapped drive, however it
+// was reached; kLink when its entry is a symbolic link (on Windows any
+// reparse point, a junction or a mounted volume); kMountPoint when it is on
+// another device than the folder above it; kOwn otherwise.
+bool folder_kind(std::string_view dos_path, FolderKind* kind);
 
 }  // namespace dos
 

@@ -186,6 +186,72 @@ TEST_F(FileSystemTest, SameFolderFollowsALink) {
 }
 #endif
 
+struct KindCase {
+  const char* path;
+  FolderKind kind;
+};
+
+// Drive D: is a folder of drive C: here, as a DOSBox configuration can
+// mount it.
+TEST(FolderKindTest, TellsADrivesRootAndAMountPointFromAFolderOfItsOwn) {
+  MemoryHost memory;
+  memory.add_dir("/c/games/nav");
+  memory.add_dir("/c/vtr");
+  memory.add_dir("/c/mnt");
+  memory.set_device("/c/mnt", 2);
+  memory.add_file("/c/config.sys", "files=20\r\n");
+  memory.set_env("DOSDRIVES", "c=/c;d=/c/games");
+  Machine machine(memory);
+  const KindCase cases[] = {
+      {"c:\\", FolderKind::kDriveRoot},
+      {"C:\\.\\", FolderKind::kDriveRoot},
+      {"c:\\vtr\\..", FolderKind::kDriveRoot},
+      {"d:\\", FolderKind::kDriveRoot},
+      {"c:\\games", FolderKind::kDriveRoot},
+      {"c:\\vtr", FolderKind::kOwn},
+      {"C:\\VTR\\", FolderKind::kOwn},
+      {"d:\\nav", FolderKind::kOwn},
+      {"c:\\games\\nav", FolderKind::kOwn},
+      {"c:\\mnt", FolderKind::kMountPoint},
+      {"c:\\vtr\\..\\mnt", FolderKind::kMountPoint},
+  };
+  for (const KindCase& c : cases) {
+    FolderKind kind = FolderKind::kLink;
+    EXPECT_TRUE(folder_kind(c.path, &kind)) << c.path;
+    EXPECT_EQ(kind, c.kind) << c.path;
+  }
+  FolderKind kind = FolderKind::kOwn;
+  EXPECT_FALSE(folder_kind("c:\\gone", &kind));
+  EXPECT_EQ(last_error(), ENOENT);
+  EXPECT_FALSE(folder_kind("c:\\config.sys", &kind));
+  EXPECT_EQ(last_error(), ENOTDIR);
+  EXPECT_FALSE(folder_kind("e:\\", &kind));
+  EXPECT_EQ(last_error(), ENOENT);
+}
+
+#ifndef _WIN32
+TEST_F(FileSystemTest, FolderKindTellsALinkToAFolder) {
+  sandbox_.make_dir("c/real");
+  sandbox_.make_dir("d/nav");
+  if (!test_support::make_symlink(sandbox_.path("c/real"), sandbox_.path("c/link")) ||
+      !test_support::make_symlink(sandbox_.path("d"), sandbox_.path("c/drive")))
+    GTEST_SKIP() << "no symbolic link can be made here";
+  const KindCase cases[] = {
+      {"c:\\link", FolderKind::kLink},
+      {"c:\\link\\", FolderKind::kLink},
+      {"c:\\real", FolderKind::kOwn},
+      // A link to a drive's folder is that drive's root all the same.
+      {"c:\\drive", FolderKind::kDriveRoot},
+      {"c:\\drive\\nav", FolderKind::kOwn},
+  };
+  for (const KindCase& c : cases) {
+    FolderKind kind = FolderKind::kMountPoint;
+    EXPECT_TRUE(folder_kind(c.path, &kind)) << c.path;
+    EXPECT_EQ(kind, c.kind) << c.path;
+  }
+}
+#endif
+
 using ReadOnlyDriveTest = RealMachineTest;
 
 TEST_F(ReadOnlyDriveTest, ACdRomDriveCanBeReadButNotWritten) {

@@ -61,7 +61,7 @@ void advise_check(const vtr::ListReading& reading, const vtr::ListResult& list) 
     std::string account = vtr::explain_reading(reading, list, kInputName);
     auto lines = std::count(account.begin(), account.end(), '\n');
     if (lines == 0) return;
-    std::string command = dos::current_machine().program_name + " --check";
+    std::string command = dos::current_machine().program_name() + " --check";
     dos::report_reason(std::to_string(lines) + (lines == 1 ? " line" : " lines") + " of " +
                        kInputName + (lines == 1 ? " was" : " were") + " read otherwise than " +
                        (lines == 1 ? "it looks" : "they look") + ": run '" + command +

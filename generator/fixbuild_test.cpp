@@ -35,7 +35,7 @@ RunLeft run_fixbuild_on(const std::string& list, bool terminal, const char* name
   RunLeft run;
   {
     dos::Machine machine(memory, dos::DriveSource::kNone);
-    machine.program_name = name;
+    machine.set_program_name(name);
     run.status = run_fixbuild();
   }
   run.out = memory.output();

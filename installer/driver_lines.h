@@ -9,6 +9,10 @@
 // one of them when it is exactly such a line and its directory leads to the
 // install directory, however it was typed; it goes whole, with its line
 // end, and every other byte of the file stays.
+//
+// The installer never looks for an earlier line before it adds its own, as
+// the DOS program never did, so a second installation leaves a second line;
+// once it is in, the hookup says so, naming the line that was there already.
 #ifndef VANTREL_INSTALLER_DRIVER_LINES_H_
 #define VANTREL_INSTALLER_DRIVER_LINES_H_
 
@@ -17,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "installer/config_change.h"
 
 namespace installer {
 
@@ -57,6 +63,22 @@ using InstallDirTest = std::function<bool(std::string_view dir)>;
 // Takes out of `file` every line of `form` whose directory passes `is_install_dir`.
 DriverLineRemoval remove_driver_lines(std::string_view file, const DriverLineForm& form,
                                       const InstallDirTest& is_install_dir);
+
+// The line a hookup says once it has added line `added` (counting from 1)
+// to the configuration file `path`, which now holds `file`, when the file
+// held a driver line of `form` before it: which line, and what a removal
+// does with both; "" when it held none. `install_dir` is the directory of
+// the added line, and `is_install_dir` tells the lines of that directory.
+std::string earlier_line_notice(const std::string& path, std::string_view file, std::size_t added,
+                                const DriverLineForm& form, std::string_view install_dir,
+                                const InstallDirTest& is_install_dir);
+
+// Says earlier_line_notice() on the standard error stream when there is
+// anything to say, for the edit whose `changes` added a line of `form` for
+// `install_dir` to the configuration file `path`, which now holds `file`.
+void tell_earlier_lines(const std::string& path, std::string_view file,
+                        const std::vector<LineChange>& changes, const DriverLineForm& form,
+                        const std::string& install_dir);
 
 }  // namespace installer
 

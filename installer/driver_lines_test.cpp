@@ -108,5 +108,52 @@ TEST(DriverLinesTest, TheDirectoryIsTheTextBetweenTheFixedParts) {
   EXPECT_EQ(driver_line_text(kFsDriverLine, "d:\\nav"), "d:\\nav\\fsvtr.drv");
 }
 
+struct NoticeCase {
+  const char* name;
+  DriverLineForm form;
+  std::string file;  // with the added line
+  std::size_t added;
+  std::string notice;
+};
+
+TEST(DriverLinesTest, ANoticeNamesTheLineThatWasThereAndWhatTheRemovalTakes) {
+  const std::string zam = "driver=c:\\vtr\\vtr.drv\r\n";
+  const std::string path = "c:\\zam\\config.zam";
+  const NoticeCase cases[] = {
+      {"the first installation", kZamDriverLine, "video=vga\r\n" + zam, 2, ""},
+      {"a new file", kFsDriverLine, "c:\\vtr\\fsvtr.drv\r\n", 1, ""},
+      {"a second one into the same directory", kZamDriverLine,
+       "video=vga\r\ndriver=C:\\VTR\\\\vtr.drv\r\n" + zam, 3,
+       path + " already had a driver line for c:\\vtr (line 2: driver=C:\\VTR\\\\vtr.drv), so "
+              "it now has two; --uninstall of c:\\vtr takes both out"},
+      {"a third one", kZamDriverLine, zam + "sound=sb\r\n" + zam + zam, 4,
+       path + " already had 2 driver lines for c:\\vtr (the last is line 3: "
+              "driver=c:\\vtr\\vtr.drv), so it now has 3; --uninstall of c:\\vtr takes all of "
+              "them out"},
+      {"another directory's line", kZamDriverLine, "driver=d:\\nav\\vtr.drv\r\n" + zam, 2,
+       path + " already had a driver line for another install directory (line 1: "
+              "driver=d:\\nav\\vtr.drv), so the simulator now loads 2 drivers; --uninstall of each "
+              "directory takes out its own line"},
+      {"two other directories' lines", kZamDriverLine,
+       "driver=d:\\nav\\vtr.drv\r\ndriver=d:\\old\\vtr.drv\r\n" + zam, 3,
+       path + " already had 2 driver lines for other install directories (the last is line 2: "
+              "driver=d:\\old\\vtr.drv), so the simulator now loads 3 drivers; --uninstall of "
+              "each directory takes out its own line"},
+      {"this directory's line counts before another's", kZamDriverLine,
+       zam + "driver=d:\\nav\\vtr.drv\r\n" + zam, 3,
+       path + " already had a driver line for c:\\vtr (line 1: driver=c:\\vtr\\vtr.drv), so "
+              "it now has two; --uninstall of c:\\vtr takes both out"},
+      {"behind a Ctrl-Z, and the added line before text that follows", kFsDriverLine,
+       "[config]\r\nc:\\vtr\\fsvtr.drv\r\n\x1anotes\r\nc:\\vtr\\fsvtr.drv\r\n", 2,
+       path + " already had a driver line for c:\\vtr (line 4: c:\\vtr\\fsvtr.drv), so "
+              "it now has two; --uninstall of c:\\vtr takes both out"},
+      {"the other simulator's line is none", kFsDriverLine, zam + "c:\\vtr\\fsvtr.drv\r\n", 2, ""},
+  };
+  for (const NoticeCase& c : cases) {
+    EXPECT_EQ(earlier_line_notice(path, c.file, c.added, c.form, "c:\\vtr", is_c_vtr), c.notice)
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace installer

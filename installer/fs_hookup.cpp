@@ -14,6 +14,7 @@
 #include "installer/answers.h"
 #include "installer/config_file.h"
 #include "installer/disk_copy.h"
+#include "installer/driver_lines.h"
 #include "installer/fs_config.h"
 #include "installer/install_record.h"
 #include "installer/installed_files.h"
@@ -109,6 +110,9 @@ bool register_driver(RunState& state, const std::string& path, bool* created) {
   } else {
     recorded.after = file.substr(0, edit.append_at) + edit.bytes;
   }
+  tell_earlier_lines(
+      path, edit.locator_removed ? edit.bytes : file.substr(0, edit.append_at) + edit.bytes,
+      edit.lines, kFsDriverLine, state.install_dir);
   return edit.locator_removed;
 }
 

@@ -31,6 +31,7 @@ void install(RunState& state) {
   // A second installation into the directory adds to the record of the first.
   if (!load_record(state.install_dir, &state.record)) state.record = InstallRecord{};
   state.record.install_dir = state.install_dir;
+  state.keep_record();
   for (const char* name : kRegionalFiles) copy_file(state, name);
 
   if (!probe_file(std::string(kGeneratorFile).substr(1))) {

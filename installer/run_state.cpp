@@ -2,6 +2,7 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
+#include "dos/path_explainer.h"
 
 namespace installer {
 
@@ -14,6 +15,8 @@ void RunState::tell(std::string_view line) const {
 }
 
 bool RunState::keep_record() {
+  // Until the install directory is there, there is nothing to record.
+  if (record.name.empty() && !dos::folder_exists(record.install_dir)) return false;
   if (save_record(record)) return true;
   if (!record_trouble_told) {
     record_trouble_told = true;

@@ -38,6 +38,13 @@
 // What the installer's own edit did around its line (a final Ctrl-Z it
 // dropped, a line end it added to a last line) cannot be told from the
 // user's text, and stays.
+//
+// The install directory goes only when it is a folder the installation
+// could have made: a drive's root is the drive's host folder, which DOSBox
+// mounts, and a link or a mount point was there before the installation
+// went into it. Their files go; the folder stays. A folder that holds
+// nothing at all goes too, since an installation stopped before its first
+// copy leaves one, and nothing of the user's goes with it.
 
 namespace installer {
 namespace {
@@ -181,6 +188,30 @@ void plan_putting_back(const std::string& fs_dir, const InstallRecord& record, P
   for (const RecordedFile& file : record.removed) plan->push_back(PutBackFile{file});
 }
 
+// The install directory `dir` removed once it holds nothing, unless it is
+// more than the installation made: a drive's root, a link or a mount point
+// stays, with a note when `told` (the removal took files out of it).
+void plan_dir_removal(const std::string& dir, bool told, Plan* plan) {
+  dos::FolderKind kind = dos::FolderKind::kOwn;
+  if (!dos::folder_kind(dir, &kind)) stop_unable_to_open(dir);
+  const char* why = nullptr;
+  switch (kind) {
+    case dos::FolderKind::kOwn:
+      plan->push_back(RemoveInstallDir{dir});
+      return;
+    case dos::FolderKind::kDriveRoot:
+      why = "it is the root of a drive";
+      break;
+    case dos::FolderKind::kLink:
+      why = "it is a link to a folder elsewhere";
+      break;
+    case dos::FolderKind::kMountPoint:
+      why = "another disk is mounted on it";
+      break;
+  }
+  if (told) plan->push_back(Note{"the directory " + dir + " stays: " + why});
+}
+
 // What removing the installed files changes: each of them that is there,
 // and the directory when nothing else is in it.
 void plan_file_removal(const std::string& install_dir, Plan* plan) {
@@ -202,14 +233,22 @@ void plan_file_removal(const std::string& install_dir, Plan* plan) {
       stop_unable_to_open(path);
     }
   }
-  if (found.empty()) return;
   std::vector<std::string> names;
+  if (found.empty()) {
+    // An installation stopped before its first copy, or a removal stopped
+    // after its last, leaves the folder empty. One that cannot be listed is
+    // not known to be.
+    if (dos::folder_names(install_dir, &names) && names.empty()) {
+      plan_dir_removal(install_dir, false, plan);
+    }
+    return;
+  }
   if (!dos::folder_names(install_dir, &names)) stop_unable_to_open(install_dir);
   bool only_installed = std::all_of(names.begin(), names.end(), [&](const std::string& name) {
     return std::find(found.begin(), found.end(), name) != found.end();
   });
   if (only_installed) {
-    plan->push_back(RemoveInstallDir{install_dir});
+    plan_dir_removal(install_dir, true, plan);
   } else {
     plan->push_back(Note{"the directory " + install_dir +
                          " stays: it holds files the installer did not put there"});

@@ -2,7 +2,8 @@
 // round, then the simulators unhooked and the installed files removed.
 // Only what the installer put there goes: the driver lines of this install
 // directory, however it was typed; vtr.pth where it names this directory;
-// the nineteen files the installer copies, and the directory once empty.
+// the nineteen files the installer copies, and the directory once empty,
+// unless it is a drive's root, a link or a mount point.
 #ifndef VANTREL_INSTALLER_UNINSTALL_H_
 #define VANTREL_INSTALLER_UNINSTALL_H_
 

@@ -9,6 +9,7 @@
 #include "installer/answers.h"
 #include "installer/config_file.h"
 #include "installer/disk_copy.h"
+#include "installer/driver_lines.h"
 #include "installer/installed_files.h"
 #include "installer/path_pointer.h"
 #include "installer/run_stop.h"
@@ -55,6 +56,7 @@ void add_zam_driver(RunState& state) {
     if (c == '\n') recorded.after += '\r';
     recorded.after += c;
   }
+  tell_earlier_lines(path, file + edit.addition, edit.lines, kZamDriverLine, state.install_dir);
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST_F(ProbeTest, ASignalJustAsATemporaryFileIsMadeLeavesNoFileBehind) {
   const char kAnswers[] = "\nn\nn\n";
   for (int attempt = 0; attempt < 5; ++attempt) {
     fs::remove_all(sandbox_.path("c/VTR"));
-    int made = number_of_call("openat", kAnswers, ".new-");
+    int made = number_of_call("openat", kAnswers, "AREA01.VTR.new-");
     ASSERT_GT(made, 0) << "the traced run made no temporary file";
     fs::remove_all(sandbox_.path("c/VTR"));
     pid_t tracer = start_traced({"-o", "/dev/null", "-e", "trace=openat", "-e",

@@ -219,24 +219,51 @@ TEST_F(DryRunTest, AnotherUsersLinkIsRefusedToRootInTheDryRunToo) {
   EXPECT_EQ(sandbox_.tree("elsewhere"), Tree{});
 }
 
-// An install directory that is a mount point cannot be removed: the
-// removal and its dry run both stop there.
-TEST_F(DryRunTest, AnInstallDirectoryThatIsAMountPointStopsBothRemovals) {
+// An install directory that the installation did not make, since it was a
+// mount point or a link before: the removal and its dry run both take the
+// installed files out of it, leave the folder with a note, and end with
+// status 0.
+TEST_F(DryRunTest, AnInstallDirectoryThatIsAMountPointOrALinkStaysInBothRemovals) {
   sandbox_.make_dir("c/VTR");
+  sandbox_.make_dir("elsewhere");
   test_support::SmallDisk disk;
   std::string why;
-  if (!disk.mount(sandbox_.path("c/VTR"), 4096, &why)) GTEST_SKIP() << why;
-  ASSERT_EQ(run("\nn\nn\n").status, 0);
-  Tree before = sandbox_.tree();
-  auto dry = run("\nn\nn\n", {kUninstall | kDryRun});
-  EXPECT_EQ(sandbox_.tree(), before);
-  auto real = run("\nn\nn\n", {kUninstall});
-  const std::string stop = "Unable to remove the directory c:\\vtr";
-  EXPECT_TRUE(ends_with_line(real.out, stop)) << real.out;
-  EXPECT_TRUE(ends_with_line(dry.out, stop)) << dry.out;
-  EXPECT_EQ(dry.err, real.err);
-  EXPECT_EQ(dry.status, 1);
-  EXPECT_EQ(real.status, 1);
+  bool mounted = disk.mount(sandbox_.path("c/VTR"), 4096, &why);
+  bool linked = test_support::make_symlink(sandbox_.path("elsewhere"), sandbox_.path("c/LINK"));
+  if (!mounted && !linked) GTEST_SKIP() << why << ", and no symbolic link can be made here";
+  const struct {
+    const char* dir;
+    bool made;
+    const char* note;
+    const char* entry;   // the install directory's sandbox entry, which stays
+    const char* folder;  // the sandbox folder that holds the installed files
+  } cases[] = {
+      {"c:\\vtr", mounted, "install: the directory c:\\vtr stays: another disk is mounted on it\n",
+       "c/VTR", "c/VTR"},
+      {"c:\\link", linked,
+       "install: the directory c:\\link stays: it is a link to a folder elsewhere\n", "c/LINK",
+       "elsewhere"},
+  };
+  for (const auto& c : cases) {
+    if (!c.made) continue;
+    const std::string answers = std::string(c.dir) + "\nn\nn\n";
+    ASSERT_EQ(run(answers).status, 0) << c.dir;
+    ASSERT_TRUE(sandbox_.exists(std::string(c.folder) + "/AREA01.VTR")) << c.dir;
+    Tree before = sandbox_.tree();
+    auto dry = run(answers, {kUninstall | kDryRun});
+    EXPECT_EQ(sandbox_.tree(), before) << c.dir << ": the dry run wrote";
+    auto real = run(answers, {kUninstall});
+    EXPECT_TRUE(ends_with_line(real.out, "Removing: " + std::string(c.dir) + "\\fixbuild.exe"))
+        << real.out;
+    EXPECT_TRUE(ends_with_line(dry.out, "Would remove " + std::string(c.dir) + "\\fixbuild.exe"))
+        << dry.out;
+    EXPECT_EQ(real.err, c.note);
+    EXPECT_EQ(dry.err, real.err);
+    EXPECT_EQ(real.status, 0);
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(sandbox_.tree(c.folder), Tree{}) << c.dir;
+    EXPECT_TRUE(sandbox_.exists(c.entry)) << c.dir;
+  }
 }
 #endif
 

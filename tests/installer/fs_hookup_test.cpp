@@ -234,6 +234,7 @@ TEST_F(FsHookupTest, AMissingConfigurationIsCreatedWithTheDriverLineAlone) {
 TEST_F(FsHookupTest, ASecondRunAppendsASecondDriverLine) {
   write_fs3("scenery=on\r\nlocator.drv\r\n");
   auto first = run(kFsOnly);
+  EXPECT_EQ(first.err, locator_kept_note(true));
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), std::string("scenery=on\r\n") + kDriverLine);
   // The legacy files come back with some other program; the second run
@@ -241,9 +242,32 @@ TEST_F(FsHookupTest, ASecondRunAppendsASecondDriverLine) {
   for (const char* name : kLegacyFiles) sandbox_.write_file(std::string("c/fs/") + name, name);
   auto second = run(kFsOnly);
   EXPECT_EQ(second.out, fs_copies_transcript());
+  EXPECT_EQ(second.err,
+            "install: c:\\fs\\config.fs3 already had a driver line for c:\\vtr (line 2: "
+            "c:\\vtr\\fsvtr.drv), so it now has two; --uninstall of c:\\vtr takes both out\n");
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(sandbox_.tree("c/fs"),
             fs3_tree(std::string("scenery=on\r\n") + kDriverLine + kDriverLine, false, "c:\\vtr"));
+}
+
+// The earlier line is named by its number in the file as the run leaves it,
+// where the locator's line above it is gone.
+TEST_F(FsHookupTest, ASecondLineIsToldByItsNumberAfterTheLocatorLineWent) {
+  const std::string config = "LOCATOR.DRV\r\nC:\\VTR\\fsvtr.drv\r\nscenery=on\r\n";
+  write_fs3(config);
+  const std::string told =
+      "install: c:\\fs\\config.fs3 already had a driver line for c:\\vtr (line 1: "
+      "C:\\VTR\\fsvtr.drv), so it now has two; --uninstall of c:\\vtr takes both out\n" +
+      locator_kept_note(true);
+  auto dry = run(kFsOnly, {kDryRun});
+  EXPECT_EQ(dry.err, told);
+  auto result = run(kFsOnly);
+  EXPECT_EQ(result.out, fs_copies_transcript());
+  EXPECT_EQ(result.err, told);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(
+      sandbox_.tree("c/fs"),
+      fs3_tree(std::string("C:\\VTR\\fsvtr.drv\r\nscenery=on\r\n") + kDriverLine, true, "c:\\vtr"));
 }
 
 TEST_F(FsHookupTest, AFullRunWithBothSimulatorsLeavesExactlyTheExpectedTrees) {

@@ -187,7 +187,7 @@ TEST_F(ReasonTest, AGoodRunSaysNothingThere) {
   EXPECT_EQ(result.err, "");
   sandbox_.write_file("c/fs/config.fs3", "locator.drv\r\n");
   sandbox_.write_file("c/fs/locator.drv", "the older driver");
-  result = run("c:\\nav\ny\nc:\\zam\ny\nc:\\fs\n");
+  result = run("c:\\nav\nn\ny\nc:\\fs\n");
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.err, locator_kept_note(true));
 }

@@ -112,14 +112,43 @@ TEST_F(ZamHookupTest, TheInstallDirectoryGoesIntoTheDriverLineAndThePathPointer)
   EXPECT_EQ(sandbox_.read_file("d/NAV/ZAM.VTR"), kDatabase);
 }
 
-TEST_F(ZamHookupTest, EveryRunThatSaysYesAppendsOneMoreDriverLine) {
+// The second line is told on the standard error stream, in the dry run as
+// in the real run: the standard output stays the DOS program's.
+TEST_F(ZamHookupTest, EveryRunThatSaysYesAppendsOneMoreDriverLineAndASecondIsTold) {
   sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
-  for (int run_number = 1; run_number <= 2; ++run_number) {
+  const std::string told[] = {
+      "",
+      "install: c:\\zam\\config.zam already had a driver line for c:\\vtr (line 2: "
+      "driver=c:\\vtr\\vtr.drv), so it now has two; --uninstall of c:\\vtr takes both out\n",
+      "install: c:\\zam\\config.zam already had 2 driver lines for c:\\vtr (the last is line 3: "
+      "driver=c:\\vtr\\vtr.drv), so it now has 3; --uninstall of c:\\vtr takes all of them "
+      "out\n",
+  };
+  std::string lines;
+  for (const std::string& err : told) {
+    EXPECT_EQ(run("\ny\nc:\\zam\n", {kDryRun}).err, err);
     auto result = run("\ny\nc:\\zam\n");
     EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
+    EXPECT_EQ(result.err, err);
     EXPECT_EQ(result.status, 0);
+    lines += kLine;
   }
-  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), std::string("sound=on\r\n") + kLine + kLine);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "sound=on\r\n" + lines);
+}
+
+// Lines of other directories, one on a drive that is no longer mapped: the
+// notice says so without a word about that drive, which the run never uses.
+TEST_F(ZamHookupTest, LinesOfOtherInstallDirectoriesAreToldAsOtherInstallations) {
+  const std::string config = "sound=on\r\ndriver=e:\\old\\vtr.drv\r\ndriver=d:\\nav\\vtr.drv\r\n";
+  sandbox_.write_file("c/zam/config.zam", config + "\x1a");
+  auto result = run("\ny\nc:\\zam\n");
+  EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
+  EXPECT_EQ(result.err,
+            "install: c:\\zam\\config.zam already had 2 driver lines for other install directories "
+            "(the last is line 3: driver=d:\\nav\\vtr.drv), so the simulator now loads 3 drivers; "
+            "--uninstall of each directory takes out its own line\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), config + kLine);
 }
 
 TEST_F(ZamHookupTest, AnUpperCaseConfigIsEditedInPlace) {
