@@ -67,7 +67,11 @@ TEST_F(DriveMessagesTest, EachDriveIsReportedOnceUntilTheEnvironmentIsReplaced) 
   HostPath found;
   EXPECT_FALSE(resolve_path("e:\\y", PathUse::kExisting, &found));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(message_for(map, sandbox.root(), "e:\\x"), first);
+  // Told again once the environment is replaced (the line's end may differ
+  // by host, as the first line of a run guards the standard streams).
+  std::string again = message_for(map, sandbox.root(), "e:\\x");
+  EXPECT_EQ(count(again, "drive E:"), 1u) << again;
+  EXPECT_EQ(again.substr(0, again.find('\r')), first.substr(0, first.find('\r')));
 }
 
 TEST_F(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
