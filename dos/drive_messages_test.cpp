@@ -71,7 +71,8 @@ TEST_F(DriveMessagesTest, EachDriveIsReportedOnceUntilTheEnvironmentIsReplaced) 
   // by host, as the first line of a run guards the standard streams).
   std::string again = message_for(map, sandbox.root(), "e:\\x");
   EXPECT_EQ(count(again, "drive E:"), 1u) << again;
-  EXPECT_EQ(again.substr(0, again.find('\r')), first.substr(0, first.find('\r')));
+  EXPECT_EQ(again.substr(0, again.find_first_of("\r\n")),
+            first.substr(0, first.find_first_of("\r\n")));
 }
 
 TEST_F(DriveMessagesTest, EachMessageSaysWhereTheMapCameFrom) {
