@@ -214,7 +214,31 @@ void plan_dir_removal(const std::string& dir, bool told, Plan* plan) {
 
 // What removing the installed files changes: each of them that is there,
 // and the directory when nothing else is in it.
-void plan_file_removal(const std::string& install_dir, Plan* plan) {
+// The installed drivers that a configuration this removal leaves as it is
+// still loads (ZAM's when `zam_unhooked` is false, the Flight Simulator's
+// when `fs_unhooked` is), by their names with the leading backslash, each
+// with the note that says which configuration loads it.
+std::vector<std::pair<std::string, std::string>> drivers_still_loaded(
+    const InstallRecord& record, bool zam_unhooked, bool fs_unhooked,
+    const std::string& install_dir) {
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const RecordedConfig& config : record.configs) {
+    bool zam = config.path.size() >= 10 &&
+               dos::dos_names_equal(config.path.substr(config.path.size() - 10), "config.zam");
+    if (zam ? zam_unhooked : fs_unhooked) continue;
+    std::string file;
+    if (!read_whole_file(config.path, &file)) continue;
+    const DriverLineForm& form = zam ? kZamDriverLine : kFsDriverLine;
+    if (remove_driver_lines(file, form, leads_to(install_dir)).removed.empty()) continue;
+    std::string driver = zam ? "\\vtr.drv" : "\\fsvtr.drv";
+    kept.emplace_back(
+        driver, compose_path(install_dir, driver) + " stays: " + config.path + " still loads it");
+  }
+  return kept;
+}
+
+void plan_file_removal(const std::string& install_dir,
+                       const std::vector<std::pair<std::string, std::string>>& kept, Plan* plan) {
   if (is_install_dir(".", install_dir)) {
     plan->push_back(Note{install_dir +
                          " is the folder the installer was started in: its files are the "
@@ -222,8 +246,18 @@ void plan_file_removal(const std::string& install_dir, Plan* plan) {
     return;
   }
   std::vector<std::string> found;
+  std::vector<std::string> staying;
   for (const std::string& name : installed_files()) {
     std::string path = compose_path(install_dir, name);
+    auto keep = std::find_if(kept.begin(), kept.end(),
+                             [&](const auto& driver) { return driver.first == name; });
+    if (keep != kept.end()) {
+      plan->push_back(Note{keep->second});
+      std::string dos;
+      dos::dos_name(name.substr(1), &dos);
+      staying.push_back(dos);
+      continue;
+    }
     if (dos::file_exists(path)) {
       plan->push_back(RemoveInstalledFile{path});
       std::string dos;
@@ -247,8 +281,15 @@ void plan_file_removal(const std::string& install_dir, Plan* plan) {
   bool only_installed = std::all_of(names.begin(), names.end(), [&](const std::string& name) {
     return std::find(found.begin(), found.end(), name) != found.end();
   });
+  bool only_drivers_stay =
+      !staying.empty() && std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+        return std::find(found.begin(), found.end(), name) != found.end() ||
+               std::find(staying.begin(), staying.end(), name) != staying.end();
+      });
   if (only_installed) {
     plan_dir_removal(install_dir, true, plan);
+  } else if (only_drivers_stay) {
+    plan->push_back(Note{"the directory " + install_dir + " stays, with the drivers that stay"});
   } else {
     plan->push_back(Note{"the directory " + install_dir +
                          " stays: it holds files the installer did not put there"});
@@ -448,7 +489,10 @@ void uninstall(RunState& state) {
                    state.record, &plan);
     plan_putting_back(fs_dir, state.record, &plan);
   }
-  plan_file_removal(state.install_dir, &plan);
+  plan_file_removal(
+      state.install_dir,
+      drivers_still_loaded(state.record, !zam_dir.empty(), !fs_dir.empty(), state.install_dir),
+      &plan);
   bool changes = false;
   for (const Removal& removal : plan) {
     std::visit([&state](const auto& r) { carry_out(state, r); }, removal);

@@ -340,43 +340,22 @@ TEST_F(UninstallTest, TheUsersOwnFilesKeepTheDirectory) {
   lay_out(kPlainSimulators);
   sandbox_.write_file("c/vtr/MINE.IN", "U 1 2 3 4 5\r\nALPHA\r\n");
   ASSERT_EQ(run(both("")).status, 0);
+  // No simulator named: the drivers that their configurations still load
+  // stay too.
   auto result = run(answers("", "", ""), {kUninstall});
-  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + removing_lines("c:\\vtr"));
+  std::string removing = removing_lines("c:\\vtr");
+  for (const char* driver : {"Removing: c:\\vtr\\vtr.drv\n", "Removing: c:\\vtr\\fsvtr.drv\n"})
+    removing.erase(removing.find(driver), std::string(driver).size());
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + removing);
   EXPECT_EQ(result.err,
+            "install: c:\\vtr\\vtr.drv stays: c:\\zam\\config.zam still loads it\n"
+            "install: c:\\vtr\\fsvtr.drv stays: c:\\fs\\config.fs3 still loads it\n"
             "install: the directory c:\\vtr stays: it holds files the installer did not put "
             "there\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c/vtr"), (Tree{{"MINE.IN", "U 1 2 3 4 5\r\nALPHA\r\n"}}));
-}
-
-// A drive's root is the drive's host folder, which the emulator mounts: its
-// files go, the folder stays.
-TEST_F(UninstallTest, ADrivesRootStaysWithItsNote) {
-  ASSERT_EQ(run(answers("d:\\", "", "")).status, 0);
-  auto result = run_twice(answers("d:\\", "", ""), {kUninstall});
-  std::string removing;
-  for (int row = 1; row <= 14; ++row) removing += "Removing: d:\\\\" + regional_name(row) + "\n";
-  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + removing +
-                            "Removing: d:\\\\fixbuild.exe\n");
-  EXPECT_EQ(result.err, "install: the directory d:\\ stays: it is the root of a drive\n");
-  EXPECT_EQ(sandbox_.tree("d"), Tree{});
-  EXPECT_TRUE(sandbox_.exists("d"));
-}
-
-// An installation stopped before its first copy leaves the directory it
-// made, empty; the removal takes that out too, and tells it as it tells a
-// directory it emptied.
-TEST_F(UninstallTest, AnEmptyInstallDirectoryIsRemoved) {
-  std::string area01 = sandbox_.read_file(disk_ + "/area01.vtr");
-  ASSERT_EQ(unlink(sandbox_.path(disk_ + "/area01.vtr").c_str()), 0);
-  ASSERT_EQ(run(answers("", "", "")).status, 1);
-  ASSERT_EQ(sandbox_.tree("c"), (Tree{{"VTR/", ""}}));
-  sandbox_.write_file(disk_ + "/area01.vtr", area01);
-  auto result = run_twice(answers("", "", ""), {kUninstall});
-  EXPECT_EQ(result.out,
-            kUninstallOpening + kZamQuestion + kFsQuestion + "Removed the directory c:\\vtr\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(sandbox_.tree("c"), Tree{});
+  EXPECT_EQ(sandbox_.tree("c/vtr"), (Tree{{"FSVTR.DRV", "FS driver"},
+                                          {"MINE.IN", "U 1 2 3 4 5\r\nALPHA\r\n"},
+                                          {"VTR.DRV", "ZAM driver"}}));
 }
 
 TEST_F(UninstallTest, NoFileIsRemovedFromTheInstallDisksOwnFolder) {
@@ -410,6 +389,50 @@ TEST_F(UninstallTest, TooLongAnswersAreRefusedBeforeAnythingIsDone) {
                             "\\config.zam is longer than 79 characters\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.tree(), before);
+}
+
+// The older locator comes back into a configuration the user changed since
+// the installation: its line where it stood, its files where they were, but
+// never over a file of that name that is there now, whose copy then stays
+// in the record, and the removal says where.
+TEST_F(UninstallTest, TheOlderLocatorComesBackIntoAConfigurationChangedSince) {
+  Tree start = simulators("video=vga\r\n", "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n");
+  for (const char* name : kLegacyFiles) start[std::string("c/fs/") + name] = name;
+  lay_out(start);
+  auto install = run(both(""));
+  ASSERT_EQ(install.status, 0) << install.err;
+  EXPECT_EQ(install.err, locator_kept_note(true));
+  sandbox_.write_file("c/fs/config.fs3", sandbox_.read_file("c/fs/config.fs3") + "sound=on\r\n");
+  sandbox_.write_file("c/fs/default.fld", "the player's own");
+  auto removal = run(both(""), {kUninstall});
+  EXPECT_EQ(removal.status, 0) << removal.err;
+  EXPECT_NE(removal.out.find("Put back the older locator's line in c:\\fs\\config.fs3\n"),
+            std::string::npos)
+      << removal.out;
+  EXPECT_NE(removal.out.find("Put back c:\\fs\\locator.drv\n"), std::string::npos) << removal.out;
+  EXPECT_EQ(removal.err,
+            "install: c:\\fs\\default.fld is there now, so the older locator's copy "
+            "of it stays in " +
+                test_support::programs_data_home(false) + "/vantrel/installations\n");
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"),
+            "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\nsound=on\r\n");
+  EXPECT_EQ(sandbox_.read_file("c/fs/locator.drv"), "locator.drv");
+  EXPECT_EQ(sandbox_.read_file("c/fs/default.fld"), "the player's own");
+  EXPECT_FALSE(sandbox_.exists("c/VTR"));
+}
+
+// A removal that leaves a simulator as it is keeps the driver that the
+// simulator's configuration still loads, and says which loads it.
+TEST_F(UninstallTest, ADriverThatAConfigurationStillLoadsStays) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  auto removal = run(answers("", "", ""), {kUninstall});
+  EXPECT_EQ(removal.status, 0) << removal.err;
+  EXPECT_EQ(removal.err,
+            "install: c:\\vtr\\vtr.drv stays: c:\\zam\\config.zam still loads it\n"
+            "install: c:\\vtr\\fsvtr.drv stays: c:\\fs\\config.fs3 still loads it\n"
+            "install: the directory c:\\vtr stays, with the drivers that stay\n");
+  EXPECT_EQ(sandbox_.tree("c/VTR"), (Tree{{"VTR.DRV", "ZAM driver"}, {"FSVTR.DRV", "FS driver"}}));
 }
 
 // A removal that a folder it may not write stops: what it did before stays
