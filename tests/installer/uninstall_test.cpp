@@ -358,6 +358,36 @@ TEST_F(UninstallTest, TheUsersOwnFilesKeepTheDirectory) {
                                           {"VTR.DRV", "ZAM driver"}}));
 }
 
+// A drive's root is the drive's host folder, which the emulator mounts: its
+// files go, the folder stays.
+TEST_F(UninstallTest, ADrivesRootStaysWithItsNote) {
+  ASSERT_EQ(run(answers("d:\\", "", "")).status, 0);
+  auto result = run_twice(answers("d:\\", "", ""), {kUninstall});
+  std::string removing;
+  for (int row = 1; row <= 14; ++row) removing += "Removing: d:\\\\" + regional_name(row) + "\n";
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + removing +
+                            "Removing: d:\\\\fixbuild.exe\n");
+  EXPECT_EQ(result.err, "install: the directory d:\\ stays: it is the root of a drive\n");
+  EXPECT_EQ(sandbox_.tree("d"), Tree{});
+  EXPECT_TRUE(sandbox_.exists("d"));
+}
+
+// An installation stopped before its first copy leaves the directory it
+// made, empty; the removal takes that out too, and tells it as it tells a
+// directory it emptied.
+TEST_F(UninstallTest, AnEmptyInstallDirectoryIsRemoved) {
+  std::string area01 = sandbox_.read_file(disk_ + "/area01.vtr");
+  ASSERT_EQ(unlink(sandbox_.path(disk_ + "/area01.vtr").c_str()), 0);
+  ASSERT_EQ(run(answers("", "", "")).status, 1);
+  ASSERT_EQ(sandbox_.tree("c"), (Tree{{"VTR/", ""}}));
+  sandbox_.write_file(disk_ + "/area01.vtr", area01);
+  auto result = run_twice(answers("", "", ""), {kUninstall});
+  EXPECT_EQ(result.out,
+            kUninstallOpening + kZamQuestion + kFsQuestion + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(sandbox_.tree("c"), Tree{});
+}
+
 TEST_F(UninstallTest, NoFileIsRemovedFromTheInstallDisksOwnFolder) {
   sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
   Tree disk = sandbox_.tree(disk_);
