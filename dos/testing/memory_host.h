@@ -8,8 +8,8 @@
 // a user who is not root (unless the host is told it is root's). Every entry
 // has an owner and a group, those of the process's user when it was made,
 // and only root may give it others. An open file stays readable after it is
-// removed or replaced, as on POSIX. Paths are "/"-separated; "." and ".." are taken
-// by their names alone (there are no links).
+// removed or replaced, as on POSIX. Paths are "/"-separated; "." and ".."
+// are taken by their names alone (there are no links).
 //
 // The fuzzers run on it, many thousand times faster than on real files, and
 // the tests that fail every host call in turn take its tree before and after.
