@@ -6,6 +6,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_name.h"
 #include "dos/machine.h"
+#include "dos/new_entry_owner.h"
 #include "dos/write_target.h"
 
 // Implementation details: the way (rename or copy in place) is chosen when
@@ -121,11 +122,18 @@ bool FileChange::make_temporary() {
     way_ = Way::kCopyInPlace;
     return fd_ != -1;
   }
+  if (!target.exists) {
+    // A new file that cannot be given away (a share that maps root to
+    // another user) is still whole as the host made it.
+    FileInfo owner;
+    if (owner_for_new_entry(*host_, temp_path_, &owner)) host_->set_owner(fd_, owner);
+    way_ = Way::kRename;
+    return true;
+  }
   // A file whose owner cannot be given to a new one, or whose other names
   // must see the new content too, gets the content copied into it.
-  way_ = target.exists && (!host_->set_owner(fd_, target.info) || target.info.links > 1)
-             ? Way::kCopyInPlace
-             : Way::kRename;
+  way_ = !host_->set_owner(fd_, target.info) || target.info.links > 1 ? Way::kCopyInPlace
+                                                                      : Way::kRename;
   return true;
 }
 

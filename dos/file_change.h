@@ -11,7 +11,9 @@
 //      never make a new content;
 //   2. write_anew() or rewrite(): make the temporary file NAME.new-XXXXXX
 //      beside the file, or, for a file written anew in a folder that takes
-//      no new file, an unnamed scratch file of the host;
+//      no new file, an unnamed scratch file of the host; a file that is
+//      new, made by root in another user's folder, is that user's
+//      (new_entry_owner.h);
 //   3. the new content is written through the stream they return;
 //   4. commit() carries the old file's owner, group and permission bits
 //      over, never a set-user-ID or set-group-ID bit, and never more readers

@@ -7,6 +7,7 @@
 #include "dos/dos_name.h"
 #include "dos/dos_path.h"
 #include "dos/machine.h"
+#include "dos/new_entry_owner.h"
 
 namespace dos {
 namespace {
@@ -54,6 +55,10 @@ bool make_directory(std::string_view dos_path) {
     set_last_error(errno);
     return false;
   }
+  // A host that refuses the owner (a share that maps root to another user)
+  // leaves the folder as it made it: whole, and the run's to use.
+  FileInfo owner;
+  if (owner_for_new_entry(host(), target.path, &owner)) host().set_folder_owner(target.path, owner);
   return true;
 }
 

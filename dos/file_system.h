@@ -11,7 +11,9 @@
 
 namespace dos {
 
-// Makes the one folder `dos_path` names; its parent must exist. On failure
+// Makes the one folder `dos_path` names; its parent must exist, and a run
+// as root gives it the owner of its parent when that is another user's
+// (new_entry_owner.h). On failure
 // the last error is ENOENT when a folder above it does not exist and EEXIST
 // when the name exists already (in any case), as DOS's mkdir reports them.
 bool make_directory(std::string_view dos_path);

@@ -490,6 +490,18 @@ bool DryRunHost::set_owner(int fd, const FileInfo& info) {
   return true;
 }
 
+bool DryRunHost::set_folder_owner(const std::string& path, const FileInfo& info) {
+  Place place = locate(path);
+  if (place.error != 0) return fail(place.error);
+  // The layer gives an owner only to a folder the run has just made; a
+  // folder of the target's would have to be written to.
+  if (place.on_target()) return fail(EPERM);
+  if (!place.node->info.is_dir) return fail(ENOTDIR);
+  place.node->info.owner = info.owner;
+  place.node->info.group = info.group;
+  return true;
+}
+
 ReserveResult DryRunHost::reserve_space(int fd, std::uint64_t) {
   if (own_file(fd) != nullptr) return ReserveResult::kReserved;
   errno = EBADF;

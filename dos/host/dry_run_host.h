@@ -46,6 +46,7 @@ class DryRunHost final : public HostWrapper {
   bool file_info(int fd, FileInfo* info) override;
   bool set_mode(int fd, unsigned mode) override;
   bool set_owner(int fd, const FileInfo& info) override;
+  bool set_folder_owner(const std::string& path, const FileInfo& info) override;
   ReserveResult reserve_space(int fd, std::uint64_t size) override;
   CopyResult copy_data(int from, int to) override;
   bool sync_file(int fd) override;

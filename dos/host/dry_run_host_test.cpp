@@ -180,6 +180,9 @@ class WriteRecorder final : public HostWrapper {
   }
   bool set_mode(int fd, unsigned) override { return note("set_mode", std::to_string(fd)); }
   bool set_owner(int fd, const FileInfo&) override { return note("set_owner", std::to_string(fd)); }
+  bool set_folder_owner(const std::string& path, const FileInfo&) override {
+    return note("set_folder_owner", path);
+  }
   ReserveResult reserve_space(int fd, std::uint64_t) override {
     note("reserve_space", std::to_string(fd));
     return ReserveResult::kFailed;
@@ -236,6 +239,8 @@ TEST(DryRunHostTest, NoCallThatWritesReachesTheTarget) {
   EXPECT_EQ(dry.copy_data(fd, copy), CopyResult::kDone);
   EXPECT_EQ(dry.reserve_space(copy, 10), ReserveResult::kReserved);
   EXPECT_TRUE(dry.set_owner(copy, FileInfo{}) && dry.sync_file(copy) && dry.close_file(copy));
+  ASSERT_TRUE(dry.make_dir("/given"));
+  EXPECT_TRUE(dry.set_folder_owner("/given", FileInfo{}));
   EXPECT_FALSE(dry.write_file(fd, "x", 1)) << "the target's descriptors are for reading";
   EXPECT_TRUE(dry.close_file(fd));
   EXPECT_EQ(dry.remove_at_exit("/keep.txt"), -1);
@@ -595,6 +600,37 @@ TEST(DryRunHostTest, TheLayerSeesWhatItMadeThroughTheDryHost) {
   EXPECT_TRUE(remove_file("c:\\config.sys"));
   EXPECT_FALSE(file_exists("c:\\config.sys"));
   EXPECT_EQ(memory.tree(), start);
+}
+
+// A run as root in a player's folder gives what it makes to the player, in
+// memory alone; a folder of the target's is no folder the run made.
+TEST(DryRunHostTest, ARunAsRootGivesWhatItMakesAwayInMemory) {
+  MemoryHost memory;
+  memory.add_dir("/c");
+  memory.chown("/c", 65534, 100);
+  memory.set_superuser(true);
+  Tree start = memory.tree();
+  DryRunHost dry(memory);
+  Machine machine(dry);
+  set_environment(make_environment(parse_drive_map("c=/c", "", "/c"), "/c"));
+  ASSERT_TRUE(make_directory("c:\\vtr"));
+  FileChange change;
+  ASSERT_TRUE(change.lock("c:\\vtr\\vtr.pth"));
+  DosFile* file = change.write_anew(DataMode::kBinary);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->write_text("c:\\vtr\r\n"));
+  ASSERT_TRUE(change.commit());
+  for (const char* path : {"/c/VTR", "/c/VTR/VTR.PTH"}) {
+    FileInfo info;
+    ASSERT_TRUE(dry.stat_path(path, &info)) << path;
+    EXPECT_EQ(info.owner, 65534u) << path;
+    EXPECT_EQ(info.group, 100u) << path;
+  }
+  EXPECT_EQ(memory.tree(), start);
+  FileInfo info;
+  ASSERT_TRUE(memory.stat_path("/c", &info));
+  EXPECT_EQ(outcome(dry.set_folder_owner("/c", info)), std::strerror(EPERM));
+  EXPECT_EQ(outcome(dry.set_folder_owner("/c/VTR/VTR.PTH", info)), std::strerror(ENOTDIR));
 }
 
 }  // namespace

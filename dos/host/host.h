@@ -230,6 +230,10 @@ class Host {
   // keeps no owners.
   virtual bool set_owner(int fd, const FileInfo& info) = 0;
 
+  // Gives the folder `path` itself the owner and group of `info`: a link
+  // there is refused, never followed. True where the host keeps no owners.
+  virtual bool set_folder_owner(const std::string& path, const FileInfo& info) = 0;
+
   // Takes room on the disk for the file's first `size` bytes without
   // changing its size or content, so that writing them cannot fail for want
   // of space. kNotOffered, with nothing changed, where the host has no such
@@ -323,6 +327,7 @@ class RealHost final : public Host {
   bool file_info(int fd, FileInfo* info) override;
   bool set_mode(int fd, unsigned mode) override;
   bool set_owner(int fd, const FileInfo& info) override;
+  bool set_folder_owner(const std::string& path, const FileInfo& info) override;
   ReserveResult reserve_space(int fd, std::uint64_t size) override;
   CopyResult copy_data(int from, int to) override;
   unsigned new_file_mode() override;

@@ -328,6 +328,19 @@ bool RealHost::set_owner(int fd, const FileInfo& info) {
   return fchown(fd, static_cast<uid_t>(info.owner), static_cast<gid_t>(info.group)) == 0;
 }
 
+// The folder is opened rather than named in the change, so that what
+// changes owner is a folder at that name: a link that its folder's owner
+// put there meanwhile is refused, and so is a file.
+bool RealHost::set_folder_owner(const std::string& path, const FileInfo& info) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd == -1) return false;
+  bool ok = set_owner(fd, info);
+  int error = errno;
+  close(fd);
+  errno = error;
+  return ok;
+}
+
 // posix_fallocate() is no use here: where the file system has no call for
 // it, the C library writes zeros into the file, which changes it. Linux's
 // fallocate() with FALLOC_FL_KEEP_SIZE takes the room and nothing else.

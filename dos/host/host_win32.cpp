@@ -402,8 +402,10 @@ bool RealHost::set_mode(int, unsigned) { return true; }
 // Every file a program makes is readable and writable: no umask here.
 unsigned RealHost::new_file_mode() { return 0666u; }
 
-// Files here have no owner the program could carry over.
+// Files and folders here have no owner the program could carry over or
+// give away.
 bool RealHost::set_owner(int, const FileInfo&) { return true; }
+bool RealHost::set_folder_owner(const std::string&, const FileInfo&) { return true; }
 
 // The write itself reports a full disk; nothing to reserve beforehand.
 // The call that sets a file's allocation here cuts a file that is longer

@@ -64,6 +64,9 @@ class HostWrapper : public Host {
   bool file_info(int fd, FileInfo* info) override { return target_.file_info(fd, info); }
   bool set_mode(int fd, unsigned mode) override { return target_.set_mode(fd, mode); }
   bool set_owner(int fd, const FileInfo& info) override { return target_.set_owner(fd, info); }
+  bool set_folder_owner(const std::string& path, const FileInfo& info) override {
+    return target_.set_folder_owner(path, info);
+  }
   ReserveResult reserve_space(int fd, std::uint64_t size) override {
     return target_.reserve_space(fd, size);
   }

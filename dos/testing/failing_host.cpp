@@ -120,6 +120,10 @@ bool FailingHost::set_owner(int fd, const FileInfo& info) {
   return !fails("set_owner", std::to_string(fd)) && target().set_owner(fd, info);
 }
 
+bool FailingHost::set_folder_owner(const std::string& path, const FileInfo& info) {
+  return !fails("set_folder_owner", path) && target().set_folder_owner(path, info);
+}
+
 ReserveResult FailingHost::reserve_space(int fd, std::uint64_t size) {
   return fails("reserve_space", std::to_string(fd)) ? ReserveResult::kFailed
                                                     : target().reserve_space(fd, size);

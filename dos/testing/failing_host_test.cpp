@@ -142,6 +142,7 @@ TEST(FailingHostTest, EveryCountedCallCanBeMadeToFail) {
        }},
       {"set_mode", [](Host& h) { return h.set_mode(3, 0644); }},
       {"set_owner", [](Host& h) { return h.set_owner(3, FileInfo{}); }},
+      {"set_folder_owner", [](Host& h) { return h.set_folder_owner("/", FileInfo{}); }},
       {"reserve_space", [](Host& h) { return h.reserve_space(3, 1) == ReserveResult::kReserved; }},
       {"copy_data", [](Host& h) { return h.copy_data(3, 3) != CopyResult::kFailed; }},
       {"sync_file", [](Host& h) { return h.sync_file(3); }},

@@ -10,7 +10,9 @@
 // its own with its path and a "/" in front, and a renamed folder takes every
 // key below it along. Descriptors hold their node, not its name: removing or
 // replacing the name leaves an open file as it was, as POSIX does. Only the
-// owner's bits of a mode count, as for a user who owns everything.
+// owner's bits of a mode count, as for a user who owns everything, and none
+// for root: the owners are kept for the layer to read and give, and refuse
+// nothing themselves.
 
 namespace dos {
 namespace {
@@ -66,8 +68,22 @@ std::shared_ptr<MemoryHost::Node> MemoryHost::make_node(bool is_dir, unsigned mo
   auto node = std::make_shared<Node>();
   node->is_dir = is_dir;
   node->mode = mode & 07777;
+  node->owner = user_;
+  node->group = user_group_;
   node->inode = next_inode_++;
   return node;
+}
+
+bool MemoryHost::allows(const Node& node, unsigned bit) const {
+  return superuser_ || (node.mode & bit) != 0;
+}
+
+bool MemoryHost::give_owner(Node& node, const FileInfo& info) {
+  if (node.owner == info.owner && node.group == info.group) return true;
+  if (!superuser_) return fail(EPERM);
+  node.owner = info.owner;
+  node.group = info.group;
+  return true;
 }
 
 // Whether `path` is a key already: absolute, with no empty, "." or ".."
@@ -173,6 +189,19 @@ void MemoryHost::chmod(const std::string& path, unsigned mode) {
   if (Node* node = find(key_of(path, &normal))) node->mode = mode & 07777;
 }
 
+void MemoryHost::chown(const std::string& path, unsigned owner, unsigned group) {
+  std::string normal;
+  if (Node* node = find(key_of(path, &normal))) {
+    node->owner = owner;
+    node->group = group;
+  }
+}
+
+void MemoryHost::set_user(unsigned owner, unsigned group) {
+  user_ = owner;
+  user_group_ = group;
+}
+
 void MemoryHost::set_device(const std::string& path, std::uint64_t device) {
   std::string normal;
   if (Node* node = find(key_of(path, &normal))) node->device = device;
@@ -239,6 +268,8 @@ bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
   info->size = node->bytes.size();
   info->allocated = info->size;
   info->mode = node->mode;
+  info->owner = node->owner;
+  info->group = node->group;
   info->modified = node->modified;
   return true;
 }
@@ -252,7 +283,7 @@ bool MemoryHost::list_dir(const std::string& dir, std::vector<std::string>* name
     return fail(error != 0 ? error : ENOENT);
   }
   if (!node->is_dir) return fail(ENOTDIR);
-  if ((node->mode & kRead) == 0) return fail(EACCES);
+  if (!allows(*node, kRead)) return fail(EACCES);
   // "." and ".." come first, as most file systems list them.
   *names = {".", ".."};
   // The root's key is its own prefix: its entries come after it.
@@ -296,13 +327,13 @@ int MemoryHost::open_file(const std::string& path, OpenFlags flags) {
   if (entry != nodes_.end()) file.node = entry->second;
   if (file.node) {
     if (file.node->is_dir) return fail_fd(EISDIR);
-    if ((file.readable && (file.node->mode & kRead) == 0) ||
-        (file.writable && (file.node->mode & kWrite) == 0))
+    if ((file.readable && !allows(*file.node, kRead)) ||
+        (file.writable && !allows(*file.node, kWrite)))
       return fail_fd(EACCES);
     if (creates) file.node->bytes.clear();
   } else {
     if (!creates) return fail_fd(ENOENT);
-    if ((find(parent_key(key))->mode & kWrite) == 0) return fail_fd(EACCES);
+    if (!allows(*find(parent_key(key)), kWrite)) return fail_fd(EACCES);
     file.node = make_node(false, new_file_mode());
     nodes_.emplace(key, file.node);
     entries_changed(key);
@@ -316,7 +347,7 @@ bool MemoryHost::can_write(const std::string& path) {
   std::string normal;
   Node* node = find(key_of(path, &normal));
   if (!node) return fail(ENOENT);
-  return (node->mode & kWrite) != 0 || fail(EACCES);
+  return allows(*node, kWrite) || fail(EACCES);
 }
 
 int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
@@ -328,7 +359,7 @@ int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem
   Node* folder = dir_key.empty() ? nullptr : find(dir_key);
   if (!folder) return fail_fd(ENOENT);
   if (!folder->is_dir) return fail_fd(ENOTDIR);
-  if ((folder->mode & kWrite) == 0) return fail_fd(EACCES);
+  if (!allows(*folder, kWrite)) return fail_fd(EACCES);
   std::string prefix = child_prefix(dir_key) + stem;
   std::string key;
   do {
@@ -429,6 +460,8 @@ bool MemoryHost::file_info(int fd, FileInfo* info) {
   info->size = file->node->bytes.size();
   info->allocated = info->size;
   info->mode = file->node->mode;
+  info->owner = file->node->owner;
+  info->group = file->node->group;
   info->modified = file->node->modified;
   return true;
 }
@@ -438,6 +471,24 @@ bool MemoryHost::set_mode(int fd, unsigned mode) {
   if (file == nullptr) return fail(EBADF);
   file->node->mode = mode & 07777;
   return true;
+}
+
+bool MemoryHost::set_owner(int fd, const FileInfo& info) {
+  OpenFile* file = open_file_of(fd);
+  if (file == nullptr) return fail(EBADF);
+  return give_owner(*file->node, info);
+}
+
+bool MemoryHost::set_folder_owner(const std::string& path, const FileInfo& info) {
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
+  Node* node = key.empty() ? nullptr : find(key);
+  if (!node) {
+    int error = key.empty() ? ENOENT : parent_error(key);
+    return fail(error != 0 ? error : ENOENT);
+  }
+  if (!node->is_dir) return fail(ENOTDIR);
+  return give_owner(*node, info);
 }
 
 bool MemoryHost::sync_file(int fd) { return open_file_of(fd) != nullptr || fail(EBADF); }
@@ -450,7 +501,7 @@ bool MemoryHost::make_dir(const std::string& path) {
   if (key.empty()) return fail(ENOENT);
   if (find(key)) return fail(EEXIST);
   if (int error = parent_error(key)) return fail(error);
-  if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
+  if (!allows(*find(parent_key(key)), kWrite)) return fail(EACCES);
   nodes_.emplace(key, make_node(true, 0755));
   entries_changed(key);
   return true;
@@ -465,7 +516,7 @@ bool MemoryHost::remove_file(const std::string& path) {
     return fail(error != 0 ? error : ENOENT);
   }
   if (entry->second->is_dir) return fail(EISDIR);
-  if ((find(parent_key(key))->mode & kWrite) == 0) return fail(EACCES);
+  if (!allows(*find(parent_key(key)), kWrite)) return fail(EACCES);
   nodes_.erase(entry);
   entries_changed(key);
   return true;
@@ -482,7 +533,7 @@ bool MemoryHost::remove_dir(const std::string& path) {
   }
   if (!entry->second->is_dir) return fail(ENOTDIR);
   Node* parent = find(parent_key(key));
-  if ((parent->mode & kWrite) == 0) return fail(EACCES);
+  if (!allows(*parent, kWrite)) return fail(EACCES);
   // A folder something is mounted on stays, as Linux's rmdir refuses it.
   if (entry->second->device != parent->device) return fail(EBUSY);
   std::string prefix = child_prefix(key);
@@ -506,8 +557,7 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
   }
   if (to_key.empty()) return fail(ENOENT);
   if (int error = parent_error(to_key)) return fail(error);
-  if ((find(parent_key(from_key))->mode & kWrite) == 0 ||
-      (find(parent_key(to_key))->mode & kWrite) == 0)
+  if (!allows(*find(parent_key(from_key)), kWrite) || !allows(*find(parent_key(to_key)), kWrite))
     return fail(EACCES);
   if (from_key == to_key) return true;
   entries_changed(from_key);
@@ -551,7 +601,7 @@ LockTry MemoryHost::try_lock(const std::string& path, LockKind kind, LockHandle*
   if (kind == LockKind::kLockFile && node && node->is_dir) return fail_lock(EISDIR);
   if (kind == LockKind::kLockFile && !node) {
     if (int error = parent_error(key)) return fail_lock(error);
-    if ((find(parent_key(key))->mode & kWrite) == 0) return fail_lock(EACCES);
+    if (!allows(*find(parent_key(key)), kWrite)) return fail_lock(EACCES);
     std::shared_ptr<Node> lock_file = make_node(false, new_file_mode());
     lock_file->bytes = kLockFileMark;
     nodes_.emplace(key, lock_file);

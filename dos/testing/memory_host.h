@@ -5,9 +5,11 @@
 // missing name is ENOENT, a file where a folder must be ENOTDIR, a folder
 // where a file must be EISDIR, an existing name EEXIST, and the owner's
 // permission bits refuse a read or a write with EACCES, as they would refuse
-// a user who is not root. An open file stays readable after it is removed or
-// replaced, as on POSIX. Paths are "/"-separated; "." and ".." are taken
-// by their names alone (there are no links).
+// a user who is not root (unless the host is told it is root's). Every entry
+// has an owner and a group, those of the process's user when it was made,
+// and only root may give it others. An open file stays readable after it is
+// removed or replaced, as on POSIX. Paths are "/"-separated; "." and ".."
+// are taken by their names alone (there are no links).
 //
 // The fuzzers run on it, many thousand times faster than on real files, and
 // the tests that fail every host call in turn take its tree before and after.
@@ -41,6 +43,18 @@ class MemoryHost final : public Host {
 
   // Gives the file or folder `path` the permission bits `mode`.
   void chmod(const std::string& path, unsigned mode);
+
+  // Gives the file or folder `path` the user and group ids `owner` and
+  // `group`.
+  void chown(const std::string& path, unsigned owner, unsigned group);
+
+  // The user and group ids of the process, which every entry made from now
+  // on gets; 0 and 0 unless set.
+  void set_user(unsigned owner, unsigned group);
+
+  // Makes the process root's, or no longer: root's process may give any
+  // entry another owner, and no permission bits refuse it.
+  void set_superuser(bool superuser) { superuser_ = superuser; }
 
   // Gives the folder `path` itself the device number `device` (every entry
   // has 1 unless given another), as a file system mounted there would: a
@@ -88,7 +102,7 @@ class MemoryHost final : public Host {
   bool stat_path(const std::string& path, FileInfo* info) override;
   // There are no links: an entry is what it is.
   bool link_info(const std::string& path, FileInfo* info) override { return stat_path(path, info); }
-  bool is_superuser() override { return false; }
+  bool is_superuser() override { return superuser_; }
   const HostConventions& conventions() override { return kPosixConventions; }
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool folder_clock(const std::string& dir, FolderClock* clock) override;
@@ -107,8 +121,10 @@ class MemoryHost final : public Host {
   bool truncate_file(int fd, std::uint64_t size) override;
   bool file_info(int fd, FileInfo* info) override;
   bool set_mode(int fd, unsigned mode) override;
-  // Everything is the user's own, and the memory is never full.
-  bool set_owner(int, const FileInfo&) override { return true; }
+  // Another owner is root's to give, as on POSIX (EPERM otherwise).
+  bool set_owner(int fd, const FileInfo& info) override;
+  bool set_folder_owner(const std::string& path, const FileInfo& info) override;
+  // The memory is never full.
   ReserveResult reserve_space(int, std::uint64_t) override { return ReserveResult::kReserved; }
   // No host means of its own: the layer copies through reads and writes.
   CopyResult copy_data(int, int) override { return CopyResult::kNotOffered; }
@@ -135,6 +151,8 @@ class MemoryHost final : public Host {
     std::string bytes;
     std::uint64_t device = 1;
     unsigned mode = 0;
+    unsigned owner = 0;
+    unsigned group = 0;
     std::uint64_t inode = 0;
     std::int64_t modified = 0;
   };
@@ -154,6 +172,9 @@ class MemoryHost final : public Host {
   bool add_dirs(std::string_view key);
   std::shared_ptr<Node> make_node(bool is_dir, unsigned mode);
   OpenFile* open_file_of(int fd);
+  // Whether the process may use `node` as the owner's `bit` of its mode says.
+  bool allows(const Node& node, unsigned bit) const;
+  bool give_owner(Node& node, const FileInfo& info);
   // Stamps the folder that holds `key` as changed: an entry came or went.
   void entries_changed(std::string_view key);
 
@@ -165,6 +186,9 @@ class MemoryHost final : public Host {
   std::intptr_t next_lock_ = 1;
   int next_fd_ = 3;
   std::uint64_t next_inode_ = 1;
+  unsigned user_ = 0;
+  unsigned user_group_ = 0;
+  bool superuser_ = false;
 
   std::int64_t clock_ = 0;  // counts every change, for the times files were changed
   unsigned temp_counter_ = 0;

@@ -210,6 +210,52 @@ TEST(MemoryHostTest, PermissionBitsRefuseAsForAUserWhoIsNotRoot) {
             (std::map<std::string, std::string>{{"ro/", ""}, {"ro/f", "x"}, {"secret", "x"}}));
 }
 
+TEST(MemoryHostTest, RootIsRefusedByNoPermissionBits) {
+  MemoryHost host;
+  host.add_file("/ro/f", "x", 0444);
+  host.add_file("/secret", "x", 0200);
+  host.chmod("/ro", 0555);
+  host.set_superuser(true);
+  EXPECT_TRUE(host.is_superuser());
+  int fd = host.open_file("/secret", OpenFlags::kRead);
+  EXPECT_NE(fd, -1);
+  host.close_file(fd);
+  EXPECT_EQ(outcome(host.make_dir("/ro/new")), "ok");
+  EXPECT_EQ(outcome(host.can_write("/ro/f")), "ok");
+}
+
+TEST(MemoryHostTest, EntriesAreTheirMakersAndOnlyRootGivesThemAway) {
+  MemoryHost host;
+  host.set_user(1000, 100);
+  host.add_dir("/home/pilot");
+  int fd = host.open_file("/home/pilot/f", OpenFlags::kWriteTruncate);
+  FileInfo info;
+  ASSERT_TRUE(host.file_info(fd, &info));
+  EXPECT_EQ(info.owner, 1000u);
+  EXPECT_EQ(info.group, 100u);
+  FileInfo other;
+  other.owner = 65534;
+  other.group = 65534;
+  EXPECT_EQ(outcome(host.set_owner(fd, other)), std::strerror(EPERM));
+  EXPECT_EQ(outcome(host.set_folder_owner("/home/pilot", other)), std::strerror(EPERM));
+  EXPECT_EQ(outcome(host.set_owner(fd, info)), "ok") << "its own owner is no change";
+  host.set_superuser(true);
+  EXPECT_EQ(outcome(host.set_owner(fd, other)), "ok");
+  EXPECT_EQ(outcome(host.set_folder_owner("/home/pilot", other)), "ok");
+  EXPECT_EQ(outcome(host.set_folder_owner("/home/pilot/f", other)), "ENOTDIR");
+  EXPECT_EQ(outcome(host.set_folder_owner("/home/none", other)), "ENOENT");
+  host.close_file(fd);
+  for (const char* path : {"/home/pilot", "/home/pilot/f"}) {
+    ASSERT_TRUE(host.stat_path(path, &info));
+    EXPECT_EQ(info.owner, 65534u) << path;
+    EXPECT_EQ(info.group, 65534u) << path;
+  }
+  host.chown("/home/pilot/f", 7, 8);
+  ASSERT_TRUE(host.stat_path("/home/pilot/f", &info));
+  EXPECT_EQ(info.owner, 7u);
+  EXPECT_EQ(info.group, 8u);
+}
+
 TEST(MemoryHostTest, AnOpenFileOutlivesItsNameAsOnPosix) {
   MemoryHost host;
   host.add_file("/a/config", "old");
