@@ -158,6 +158,22 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
   EXPECT_EQ(sandbox_.read_file("c/fs/CONFIG.FS4"), "c:\\vtr\\fsvtr.drv\r\n");
 }
 
+// "~" in DOSDRIVES is the home folder, as in a DOSBox mount line.
+TEST_F(ReasonTest, AHomeFolderInDosDrivesIsTheHomeFolder) {
+  sandbox_.make_dir("home/dos");
+  test_support::RunOptions start;
+  start.cwd = sandbox_.path(disk_);
+  start.env = {{"DOSDRIVES", "c=~/dos"},
+               {"HOME", sandbox_.path("home")},
+               {"USERPROFILE", sandbox_.path("home")}};
+  start.input = "\nn\nn\n";
+  auto result = test_support::run_program(INSTALL_PROGRAM, {}, start);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(sandbox_.read_file("home/dos/VTR/AREA01.VTR"), sandbox_.read_file("disk/area01.vtr"));
+  EXPECT_FALSE(sandbox_.exists("disk/~"));
+}
+
 // Not stops: a directory that the simulators will read from their own
 // current folder, and a file of the older locator that stayed.
 TEST_F(ReasonTest, WarningsOfARunThatSucceeds) {
