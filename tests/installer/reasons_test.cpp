@@ -158,6 +158,47 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
   EXPECT_EQ(sandbox_.read_file("c/fs/CONFIG.FS4"), "c:\\vtr\\fsvtr.drv\r\n");
 }
 
+// A folder typed as the host shows it, where the installer asks for a DOS
+// path: the run stops as the original did, and the reason gives the DOS
+// path of that folder, with the name DOS makes up where it makes one.
+TEST_F(ReasonTest, AHostPathTypedForAFolderGetsTheDosPathOfThatFolder) {
+  sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
+  sandbox_.write_file("c/FlightSimulator/fs3.exe", "FS3");
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string out;
+    std::string err;
+  };
+  const std::string zam = sandbox_.path("c/zam");
+  const std::string fs = sandbox_.path("c/FlightSimulator");
+  const std::string vtr = sandbox_.path("c/mine");
+  const Case cases[] = {
+      {"ZAM's folder", "\ny\n" + zam + "\n",
+       base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) + "Unable to open " +
+           zam + "\\config.zam\n",
+       "install: " + zam + "\\config.zam: " + zam +
+           " is a host path; DOS reaches that folder as c:\\zam\n"},
+      {"a long host name", "\nn\ny\n" + fs + "\n",
+       base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}) +
+           "Unable to open " + fs + "\\config.fs4\n",
+       "install: " + fs + "\\config.fs4: " + fs +
+           " is a host path; DOS reaches that folder as c:\\flight~1; with no fs3.exe there, "
+           "version 4 was assumed\n"},
+      {"the install directory", vtr + "\n", kOpening + "Unable to make the directory " + vtr + "\n",
+       "install: " + vtr + ": " + sandbox_.path("c") +
+           " is a host path; DOS reaches that folder as c:\\\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = run(c.input);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\n");
+  }
+}
+
 // "~" in DOSDRIVES is the home folder, as in a DOSBox mount line.
 TEST_F(ReasonTest, AHomeFolderInDosDrivesIsTheHomeFolder) {
   sandbox_.make_dir("home/dos");
