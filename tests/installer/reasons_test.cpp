@@ -215,6 +215,34 @@ TEST_F(ReasonTest, AHomeFolderInDosDrivesIsTheHomeFolder) {
   EXPECT_FALSE(sandbox_.exists("disk/~"));
 }
 
+// The warning names the file made as DOS reads its path, however the folder
+// was typed; the file is where it was composed to be.
+TEST_F(ReasonTest, TheVersionWarningNamesTheFileWithOneBackslash) {
+  struct Case {
+    const char* typed;
+    const char* folder;  // in the sandbox
+    const char* named;
+  };
+  const Case cases[] = {
+      {"c:\\fs", "c/fs", "c:\\fs\\config.fs4"},
+      {"c:\\other\\", "c/other", "c:\\other\\config.fs4"},
+      {"c:/slash/", "c/slash", "c:/slash/config.fs4"},
+      {"c:\\two\\\\", "c/two", "c:\\two\\config.fs4"},
+      {"c:\\", "c", "c:\\config.fs4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    sandbox_.make_dir(c.folder);
+    auto result = run(std::string("\nn\ny\n") + c.typed + "\n");
+    EXPECT_EQ(result.err, std::string("install: no fs3.exe was found in ") + c.typed +
+                              ", so version 4 was assumed and " + c.named +
+                              " was made; if this is version 3, give the folder that holds "
+                              "fs3.exe\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox_.read_file(std::string(c.folder) + "/CONFIG.FS4"), "c:\\vtr\\fsvtr.drv\r\n");
+  }
+}
+
 // Not stops: a directory that the simulators will read from their own
 // current folder, and a file of the older locator that stayed.
 TEST_F(ReasonTest, WarningsOfARunThatSucceeds) {
