@@ -40,30 +40,35 @@ bool is_dots_up(const std::string& name) {
 
 }  // namespace
 
-DosEnvironment make_environment(DriveMap drives, const std::string& start_folder) {
+int drive_holding(const DriveMap& drives, const std::string& folder,
+                  std::vector<std::string>* below) {
   Host& host = current_machine().host();
+  std::string folder_real = host.real_path(folder);
+  if (folder_real.empty()) folder_real = folder;
+  std::vector<std::string> folder_parts = split_host_path(host, folder_real);
+  int holding = -1;
+  std::size_t best_depth = 0;
+  for (int drive = 0; drive < 26; ++drive) {
+    if (drives.folders[drive].empty()) continue;
+    std::string drive_real = host.real_path(drives.folders[drive]);
+    if (drive_real.empty()) continue;
+    std::vector<std::string> drive_parts = split_host_path(host, drive_real);
+    if (drive_parts.size() > folder_parts.size()) continue;
+    if (!std::equal(drive_parts.begin(), drive_parts.end(), folder_parts.begin())) continue;
+    // The deepest mapping wins, so that d=/x/cd inside c=/x plays drive D:.
+    if (holding >= 0 && drive_parts.size() <= best_depth) continue;
+    best_depth = drive_parts.size();
+    holding = drive;
+    below->assign(folder_parts.begin() + static_cast<long>(drive_parts.size()), folder_parts.end());
+  }
+  return holding;
+}
+
+DosEnvironment make_environment(DriveMap drives, const std::string& start_folder) {
   DosEnvironment env;
   env.drives = std::move(drives);
   env.start_folder = start_folder;
-  std::string start_real = host.real_path(start_folder);
-  if (start_real.empty()) start_real = start_folder;
-  std::vector<std::string> start_parts = split_host_path(host, start_real);
-  std::size_t best_depth = 0;
-  for (int drive = 0; drive < 26; ++drive) {
-    const std::string& folder = env.drives.folders[drive];
-    if (folder.empty()) continue;
-    std::string folder_real = host.real_path(folder);
-    if (folder_real.empty()) continue;
-    std::vector<std::string> folder_parts = split_host_path(host, folder_real);
-    if (folder_parts.size() > start_parts.size()) continue;
-    if (!std::equal(folder_parts.begin(), folder_parts.end(), start_parts.begin())) continue;
-    // The deepest mapping wins, so that d=/x/cd inside c=/x plays drive D:.
-    if (env.current_drive >= 0 && folder_parts.size() <= best_depth) continue;
-    best_depth = folder_parts.size();
-    env.current_drive = drive;
-    env.current_dir.assign(start_parts.begin() + static_cast<long>(folder_parts.size()),
-                           start_parts.end());
-  }
+  env.current_drive = drive_holding(env.drives, start_folder, &env.current_dir);
   return env;
 }
 

@@ -48,6 +48,13 @@ struct DosEnvironment {
   std::vector<std::string> current_dir;
 };
 
+// The mapped drive of `drives` whose host folder holds host folder `folder`,
+// both with their links resolved, the deepest where several do; *below gets
+// the host names from the drive's folder down to `folder`. -1 when no mapped
+// drive holds it.
+int drive_holding(const DriveMap& drives, const std::string& folder,
+                  std::vector<std::string>* below);
+
 // Builds the environment for `drives` and `start_folder`, finding the
 // current drive: the mapped drive whose folder holds the start folder.
 DosEnvironment make_environment(DriveMap drives, const std::string& start_folder);

@@ -262,6 +262,34 @@ struct MemoryMachine {
   Machine machine;
 };
 
+TEST(PathOnAHostTest, TheDeepestDriveHoldingAHostFolderHoldsIt) {
+  MemoryHost host;
+  host.add_dir("/x/cd/sub");
+  host.add_dir("/x/a/b");
+  host.add_dir("/xy");
+  host.add_dir("/y");
+  MemoryMachine dos(host, "/x");
+  DriveMap drives = parse_drive_map("c=/x;e=/x/cd;d=/x/cd/;f=/gone", "", "/x");
+  struct Case {
+    const char* folder;
+    int drive;
+    std::vector<std::string> below;
+  };
+  const Case cases[] = {
+      {"/x", 2, {}},
+      {"/x/a/b", 2, {"a", "b"}},
+      {"/x/a/../cd/sub", 3, {"sub"}},  // the first letter of equal depth
+      {"/x/cd", 3, {}},
+      {"/xy", -1, {}},  // a name that starts as a drive's does not lie in it
+      {"/y", -1, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> below;
+    EXPECT_EQ(drive_holding(drives, c.folder, &below), c.drive) << c.folder;
+    EXPECT_EQ(below, c.below) << c.folder;
+  }
+}
+
 TEST(PathOnAHostTest, ABackslashInAPosixFolderNameIsPartOfTheName) {
   // On POSIX "..\\x" is one folder name. Taken for ".." and "x", the
   // current directory would lead above the drive's root.

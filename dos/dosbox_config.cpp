@@ -349,15 +349,6 @@ void unmount(Machine* machine, char which) {
   if (machine->current_drive == drive) machine->current_drive = kDriveZ;
 }
 
-// "~" or "~/..." as the home folder; false when it cannot be.
-bool expand_home(const std::string& home, std::string* path) {
-  if (path->empty() || (*path)[0] != '~') return true;
-  if (path->size() > 1 && (*path)[1] != '/' && (*path)[1] != '\\') return true;  // ~user: as is
-  if (home.empty()) return false;
-  *path = home + path->substr(1);
-  return true;
-}
-
 void run_mount(Machine* machine, std::vector<std::string> words, const std::string& line) {
   std::string value;
   if (words.empty()) return;  // the list of mounts
@@ -374,7 +365,7 @@ void run_mount(Machine* machine, std::vector<std::string> words, const std::stri
   int drive = drive_of(words.empty() ? "" : words[0]);
   if (drive < 0 || words.size() < 2 || words[1].empty()) return;
   std::string folder = words[1];
-  if (!expand_home(machine->home, &folder)) return;
+  if (!expand_home_folder(machine->home, &folder)) return;
   bool relative = !is_absolute_folder(folder);
   // A relative word that starts with '-' is an option DOSBox takes for a
   // folder, and one that starts with a tab or another control character is
@@ -433,7 +424,7 @@ void run_imgmount(Machine* machine, std::vector<std::string> words, const std::s
   std::size_t images = 0;
   for (std::size_t i = 1; i < words.size() && !words[i].empty(); ++i, ++images) {
     std::string image = words[i];
-    if (!expand_home(machine->home, &image)) return;
+    if (!expand_home_folder(machine->home, &image)) return;
     // An image named relative to where DOSBox started cannot be checked
     // here, nor one named as a DOS path on a drive mounted before, which
     // DOSBox tries when there is no such host file.
@@ -510,6 +501,14 @@ bool run_line(Machine* machine, const std::string& config_line) {
 }
 
 }  // namespace
+
+bool expand_home_folder(const std::string& home, std::string* path) {
+  if (path->empty() || (*path)[0] != '~') return true;
+  if (path->size() > 1 && (*path)[1] != '/' && (*path)[1] != '\\') return true;  // ~user: as is
+  if (home.empty()) return false;
+  *path = home + path->substr(1);
+  return true;
+}
 
 Emulator emulator_of_config(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");

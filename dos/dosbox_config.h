@@ -21,6 +21,12 @@ enum class Emulator { kDosBox, kDosBoxStaging, kDosBoxX };
 // ("dosbox-x-2024.03.01.conf" is DOSBox-X's); DOSBox for any other name.
 Emulator emulator_of_config(const std::string& path);
 
+// Puts the home folder `home` for a leading "~" of folder *path, one alone or
+// before a slash or backslash, as DOSBox's MOUNT does; "~user" and every
+// other folder stay as they are. False when *path needs the home folder and
+// `home` is empty.
+bool expand_home_folder(const std::string& home, std::string* path);
+
 // What a host path of a mount line names.
 enum class HostEntry { kMissing, kFolder, kFile };
 

@@ -187,6 +187,32 @@ TEST(DosBoxConfigTest, NamesTheHomeFolderForARelativeFolder) {
   EXPECT_EQ(mounts.from_home[3], "");
 }
 
+// One rule for "~" in a mount line and in DOSDRIVES.
+TEST(DosBoxConfigTest, ALeadingTildeAloneOrBeforeASeparatorIsTheHomeFolder) {
+  struct Case {
+    const char* folder;
+    const char* home;
+    bool expanded;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"~", "/home/ann", true, "/home/ann"},
+      {"~/dos", "/home/ann", true, "/home/ann/dos"},
+      {"~\\dos", "C:\\Users\\ann", true, "C:\\Users\\ann\\dos"},
+      {"~ann/dos", "/home/ann", true, "~ann/dos"},
+      {"dos/~", "/home/ann", true, "dos/~"},
+      {"/x/~", "/home/ann", true, "/x/~"},
+      {"", "/home/ann", true, ""},
+      {"~/dos", "", false, "~/dos"},
+      {"/x/dos", "", true, "/x/dos"},
+  };
+  for (const Case& c : cases) {
+    std::string folder = c.folder;
+    EXPECT_EQ(expand_home_folder(c.home, &folder), c.expanded) << c.folder;
+    EXPECT_EQ(folder, c.result) << c.folder;
+  }
+}
+
 TEST(DosBoxConfigTest, KnowsTheEmulatorByItsFileName) {
   EXPECT_EQ(emulator_of_config("/h/.config/dosbox-x/dosbox-x-2024.03.01.conf"), Emulator::kDosBoxX);
   EXPECT_EQ(emulator_of_config("C:\\Users\\a\\DOSBox-X\\dosbox-x.conf"), Emulator::kDosBoxX);

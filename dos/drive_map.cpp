@@ -207,7 +207,10 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
         equals == std::string::npos ? "" : unquoted(trim_blanks(entry.substr(equals + 1)));
     // "c:=/x" is a natural way to write it too.
     if (letter.size() == 2 && letter[1] == ':') letter.resize(1);
-    if (letter.size() != 1 || drive_index(letter[0]) < 0 || folder.empty()) {
+    // "~" is the home folder, as in the mount lines a DOSBox user knows;
+    // without one it cannot be read.
+    if (letter.size() != 1 || drive_index(letter[0]) < 0 || folder.empty() ||
+        !expand_home_folder(home, &folder)) {
       map.bad_entries.push_back(entry);
       continue;
     }
@@ -232,6 +235,9 @@ DriveMap read_drive_map(const char* dosdrives, const std::string& home,
     // Entries always hold '='; a value without one names a configuration.
     if (value.empty() || value.find('=') != std::string::npos)
       return parse_drive_map(dosdrives, home, start_folder);
+    // Without a home folder "~/dosbox.conf" stays as written, and the
+    // reason names the file that was looked for.
+    expand_home_folder(home, &value);
     if (!host().paths().is_absolute(value) && !start_folder.empty())
       value = host().paths().join(start_folder, value);
     return map_from_config(value, home);

@@ -48,14 +48,14 @@ struct DriveMap {
 
 // Reads a DOSDRIVES value of letter=folder entries; `value` null means the
 // setting is not there, and then C: is `home`/dos (nothing is mapped when
-// `home` is empty too). Relative folders are taken against `start_folder`.
+// `home` is empty too). A leading "~" is `home`, as in a DOSBox mount line,
+// and other relative folders are taken against `start_folder`.
 DriveMap parse_drive_map(const char* value, const std::string& home,
                          const std::string& start_folder);
 
 // The drive map of this host: from `dosdrives` (null when DOSDRIVES is not
-// set), else from the DOSBox configuration of `config_files` (as
-// dosbox_config_files() gives them) that was changed last, else the
-// default.
+// set; a file it names may start with "~" for `home`), else from the DOSBox configuration of
+// `config_files` (as dosbox_config_files() gives them) that was changed last, else the default.
 DriveMap read_drive_map(const char* dosdrives, const std::string& home,
                         const std::string& start_folder,
                         const std::vector<std::vector<std::string>>& config_files);

@@ -58,7 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                       MapCase{"c=/a;c=/b", "", "/a", "", 0},
                       // A folder in double quotes is that folder, as cmd.exe keeps them.
                       MapCase{"c=\"/x/DOS Games\";d= \"/y\" ", "", "/x/DOS Games", "/y", 0},
-                      MapCase{"c/x;1=/a;cd=/x;d=;=/z;d=/ok", "", "", "/ok", 5}));
+                      MapCase{"c/x;1=/a;cd=/x;d=;=/z;d=/ok", "", "", "/ok", 5},
+                      // "~" is the home folder, as in a DOSBox mount line.
+                      MapCase{"c=~/dos;d=~", "/home/ann", "/home/ann/dos", "/home/ann", 0},
+                      MapCase{"c=~\\dos", "/home/ann", "/home/ann\\dos", "", 0},
+                      MapCase{"c=\"~/DOS Games\"", "/home/ann", "/home/ann/DOS Games", "", 0},
+                      MapCase{"c=~ann/dos;d=dos/~", "/home/ann", "/start" HOST_SEP "~ann/dos",
+                              "/start" HOST_SEP "dos/~", 0},
+                      MapCase{"c=~/dos;d=/ok", "", "", "/ok", 1}));
 
 TEST(DriveIndexTest, TakesLettersInEitherCase) {
   EXPECT_EQ(drive_index('a'), 0);
@@ -193,6 +200,7 @@ TEST_F(DriveMapSourceTest, DosDrivesEntriesDecideAloneAndAFileNameReadsThatConfi
   EXPECT_EQ(map.folders[3], sandbox_.path("games"));
 
   sandbox_.write_file("games/dosbox.conf", "[autoexec]\nmount e " + sandbox_.path("games") + "\n");
+  sandbox_.write_file("home/dosbox.conf", "[autoexec]\nmount e " + sandbox_.path("games") + "\n");
   for (const std::string& named : {sandbox_.path("games/dosbox.conf"), std::string("dosbox.conf"),
                                    "\"" + sandbox_.path("games/dosbox.conf") + "\""}) {
     map = read(named.c_str());
@@ -201,6 +209,11 @@ TEST_F(DriveMapSourceTest, DosDrivesEntriesDecideAloneAndAFileNameReadsThatConfi
     EXPECT_EQ(map.folders[4], sandbox_.path("games")) << named;
     EXPECT_EQ(map.folders[2], "") << named;
   }
+  // "~" is the home folder in the name of the file too.
+  map = read("~/dosbox.conf");
+  EXPECT_EQ(map.source, MapSource::kDosBoxConfig);
+  EXPECT_EQ(map.config_file, sandbox_.path("home") + "/dosbox.conf");
+  EXPECT_EQ(map.folders[4], sandbox_.path("games"));
 }
 
 TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysWhy) {

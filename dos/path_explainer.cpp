@@ -1,5 +1,6 @@
 #include "dos/path_explainer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -17,7 +18,10 @@
 // tell where the first name that fails stops. A path has a handful of names,
 // so looking at a folder again for each costs nothing a user would see. A
 // name typed as the host shows it, where DOS shows a made-up name, is the
-// common slip of a user of today: the words give the name to type.
+// common slip of a user of today: the words give the name to type. So is a
+// folder typed as a file manager shows it; the DOS path for it is built from
+// the drive that holds it and the views of the folders below, and given
+// only when a resolution of it leads back to that very folder.
 
 namespace dos {
 namespace {
@@ -88,6 +92,75 @@ std::string why_name_failed(const std::string& dir, const std::string& typed, bo
   return words;
 }
 
+// The host folder that `typed` names when it is read as an absolute host
+// path (the host's own root, "/" or "C:\"), where its names but perhaps the
+// last lead to host folders that exist; "" otherwise. *depth gets how many
+// names the folder takes.
+std::string host_folder_typed(std::string_view dos_path, const TypedPath& typed,
+                              std::size_t* depth) {
+  const HostPaths& paths = current_machine().host().paths();
+  if (!paths.is_absolute(std::string(dos_path)) || !typed.from_root) return "";
+  bool windows = paths.family == HostFamily::kWindows;
+  if (windows != (typed.drive >= 0)) return "";
+  // The root as typed: the words show the folder as the user wrote it.
+  std::string folder = windows ? std::string(dos_path.substr(0, 3)) : "/";
+  *depth = 0;
+  for (const std::string& name : typed.names) {
+    std::string next = paths.join(folder, name);
+    FileInfo info;
+    if (!current_machine().host().stat_path(next, &info) || !info.is_dir) break;
+    folder = next;
+    ++*depth;
+  }
+  if (*depth == 0 || *depth + 1 < typed.names.size()) return "";
+  return folder;
+}
+
+// The DOS path that reaches host folder `folder`: its drive and the names
+// DOS shows for the host names below the drive's folder; "" where no drive
+// holds it or DOS shows one of them under no name that leads there.
+std::string dos_path_reaching(const std::string& folder) {
+  Host& host = current_machine().host();
+  const DriveMap& drives = environment().drives;
+  std::vector<std::string> below;
+  int drive = drive_holding(drives, folder, &below);
+  if (drive < 0) return "";
+  std::string dos_path = lower(letter_of(drive)) + ":\\";
+  std::string dir = drives.folders[drive];
+  for (std::size_t i = 0; i < below.size(); ++i) {
+    std::vector<std::string> names;
+    if (!host.list_dir(dir, &names)) return "";
+    std::vector<std::string> shown = dos_view_of_folder(names, drives.name_style);
+    auto at = std::find(names.begin(), names.end(), below[i]);
+    if (at == names.end()) return "";
+    dos_path += (i == 0 ? "" : "\\") + lower(shown[static_cast<std::size_t>(at - names.begin())]);
+    dir = host.paths().join(dir, below[i]);
+  }
+  // Only a path that an open would follow to that very folder is worth
+  // giving: a view read between two changes of the folder may differ.
+  HostPath reached;
+  if (!resolve_path(dos_path, PathUse::kExisting, &reached)) return "";
+  std::string reached_real = host.real_path(reached.path);
+  std::string folder_real = host.real_path(folder);
+  if (reached_real.empty() || reached_real != folder_real) return "";
+  return dos_path;
+}
+
+// The words for `typed`, whose DOS reading failed at name `failed_at`, when
+// it is a host path that names a folder DOS reaches by a path of its own:
+// the user typed where the folder is on the host, not on the drive. The
+// DOS reading must fail inside that folder's names; a failure below them is
+// one of the DOS path. "" otherwise.
+std::string typed_as_host_path(std::string_view dos_path, const TypedPath& typed,
+                               std::size_t failed_at) {
+  std::size_t depth = 0;
+  std::string host_folder = host_folder_typed(dos_path, typed, &depth);
+  if (host_folder.empty() || failed_at >= depth) return "";
+  std::string dos_folder = dos_path_reaching(host_folder);
+  if (dos_folder.empty()) return "";
+  return shown_text(host_folder) + " is a host path; DOS reaches that folder as " + dos_folder;
+}
+
 // Why the host entry `path`, which the whole path leads to, refused the
 // operation with `error`.
 std::string why_entry_failed(const std::string& path, int error) {
@@ -130,15 +203,21 @@ Explanation explain(std::string_view dos_path, int error) {
   if (typed.from_root) start += '\\';
   HostPath reached;
   if (!resolve_path(start, PathUse::kExisting, &reached)) {
-    return {why_start_failed(drive, last_error()), true};
+    int start_error = last_error();
+    std::string as_host_path = typed_as_host_path(dos_path, typed, 0);
+    if (!as_host_path.empty()) return {as_host_path};
+    return {why_start_failed(drive, start_error), true};
   }
   std::string walked = start;
   for (std::size_t i = 0; i < typed.names.size(); ++i) {
     walked += (i == 0 ? "" : "\\") + typed.names[i];
     HostPath next;
     if (!resolve_path(walked, PathUse::kExisting, &next)) {
-      return {why_name_failed(reached.path, typed.names[i], i + 1 == typed.names.size(),
-                              last_error(), error, cd_rom_drive)};
+      int walk_error = last_error();
+      std::string as_host_path = typed_as_host_path(dos_path, typed, i);
+      if (!as_host_path.empty()) return {as_host_path};
+      return {why_name_failed(reached.path, typed.names[i], i + 1 == typed.names.size(), walk_error,
+                              error, cd_rom_drive)};
     }
     reached = next;
   }

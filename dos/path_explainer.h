@@ -2,7 +2,8 @@
 // error stream beside a program's own message: how far the path got on its
 // way to a host file and why it stopped there (a drive that is not mapped,
 // the host folder that lacks a name, the made-up name DOS shows for a long
-// host name typed as it is, a CD-ROM drive, a read-only file), else the
+// host name typed as it is, a host path typed for a DOS path with the DOS
+// path that reaches its folder, a CD-ROM drive, a read-only file), else the
 // host's own words. Host paths and typed names in the words show their
 // control characters escaped (shown_text.h). The programs' own messages stay
 // as the DOS programs printed them; this is what the user needs to put it

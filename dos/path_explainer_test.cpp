@@ -114,6 +114,49 @@ TEST(PathExplainerTest, SaysWhereThePathStoppedAndWhy) {
   }
 }
 
+// A host path typed where a DOS path is asked leads nowhere on the drive;
+// where a drive holds the folder it names, the words give the DOS path.
+TEST(PathExplainerTest, AHostPathGetsTheDosPathThatReachesItsFolder) {
+  struct Case {
+    const char* what;
+    const char* dos_path;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"a folder, with the file the program looks for", "/c/VTR\\area02.vtr",
+       "/c/VTR is a host path; DOS reaches that folder as c:\\vtr"},
+      {"a folder that holds the file", "/c/VTR/AREA01.VTR",
+       "/c/VTR is a host path; DOS reaches that folder as c:\\vtr"},
+      {"a folder alone", "/c/VTR", "/c/VTR is a host path; DOS reaches that folder as c:\\vtr"},
+      {"a folder with a name DOS makes up", "/c/FlightSimulator\\config.fs4",
+       "/c/FlightSimulator is a host path; DOS reaches that folder as c:\\flight~1"},
+      {"a drive's own folder", "/c\\config.zam",
+       "/c is a host path; DOS reaches that folder as c:\\"},
+      {"a folder of another drive", "/d/ZAM\\config.zam",
+       "/d/ZAM is a host path; DOS reaches that folder as d:\\zam"},
+      {"a folder of the nested drive", "/c/GAMES/ZAM\\config.zam",
+       "/c/GAMES/ZAM is a host path; DOS reaches that folder as e:\\zam"},
+      {"a folder no drive holds", "/far/ZAM\\config.zam", "the host folder /c has no FAR"},
+      {"a folder that is not there", "/c/NAV\\area01.vtr", "the host folder /c has no C"},
+      {"a folder beside the one typed", "/c/VTR/NAV\\area01.vtr", "the host folder /c has no C"},
+      {"a DOS path that fails below the host folder", "\\vtr\\area02.vtr",
+       "the host folder /c/VTR has no AREA02.VTR"},
+  };
+  for (const Case& c : cases) {
+    ExplainerMachine dos;
+    dos.memory.add_dir("/c/GAMES/ZAM");
+    dos.memory.add_dir("/far/ZAM");
+    DriveMap drives = environment().drives;
+    drives.folders[4] = "/c/GAMES";
+    set_environment(make_environment(drives, "/c/DISK"));
+    EXPECT_EQ(why_path_failed(c.dos_path, ENOENT), c.words) << c.what;
+  }
+  // The reason line names the path as the program tried it.
+  ExplainerMachine dos;
+  EXPECT_EQ(path_failure_reason("/c/VTR\\area02.vtr", ENOENT),
+            "/c/VTR\\area02.vtr: /c/VTR is a host path; DOS reaches that folder as c:\\vtr");
+}
+
 TEST(PathExplainerTest, TheReasonLineNamesThePathOrIsEmptyWhenTold) {
   ExplainerMachine dos;
   EXPECT_EQ(path_failure_reason("c:\\vtr\\\x1b", ENOENT),

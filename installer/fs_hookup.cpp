@@ -147,6 +147,16 @@ void stop_if_no_folder(const std::string& host_dir, bool version_3, const std::s
   }
 }
 
+// The file `name` (such as \config.fs4) of folder `dir` in words: a folder
+// typed with a final backslash composes a path with two, which DOS reads as
+// one, and so should the user; the separator typed last is the one kept.
+std::string file_in_words(const std::string& dir, const std::string& name) {
+  std::string::size_type end = dir.find_last_not_of("\\/");
+  std::string folder = dir.substr(0, end == std::string::npos ? 0 : end + 1);
+  if (folder.size() == dir.size()) return dir + name;
+  return folder + dir[folder.size()] + name.substr(1);
+}
+
 // Registers the driver in the simulator's configuration file, taking the
 // older locator out when its line is there.
 void add_fs_driver(RunState& state, const std::string& config_name) {
@@ -170,7 +180,8 @@ void add_fs_driver(RunState& state, const std::string& config_name) {
   // A config.fs4 made where version 3 may have been meant.
   if (created && !version_3) {
     dos::report_reason("no fs3.exe was found in " + state.host_dir +
-                       ", so version 4 was assumed and " + path +
+                       ", so version 4 was assumed and " +
+                       file_in_words(state.host_dir, config_name) +
                        " was made; if this is version 3, give the folder that holds fs3.exe");
   }
 }

@@ -158,6 +158,91 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
   EXPECT_EQ(sandbox_.read_file("c/fs/CONFIG.FS4"), "c:\\vtr\\fsvtr.drv\r\n");
 }
 
+// A folder typed as the host shows it, where the installer asks for a DOS
+// path: the run stops as the original did, and the reason gives the DOS
+// path of that folder, with the name DOS makes up where it makes one.
+TEST_F(ReasonTest, AHostPathTypedForAFolderGetsTheDosPathOfThatFolder) {
+  sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
+  sandbox_.write_file("c/FlightSimulator/fs3.exe", "FS3");
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string out;
+    std::string err;
+  };
+  const std::string zam = sandbox_.path("c/zam");
+  const std::string fs = sandbox_.path("c/FlightSimulator");
+  const std::string vtr = sandbox_.path("c/mine");
+  const Case cases[] = {
+      {"ZAM's folder", "\ny\n" + zam + "\n",
+       base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) + "Unable to open " +
+           zam + "\\config.zam\n",
+       "install: " + zam + "\\config.zam: " + zam +
+           " is a host path; DOS reaches that folder as c:\\zam\n"},
+      {"a long host name", "\nn\ny\n" + fs + "\n",
+       base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}) +
+           "Unable to open " + fs + "\\config.fs4\n",
+       "install: " + fs + "\\config.fs4: " + fs +
+           " is a host path; DOS reaches that folder as c:\\flight~1; with no fs3.exe there, "
+           "version 4 was assumed\n"},
+      {"the install directory", vtr + "\n", kOpening + "Unable to make the directory " + vtr + "\n",
+       "install: " + vtr + ": " + sandbox_.path("c") +
+           " is a host path; DOS reaches that folder as c:\\\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = run(c.input);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\n");
+  }
+}
+
+// "~" in DOSDRIVES is the home folder, as in a DOSBox mount line.
+TEST_F(ReasonTest, AHomeFolderInDosDrivesIsTheHomeFolder) {
+  sandbox_.make_dir("home/dos");
+  test_support::RunOptions start;
+  start.cwd = sandbox_.path(disk_);
+  start.env = {{"DOSDRIVES", "c=~/dos"},
+               {"HOME", sandbox_.path("home")},
+               {"USERPROFILE", sandbox_.path("home")}};
+  start.input = "\nn\nn\n";
+  auto result = test_support::run_program(INSTALL_PROGRAM, {}, start);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(sandbox_.read_file("home/dos/VTR/AREA01.VTR"), sandbox_.read_file("disk/area01.vtr"));
+  EXPECT_FALSE(sandbox_.exists("disk/~"));
+}
+
+// The warning names the file made as DOS reads its path, however the folder
+// was typed; the file is where it was composed to be.
+TEST_F(ReasonTest, TheVersionWarningNamesTheFileWithOneBackslash) {
+  struct Case {
+    const char* typed;
+    const char* folder;  // in the sandbox
+    const char* named;
+  };
+  const Case cases[] = {
+      {"c:\\fs", "c/fs", "c:\\fs\\config.fs4"},
+      {"c:\\other\\", "c/other", "c:\\other\\config.fs4"},
+      {"c:/slash/", "c/slash", "c:/slash/config.fs4"},
+      {"c:\\two\\\\", "c/two", "c:\\two\\config.fs4"},
+      {"c:\\", "c", "c:\\config.fs4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    sandbox_.make_dir(c.folder);
+    auto result = run(std::string("\nn\ny\n") + c.typed + "\n");
+    EXPECT_EQ(result.err, std::string("install: no fs3.exe was found in ") + c.typed +
+                              ", so version 4 was assumed and " + c.named +
+                              " was made; if this is version 3, give the folder that holds "
+                              "fs3.exe\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox_.read_file(std::string(c.folder) + "/CONFIG.FS4"), "c:\\vtr\\fsvtr.drv\r\n");
+  }
+}
+
 // Not stops: a directory that the simulators will read from their own
 // current folder, and a file of the older locator that stayed.
 TEST_F(ReasonTest, WarningsOfARunThatSucceeds) {
