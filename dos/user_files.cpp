@@ -6,6 +6,7 @@
 #include "dos/dos_error.h"
 #include "dos/host/host_conventions.h"
 #include "dos/machine.h"
+#include "dos/new_entry_owner.h"
 #include "dos/shown_text.h"
 
 namespace dos {
@@ -62,14 +63,20 @@ bool write_user_file(std::string_view name, std::string_view bytes) {
   if (!host_path_of(host, name, &folders, &path)) return fail(ENOENT);
   for (const std::string& folder : folders) {
     FileInfo info;
-    if (!host.stat_path(folder, &info) && (errno != ENOENT || !host.make_dir(folder)))
-      return fail(errno);
+    if (host.stat_path(folder, &info)) continue;
+    if (errno != ENOENT || !host.make_dir(folder)) return fail(errno);
+    // Made by a run as root in a player's home (sudo keeps HOME): the
+    // player's, as everything else such a run makes there.
+    FileInfo owner;
+    if (owner_for_new_entry(host, folder, &owner)) host.set_folder_owner(folder, owner);
   }
   std::string stem(name.substr(name.rfind('/') + 1));
   std::string temp;
   int ticket = -1;
   int fd = host.create_temp_file(folders.back(), stem + ".new-", &temp, &ticket);
   if (fd == -1) return fail(errno);
+  FileInfo owner;
+  if (owner_for_new_entry(host, temp, &owner)) host.set_owner(fd, owner);
   // Not synced: a record lost in a crash costs only what it would give back
   // (its run goes on without one), never a file of the user's.
   bool ok = host.write_file(fd, bytes.data(), bytes.size());
