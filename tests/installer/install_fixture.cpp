@@ -70,8 +70,8 @@ std::string dos_name(std::string name) {
 std::string locator_kept_note(bool with_files) {
   return std::string("install: the older locator's line was taken out of c:\\fs\\config.fs3") +
          (with_files ? " and its files out of c:\\fs" : "") + "; a copy is kept in " +
-         test_support::programs_data_home(false) + "/vantrel/installations, and install " +
-         "--uninstall puts " + (with_files ? "them" : "it") + " back\n";
+         test_support::programs_record_folder() + ", and install " + "--uninstall puts " +
+         (with_files ? "them" : "it") + " back\n";
 }
 
 std::map<std::string, std::string> InstallTest::disk_files() const {

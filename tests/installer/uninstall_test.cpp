@@ -443,7 +443,7 @@ TEST_F(UninstallTest, TheOlderLocatorComesBackIntoAConfigurationChangedSince) {
   EXPECT_EQ(removal.err,
             "install: c:\\fs\\default.fld is there now, so the older locator's copy "
             "of it stays in " +
-                test_support::programs_data_home(false) + "/vantrel/installations\n");
+                test_support::programs_record_folder() + "\n");
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"),
             "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\nsound=on\r\n");
   EXPECT_EQ(sandbox_.read_file("c/fs/locator.drv"), "locator.drv");

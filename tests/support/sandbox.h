@@ -122,6 +122,10 @@ bool running_as_root();
 // out of every sandbox's tree, and a run as nobody can write there.
 std::string programs_data_home(bool as_nobody);
 
+// The folder of the installer's records in that data folder, as the
+// installer names it.
+std::string programs_record_folder();
+
 }  // namespace test_support
 
 #endif  // VANTREL_TESTS_SUPPORT_SANDBOX_H_

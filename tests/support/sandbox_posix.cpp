@@ -161,6 +161,10 @@ bool make_terminal(int ends[2]) {
 
 }  // namespace
 
+std::string programs_record_folder() {
+  return programs_data_home(false) + "/vantrel/installations";
+}
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];

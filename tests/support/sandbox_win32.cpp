@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
@@ -195,6 +196,17 @@ std::string full_device() {
 }
 
 std::string folder_read_reason() { return "Invalid argument"; }
+
+// On Windows the programs keep what they keep in %LOCALAPPDATA%, which the
+// tests leave as the system sets it.
+std::string programs_data_home(bool) {
+  const char* local = std::getenv("LOCALAPPDATA");
+  return local == nullptr ? "" : local;
+}
+
+std::string programs_record_folder() {
+  return programs_data_home(false) + "\\Vantrel\\installations";
+}
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
