@@ -61,6 +61,15 @@ bool write_user_file(std::string_view name, std::string_view bytes) {
   std::vector<std::string> folders;
   std::string path;
   if (!host_path_of(host, name, &folders, &path)) return fail(ENOENT);
+  // The data folder's own parents too, as the first run of a new user
+  // finds none of them.
+  HostPaths paths = host.paths();
+  for (std::string above = paths.parent_of(folders.front());
+       above != folders.front() && above != paths.parent_of(above); above = paths.parent_of(above)) {
+    FileInfo info;
+    if (host.stat_path(above, &info)) break;
+    folders.insert(folders.begin(), above);
+  }
   for (const std::string& folder : folders) {
     FileInfo info;
     if (host.stat_path(folder, &info)) continue;
