@@ -50,8 +50,10 @@ const char* const kLegacyFiles[] = {
 // does not stop the run, but is told on the standard error stream.
 void remove_from_dir(const RunState& state, const std::string& name, const std::string& dir) {
   std::string path = compose_path(dir, "\\" + name);
+  // Named before it goes: a name that is gone leads to no host file.
+  std::string shown = state.dry_run ? dos::with_host_path(path) : path;
   if (dos::remove_file(path)) {
-    state.tell("Would remove " + path + "\n");
+    state.tell("Would remove " + shown + "\n");
   } else if (dos::last_error() != ENOENT) {
     // A file that is not there is what most simulators have; one that is
     // there and stays is worth a word, though the run goes on as it did.
@@ -62,7 +64,7 @@ void remove_from_dir(const RunState& state, const std::string& name, const std::
 // Registers the driver in the configuration file `path`; true when the
 // locator's line was found and removed. *created tells whether the file
 // was made.
-bool register_driver(const RunState& state, const std::string& path, bool* created) {
+bool register_driver(RunState& state, const std::string& path, bool* created) {
   *created = false;
   // One lock from the read to the last write: another run's line must not
   // be lost between them.
@@ -73,7 +75,8 @@ bool register_driver(const RunState& state, const std::string& path, bool* creat
     FsConfigEdit edit = edit_fs_config("", state.install_dir);
     if (!rewrite_config(change, path, edit.bytes)) stop_unable_to_open(path);
     *created = true;
-    state.tell("Would create " + path + "\n");
+    state.count_config_change(path);
+    state.tell("Would create " + dos::with_host_path(path) + "\n");
     if (state.dry_run) tell_config_change(path, false, edit.lines);
     return false;
   }
@@ -94,6 +97,7 @@ bool register_driver(const RunState& state, const std::string& path, bool* creat
     config.close();
     if (!rewrite_config(change, path, edit.bytes)) stop_unable_to_write(path);
   }
+  state.count_config_change(path);
   if (state.dry_run) tell_config_change(path, edit.drops_ctrl_z, edit.lines);
   return edit.locator_removed;
 }
@@ -112,7 +116,7 @@ void stop_if_no_folder(const std::string& host_dir, bool version_3, const std::s
 
 // Registers the driver in the simulator's configuration file, taking the
 // older locator out when its line is there.
-void add_fs_driver(const RunState& state, const std::string& config_name) {
+void add_fs_driver(RunState& state, const std::string& config_name) {
   std::string path = compose_path(state.host_dir, config_name);
   bool version_3 = config_name == "\\config.fs3";
   stop_if_no_folder(state.host_dir, version_3, path);

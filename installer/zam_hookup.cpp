@@ -25,7 +25,7 @@ namespace installer {
 namespace {
 
 // Appends the driver line to config.zam in the simulator's directory.
-void add_zam_driver(const RunState& state) {
+void add_zam_driver(RunState& state) {
   std::string path = compose_path(state.host_dir, "\\config.zam");
   // Held until the line is in, or cut off again after a failure.
   dos::FileLock lock;
@@ -47,6 +47,7 @@ void add_zam_driver(const RunState& state) {
     dos::restore_file_end(path, file.size(), config.dropped_ctrl_z() ? "\x1a" : "");
     stop_unable_to_write(path);
   }
+  state.count_config_change(path);
   if (state.dry_run) tell_config_change(path, config.dropped_ctrl_z(), edit.lines);
 }
 

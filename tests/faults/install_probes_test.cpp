@@ -200,7 +200,8 @@ TEST_F(ProbeTest, ALockHeldByAnotherRunStopsTheRunWithTheFileNamed) {
   close(lock);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
   EXPECT_EQ(result.err, "install: another run is changing " + sandbox_.path("c/zam/config.zam") +
-                            ": it holds the lock " + lock_path + "\n");
+                            ": it holds the lock " + lock_path + "\n" +
+                            sandbox_.with_host_paths(copies_stay(17)));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam.lock"), "") << "another run's lock file stays";

@@ -14,7 +14,8 @@ using Tree = std::map<std::string, std::string>;
 
 // `tree` (a whole sandbox, as Sandbox::tree() lists it) with every change
 // that the dry run's standard output `out` tells made to it. A line the
-// model cannot follow fails the test.
+// model cannot follow fails the test, and so does a host file or folder
+// named beside a changed path that is not the tree's entry for it.
 Tree apply_dry_run(const std::string& out, Tree tree);
 
 }  // namespace install_test

@@ -53,6 +53,13 @@ std::string installing_regional(int last = 14);
 // the question about ZAM.
 std::string base_transcript();
 
+// The line on the standard error stream of a run that stopped after it had
+// copied `files` files (more than one) into c:\vtr, the sandbox's c/VTR, and
+// made the changes `more` (", and a driver line was added to ..."): what
+// stays, with the host folder written {host:c/VTR} for
+// Sandbox::with_host_paths().
+std::string copies_stay(int files, const std::string& more = "");
+
 // What a run of the installer is asked beside a plain installation, one bit
 // each, for InstallOptions::flags.
 enum InstallFlag : unsigned {

@@ -96,14 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open d:\\zam\\config.zam\n",
              "install: d:\\zam\\config.zam: drive D: is a CD-ROM drive, which DOS programs may "
-             "only read ({host:dosbox.conf})\n"},
+             "only read ({host:dosbox.conf})\n" +
+                 copies_stay(17)},
         Stop{"AMistypedFolderIsNamedWithTheDrivesHostFolder",
              false,
              {{"c/zam/config.zam", "video=vga\r\n"}},
              "\ny\nc:\\zamm\n",
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open c:\\zamm\\config.zam\n",
-             "install: c:\\zamm\\config.zam: the host folder {host:c} has no ZAMM\n"},
+             "install: c:\\zamm\\config.zam: the host folder {host:c} has no ZAMM\n" +
+                 copies_stay(17)},
         // A folder typed without a drive and backslash starts in the current
         // folder, which the reason names.
         Stop{"AMistypedRelativeFolderIsNamedInTheCurrentFolder",
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
              "\ny\nzamm\n",
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open zamm\\config.zam\n",
-             "install: zamm\\config.zam: the host folder {host:disk} has no ZAMM\n"},
+             "install: zamm\\config.zam: the host folder {host:disk} has no ZAMM\n" +
+                 copies_stay(17)},
         // A folder typed as the host shows it, where DOS shows a made-up name:
         // the reason gives the name to type.
         Stop{"ALongHostNameTypedAsItIsGetsTheNameDosShows",
@@ -123,14 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "Unable to open c:\\FlightSimulator\\config.fs4\n",
              "install: c:\\FlightSimulator\\config.fs4: DOS sees the host folder FlightSimulator "
              "as FLIGHT~1, so type flight~1 for it; with no fs3.exe there, version 4 was "
-             "assumed\n"},
+             "assumed\n" +
+                 copies_stay(17)},
         Stop{"AFolderThatIsNotTheDiskSaysSo",
              false,
              {},
              "\n",
              kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n",
+             // The install directory was made before the first copy, and stays.
              "install: the current folder holds none of the install disk's files: start the "
-             "installer in the folder of the add-on's disk\n",
+             "installer in the folder of the add-on's disk\n"
+             "install: the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
+             "and install --uninstall takes it out\n",
              "elsewhere"}),
     case_name<Stop>);
 
@@ -141,7 +148,8 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
                              copies({"fsvtr.drv", "fs.vtr"}) +
                              "Unable to open c:\\fs\\config.fs4\n");
   EXPECT_EQ(missing.err, "install: c:\\fs\\config.fs4: the host folder " + sandbox_.path("c") +
-                             " has no FS; with no fs3.exe there, version 4 was assumed\n");
+                             " has no FS; with no fs3.exe there, version 4 was assumed\n" +
+                             sandbox_.with_host_paths(copies_stay(17)));
   EXPECT_EQ(missing.status, 1);
 
   // There, but without fs3.exe: right for version 4, so the run goes on,
