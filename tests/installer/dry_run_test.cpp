@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -109,6 +110,31 @@ TEST_F(DryRunTest, AnExistingDirectoryAndAMissingConfigurationAreToldAsTheyAre) 
                             "Would add line 1 to " + fs + ": C:\\Vtr\\fsvtr.drv\n" +
                             "Would write " + with_host_file("c:\\fs\\vtr.pth", "c/fs/VTR.PTH") +
                             " holding C:\\Vtr\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Drives from the user's DOSBox configuration: the first line names the
+// file and each drive's host folder, CD-ROM drives marked, and the lines
+// that follow name the host folders of those drives.
+TEST_F(DryRunTest, TheFirstLineNamesTheConfigurationTheDrivesComeFrom) {
+  const std::string config = "home/.config/dosbox-x/dosbox-x.conf";
+  sandbox_.write_file(config, "[autoexec]\nmount c " + sandbox_.path("c") + "\nmount e " +
+                                  sandbox_.path("d") + " -t cdrom\n");
+  InstallOptions options;
+  options.flags = kDryRun;
+  options.env = {{"DOSDRIVES", std::nullopt},
+                 {"HOME", sandbox_.path("home")},
+                 {"XDG_CONFIG_HOME", sandbox_.path("home/.config")}};
+  Tree before = sandbox_.tree();
+  auto result = run("\nn\nn\n", options);
+  EXPECT_EQ(sandbox_.tree(), before);
+  EXPECT_EQ(result.out, "Would take the drives from " + sandbox_.path(config) +
+                            ": C: is the host folder " + sandbox_.path("c") +
+                            ", E: is the host folder " + sandbox_.path("d") +
+                            " (a CD-ROM drive)\n" + kOpening + would_make_vtr() +
+                            would_copy_regional("c:\\vtr") + would_copy("fixbuild.exe", "c:\\vtr") +
+                            kZamQuestion + kFsQuestion);
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
 }
 

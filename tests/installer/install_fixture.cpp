@@ -91,6 +91,7 @@ test_support::RunResult InstallTest::run(const std::string& input,
                                  ? "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")
                                  : options.drives;
   start.env = {{"DOSDRIVES", drives}};
+  start.env.insert(start.env.end(), options.env.begin(), options.env.end());
   start.input = input;
   start.as_nobody = (options.flags & kAsNobody) != 0;
   return test_support::run_program(INSTALL_PROGRAM, args, start);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/sandbox.h"
@@ -81,6 +83,10 @@ struct InstallOptions {
   // What DOSDRIVES holds, such as a DOSBox configuration; empty for drives C:
   // and D: on the sandbox's c/ and d/.
   std::string drives = "";
+  // Changes of the environment after that of DOSDRIVES, as
+  // RunOptions::env takes them: a run that reads the user's own DOSBox
+  // configuration removes DOSDRIVES and sets HOME.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env = {};
 };
 
 // Names the instances of a table of cases by their `name` field.
