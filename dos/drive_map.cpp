@@ -246,20 +246,26 @@ DriveMap read_drive_map(const char* dosdrives, const std::string& home,
   // the emulator in use.
   std::string chosen;
   std::int64_t chosen_change = 0;
+  std::vector<std::string> others;
   for (const std::vector<std::string>& installation : config_files) {
     for (const std::string& pattern : installation) {
       std::string file;
       FileInfo info;
       if (!present_file(pattern, &file, &info)) continue;
       if (chosen.empty() || info.modified > chosen_change) {
+        if (!chosen.empty()) others.push_back(chosen);
         chosen = file;
         chosen_change = info.modified;
+      } else {
+        others.push_back(file);
       }
       break;
     }
   }
-  if (!chosen.empty()) return map_from_config(chosen, home);
-  return default_map(home);
+  if (chosen.empty()) return default_map(home);
+  DriveMap map = map_from_config(chosen, home);
+  map.passed_over = others;
+  return map;
 }
 
 }  // namespace dos

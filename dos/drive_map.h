@@ -37,6 +37,9 @@ struct DriveMap {
   // The configuration file the map was read from (kDosBoxConfig), or the
   // one that was found but gave no map (kDefault).
   std::string config_file;
+  // The other emulators' configuration files that were found and passed
+  // over for config_file, which was changed after them.
+  std::vector<std::string> passed_over;
   // Entries of DOSDRIVES that could not be read, as written.
   std::vector<std::string> bad_entries;
   // Entries of DOSDRIVES for a letter given before; the first one counts.
@@ -54,8 +57,9 @@ DriveMap parse_drive_map(const char* value, const std::string& home,
                          const std::string& start_folder);
 
 // The drive map of this host: from `dosdrives` (null when DOSDRIVES is not
-// set; a file it names may start with "~" for `home`), else from the DOSBox configuration of
-// `config_files` (as dosbox_config_files() gives them) that was changed last, else the default.
+// set; a file it names may start with "~" for `home`), else from the DOSBox
+// configuration of `config_files` (as dosbox_config_files() gives them) that
+// was changed last, the others found in passed_over, else the default.
 DriveMap read_drive_map(const char* dosdrives, const std::string& home,
                         const std::string& start_folder,
                         const std::vector<std::vector<std::string>>& config_files);

@@ -148,17 +148,30 @@ TEST_F(DriveMapSourceTest, TheConfigurationChangedLastDecides) {
   EXPECT_EQ(map.source, MapSource::kDosBoxConfig);
   EXPECT_EQ(map.config_file, sandbox_.path("home/second.conf"));
   EXPECT_EQ(map.folders[2], sandbox_.path("games/c"));
+  EXPECT_EQ(map.passed_over, std::vector<std::string>{}) << "the only one passes over none";
 
+  // Whichever installation comes first, the other one is passed over.
   sandbox_.write_file("home/first.conf", "[autoexec]\nmount d " + sandbox_.path("games") + "\n");
   changed_hours_ago("home/first.conf", 2);
   changed_hours_ago("home/second.conf", 1);
-  EXPECT_EQ(read(nullptr).config_file, sandbox_.path("home/second.conf"));
+  map = read(nullptr);
+  EXPECT_EQ(map.config_file, sandbox_.path("home/second.conf"));
+  EXPECT_EQ(map.passed_over, std::vector<std::string>{sandbox_.path("home/first.conf")});
   changed_hours_ago("home/first.conf", 1);
   changed_hours_ago("home/second.conf", 2);
   map = read(nullptr);
   EXPECT_EQ(map.config_file, sandbox_.path("home/first.conf"));
+  EXPECT_EQ(map.passed_over, std::vector<std::string>{sandbox_.path("home/second.conf")});
   EXPECT_EQ(map.folders[2], "") << "C: is not mounted there";
   EXPECT_EQ(map.folders[3], sandbox_.path("games"));
+
+  // A chosen file that mounts nothing gives the default, and still passed
+  // the other over.
+  sandbox_.write_file("home/first.conf", "[autoexec]\n");
+  changed_hours_ago("home/first.conf", 1);
+  map = read(nullptr);
+  EXPECT_EQ(map.source, MapSource::kDefault);
+  EXPECT_EQ(map.passed_over, std::vector<std::string>{sandbox_.path("home/second.conf")});
 }
 
 // One installation's files in the order it reads them; of the versioned

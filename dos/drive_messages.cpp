@@ -3,6 +3,7 @@
 #include "dos/dos_error.h"
 #include "dos/host/host_conventions.h"
 #include "dos/machine.h"
+#include "dos/shown_text.h"
 
 namespace dos {
 namespace {
@@ -39,6 +40,16 @@ std::string drive_map_source(const DriveMap& map) {
   return "the default drive map (C: is the folder dos in your home folder)";
 }
 
+std::string describe_drive_map(const DriveMap& map) {
+  std::string drives;
+  for (int drive = 0; drive < 26; ++drive) {
+    if (map.folders[drive].empty()) continue;
+    drives += (drives.empty() ? "" : ", ") + letter_of(drive) + ": is the host folder " +
+              shown_text(map.folders[drive]) + (map.read_only[drive] ? " (a CD-ROM drive)" : "");
+  }
+  return drive_map_source(map) + ": " + (drives.empty() ? "no drive is mapped" : drives);
+}
+
 void report_map_problems(const DriveMap& map) {
   const ExampleFolders& example = host().conventions().example_folders;
   for (const std::string& entry : map.bad_entries) {
@@ -52,6 +63,22 @@ void report_map_problems(const DriveMap& map) {
     report_reason("DOSDRIVES entry '" + entry +
                   "' maps a drive that an earlier entry maps; the earlier entry counts, as the "
                   "first mount of a drive does in DOSBox");
+  }
+  // A user who has tried two emulators may start the other one: an
+  // installation it never sees is worth a word before anything is made.
+  if (!map.passed_over.empty()) {
+    std::string others;
+    for (std::size_t i = 0; i < map.passed_over.size(); ++i) {
+      if (i > 0) others += i + 1 == map.passed_over.size() ? " and " : ", ";
+      others += map.passed_over[i];
+    }
+    report_reason(map.config_file +
+                  " was changed last of the emulators' configurations, so the drives were read "
+                  "from it and " +
+                  others + (map.passed_over.size() == 1 ? " was" : " were") +
+                  " passed over; to take the drives of another, set DOSDRIVES to its file, for "
+                  "example " +
+                  shell_setting(host(), "DOSDRIVES", map.passed_over[0]));
   }
   if (!map.config_problem.empty()) {
     report_reason("cannot take the drives from " + map.config_file + ": " + map.config_problem +

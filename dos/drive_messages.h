@@ -12,7 +12,8 @@
 namespace dos {
 
 // Reports what could not be used in making `map` (bad or repeated DOSDRIVES
-// entries, a configuration that could not be read).
+// entries, a configuration that could not be read), and which emulators'
+// configurations were passed over for the one changed last.
 void report_map_problems(const DriveMap& map);
 
 // Reports, once a run for each drive (MachineEnvironment::first_report_of), that `drive` of `map`
@@ -22,6 +23,11 @@ void report_drive(const DriveMap& map, int drive, const std::string& root);
 // Where `map` came from, as the messages name it ("DOSDRIVES", a
 // configuration file, or the default map).
 std::string drive_map_source(const DriveMap& map);
+
+// Where `map` came from and the host folder of each drive it maps, as a dry
+// run names them before its changes: "DOSDRIVES: C: is the host folder
+// /home/ann/dos, D: is the host folder /mnt/cd (a CD-ROM drive)".
+std::string describe_drive_map(const DriveMap& map);
 
 }  // namespace dos
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dos/dos_path.h"
+#include "dos/host/host_conventions.h"
 #include "dos/testing/test_drives.h"
 #include "tests/support/sandbox.h"
 
@@ -144,6 +145,52 @@ TEST_F(DriveMessagesTest, ProblemsWithTheSettingOrTheConfigurationTakeOneLineEac
                      "is not a DOSBox configuration; using the default drive map"),
             std::string::npos)
       << err;
+}
+
+// A user who has tried two emulators is told which configuration gave the
+// drives and how to take another's, in one line.
+TEST_F(DriveMessagesTest, ConfigurationsPassedOverAreNamedOnceWithTheOneRead) {
+  DriveMap map;
+  map.source = MapSource::kDosBoxConfig;
+  map.config_file = "/home/ann/.config/dosbox-x/dosbox-x.conf";
+  map.passed_over = {"/home/ann/.dosbox/dosbox-0.74-3.conf"};
+  ::testing::internal::CaptureStderr();
+  report_map_problems(map);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "dos: /home/ann/.config/dosbox-x/dosbox-x.conf was changed last of the emulators' "
+            "configurations, so the drives were read from it and "
+            "/home/ann/.dosbox/dosbox-0.74-3.conf was passed over; to take the drives of "
+            "another, set DOSDRIVES to its file, for example " +
+                shell_setting(host_, "DOSDRIVES", "/home/ann/.dosbox/dosbox-0.74-3.conf") + "\n");
+  map.passed_over.push_back("/home/ann/.config/dosbox/dosbox-staging.conf");
+  ::testing::internal::CaptureStderr();
+  report_map_problems(map);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(err, "\n"), 1u) << err;
+  EXPECT_NE(err.find(" and /home/ann/.config/dosbox/dosbox-staging.conf were passed over; "),
+            std::string::npos)
+      << err;
+  map.passed_over.clear();
+  ::testing::internal::CaptureStderr();
+  report_map_problems(map);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(DriveMessagesTest, TheDescriptionOfAMapNamesItsSourceAndEachDrivesFolder) {
+  DriveMap map = parse_drive_map("c=/home/ann/dos;e=/mnt/cd", "", "");
+  map.read_only[4] = true;
+  EXPECT_EQ(describe_drive_map(map),
+            "DOSDRIVES: C: is the host folder /home/ann/dos, E: is the host folder /mnt/cd (a "
+            "CD-ROM drive)");
+  DriveMap none = parse_drive_map(nullptr, "", "");
+  EXPECT_EQ(describe_drive_map(none),
+            "the default drive map (C: is the folder dos in your home folder): no drive is mapped");
+  DriveMap from_config;
+  from_config.source = MapSource::kDosBoxConfig;
+  from_config.config_file = "/home/ann/.dosbox/dosbox-0.74-3.conf";
+  from_config.folders[2] = "/home/ann/dos\x1b";
+  EXPECT_EQ(describe_drive_map(from_config),
+            "/home/ann/.dosbox/dosbox-0.74-3.conf: C: is the host folder /home/ann/dos\\x1B");
 }
 
 }  // namespace

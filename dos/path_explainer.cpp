@@ -257,6 +257,16 @@ std::string host_path_in_full(std::string_view host_path) {
   return shown_text(current.empty() ? path : host.paths().join(current, path));
 }
 
+std::string with_host_path(std::string_view dos_path) {
+  std::string words(dos_path);
+  HostPath found;
+  if (!resolve_path(dos_path, PathUse::kExistingOrNew, &found)) return words;
+  FileInfo info;
+  bool folder = current_machine().host().stat_path(found.path, &info) && info.is_dir;
+  return words + (folder ? " (the host folder " : " (the host file ") +
+         host_path_in_full(found.path) + ")";
+}
+
 bool on_read_only_drive(std::string_view dos_path) {
   const DosEnvironment& env = environment();
   TypedPath typed;

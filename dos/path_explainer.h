@@ -34,6 +34,12 @@ std::string write_failure_reason(std::string_view dos_path, int error);
 // relative one behind the current folder.
 std::string host_path_in_full(std::string_view host_path);
 
+// `dos_path` with the host entry it leads to beside it, for the lines that
+// tell a change: "c:\vtr (the host folder /home/ann/dos/VTR)", or "(the
+// host file ...)" for anything but a folder (an entry not there yet, or no
+// longer); `dos_path` alone where it leads to no host path.
+std::string with_host_path(std::string_view dos_path);
+
 // Whether `dos_path` is on a drive DOS programs may only read (a CD-ROM).
 bool on_read_only_drive(std::string_view dos_path);
 

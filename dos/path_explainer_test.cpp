@@ -213,5 +213,24 @@ TEST(PathExplainerTest, TellsACdRomDriveAndAnExistingFolder) {
   EXPECT_EQ(last_error(), ENOENT);
 }
 
+TEST(PathExplainerTest, APathForAChangeNamesTheHostEntryBesideIt) {
+  ExplainerMachine dos;
+  struct Case {
+    const char* dos_path;
+    const char* shown;
+  } cases[] = {
+      {"c:\\vtr", "c:\\vtr (the host folder /c/VTR)"},
+      {"C:\\Vtr\\folder.vtr", "C:\\Vtr\\folder.vtr (the host folder /c/VTR/FOLDER.VTR)"},
+      {"c:\\vtr\\area01.vtr", "c:\\vtr\\area01.vtr (the host file /c/VTR/AREA01.VTR)"},
+      // Not there yet: the name DOS would give it.
+      {"c:\\vtr\\vtr.pth", "c:\\vtr\\vtr.pth (the host file /c/VTR/VTR.PTH)"},
+      {"vtr.pth", "vtr.pth (the host file /c/DISK/VTR.PTH)"},
+      // Nowhere on the host: the path alone.
+      {"c:\\nav\\vtr.pth", "c:\\nav\\vtr.pth"},
+      {"e:\\vtr", "e:\\vtr"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(with_host_path(c.dos_path), c.shown) << c.dos_path;
+}
+
 }  // namespace
 }  // namespace dos

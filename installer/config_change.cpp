@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/console.h"
+#include "dos/path_explainer.h"
 
 // Implementation details: each splice is widened to whole lines, on both
 // sides by the same bytes, since everything around it is the same in both
@@ -104,8 +105,9 @@ std::vector<LineChange> line_changes(std::string_view before, std::string_view a
   return changes;
 }
 
-void tell_config_change(const std::string& path, bool dropped_ctrl_z,
+void tell_config_change(const std::string& config, bool dropped_ctrl_z,
                         const std::vector<LineChange>& changes) {
+  std::string path = dos::with_host_path(config);
   if (dropped_ctrl_z) dos::console_write("Would drop the Ctrl-Z at the end of " + path + "\n");
   for (const LineChange& change : changes) {
     std::string number = std::to_string(change.number);

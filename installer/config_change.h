@@ -45,9 +45,10 @@ std::vector<LineChange> line_changes(std::string_view before, std::string_view a
                                      const std::vector<Splice>& splices);
 
 // Tells, one a line on the standard output, the changes of the
-// configuration file `path` as a dry run shows them; `dropped_ctrl_z` when
-// the Ctrl-Z that ended it went first.
-void tell_config_change(const std::string& path, bool dropped_ctrl_z,
+// configuration file `config` (a DOS path, named with its host file) as a
+// dry run shows them; `dropped_ctrl_z` when the Ctrl-Z that ended it went
+// first.
+void tell_config_change(const std::string& config, bool dropped_ctrl_z,
                         const std::vector<LineChange>& changes);
 
 }  // namespace installer

@@ -107,18 +107,20 @@ void copy_file(RunState& state, const std::string& name) {
     stop_unable_to_write(destination);
   }
   if (!change.commit()) stop_unable_to_write(destination);
-  state.tell("Would copy " + source + " to " + destination + "\n");
+  state.count_copy();
+  state.tell("Would copy " + source + " to " + dos::with_host_path(destination) + "\n");
   std::vector<std::string>& recorded = state.record.copied;
   if (std::find(recorded.begin(), recorded.end(), destination) == recorded.end())
     recorded.push_back(destination);
 }
 
-void make_install_dir(const RunState& state) {
+void make_install_dir(RunState& state) {
   const std::string& dir = state.install_dir;
   // Only a missing parent stops the run, and an existing directory is what
   // a second run finds.
   if (dos::make_directory(dir)) {
-    state.tell("Would make the directory " + dir + "\n");
+    state.count_made_dir();
+    state.tell("Would make the directory " + dos::with_host_path(dir) + "\n");
     return;
   }
   int error = dos::last_error();

@@ -19,12 +19,13 @@ namespace installer {
 // open": taking it for missing would hook up the wrong simulator version.
 bool probe_file(const std::string& path);
 
-// Makes the install directory, the one folder state.install_dir names.
-void make_install_dir(const RunState& state);
+// Makes the install directory, the one folder state.install_dir names, and
+// counts it in state.changes when this run made it.
+void make_install_dir(RunState& state);
 
 // Copies `name` (it begins with a backslash) from the current directory into
 // the install directory, byte for byte, announcing its "Installing: " line
-// first, and notes the copy in the run's record.
+// first; counts the copy in state.changes and notes it in the run's record.
 void copy_file(RunState& state, const std::string& name);
 
 }  // namespace installer

@@ -54,10 +54,8 @@ TEST(CopyFileTest, ASourceThatCannotBeReadIsNamedAndTheEarlierCopyStays) {
     dos::FailingHost counting(memory, 0, 0);
     dos::Machine machine(counting);
     dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
-    {
-      RunState state = into("c:\\vtr");
-      copy_file(state, "\\area01.vtr");
-    }
+    RunState state = into("c:\\vtr");
+    copy_file(state, "\\area01.vtr");
     good_calls = counting.calls();
   }
   memory.add_file("/c/vtr/AREA01.VTR", "old region");
@@ -68,10 +66,8 @@ TEST(CopyFileTest, ASourceThatCannotBeReadIsNamedAndTheEarlierCopyStays) {
     dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
     std::size_t before = memory.output().size();
     try {
-      {
-        RunState state = into("c:\\vtr");
-        copy_file(state, "\\area01.vtr");
-      }
+      RunState state = into("c:\\vtr");
+      copy_file(state, "\\area01.vtr");
     } catch (const RunStopped&) {
     }
     dos::console_flush();
@@ -100,10 +96,8 @@ TEST(CopyFileTest, ACopyIsNeverReadableByMoreUsersThanItsSource) {
     host.set_current_dir("/disk");
     dos::Machine machine(host);
     dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
-    {
-      RunState state = into("c:\\vtr");
-      copy_file(state, "\\area01.vtr");
-    }
+    RunState state = into("c:\\vtr");
+    copy_file(state, "\\area01.vtr");
     dos::FileInfo info;
     ASSERT_TRUE(host.stat_path("/c/vtr/AREA01.VTR", &info));
     // The memory host's new files get 0644.
@@ -123,11 +117,11 @@ TEST(CopyFileTest, ACopyThroughBlocksTakesEveryBlock) {
   host.set_current_dir("/disk");
   dos::Machine machine(host);
   dos::set_environment(dos::make_environment(dos::parse_drive_map("c=/c", "", "/disk"), "/disk"));
-  {
-    RunState state = into("c:\\vtr");
-    copy_file(state, "\\area01.vtr");
-  }
+  RunState state = into("c:\\vtr");
+  copy_file(state, "\\area01.vtr");
   EXPECT_EQ(host.file("/c/vtr/AREA01.VTR"), big);
+  EXPECT_EQ(state.changes.files_copied, 1);
+  EXPECT_EQ(state.changes.install_dir_shown, "c:\\vtr (the host folder /c/vtr)");
 }
 
 // Installing into the disk's own folder, which takes no new file: the
@@ -140,11 +134,10 @@ TEST(CopyFileTest, IntoTheDisksOwnFolderThatTakesNoNewFileEveryFileStays) {
   dos::Machine machine(host);
   dos::set_environment(
       dos::make_environment(dos::parse_drive_map("c=/c", "", "/c/disk"), "/c/disk"));
-  {
-    RunState state = into("c:\\disk");
-    copy_file(state, "\\area01.vtr");
-  }
+  RunState state = into("c:\\disk");
+  copy_file(state, "\\area01.vtr");
   EXPECT_EQ(host.tree("/c/disk"), (std::map<std::string, std::string>{{"area01.vtr", "region 1"}}));
+  EXPECT_EQ(state.changes.files_copied, 0) << "a file already in place was not copied";
 }
 
 }  // namespace

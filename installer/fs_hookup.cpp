@@ -53,8 +53,10 @@ const char* const kLegacyFiles[] = {
 // does not stop the run, but is told on the standard error stream.
 void remove_from_dir(const RunState& state, const std::string& name, const std::string& dir) {
   std::string path = compose_path(dir, "\\" + name);
+  // Named before it goes: a name that is gone leads to no host file.
+  std::string shown = state.dry_run ? dos::with_host_path(path) : path;
   if (dos::remove_file(path)) {
-    state.tell("Would remove " + path + "\n");
+    state.tell("Would remove " + shown + "\n");
   } else if (dos::last_error() != ENOENT) {
     // A file that is not there is what most simulators have; one that is
     // there and stays is worth a word, though the run goes on as it did.
@@ -76,7 +78,8 @@ bool register_driver(RunState& state, const std::string& path, bool* created) {
     FsConfigEdit edit = edit_fs_config("", state.install_dir);
     if (!rewrite_config(change, path, edit.bytes)) stop_unable_to_open(path);
     *created = true;
-    state.tell("Would create " + path + "\n");
+    state.count_config_change(path);
+    state.tell("Would create " + dos::with_host_path(path) + "\n");
     if (state.dry_run) tell_config_change(path, false, edit.lines);
     state.record.config(path, "", false).after = edit.bytes;
     return false;
@@ -98,6 +101,7 @@ bool register_driver(RunState& state, const std::string& path, bool* created) {
     config.close();
     if (!rewrite_config(change, path, edit.bytes)) stop_unable_to_write(path);
   }
+  state.count_config_change(path);
   if (state.dry_run) tell_config_change(path, edit.drops_ctrl_z, edit.lines);
   RecordedConfig& recorded = state.record.config(path, file);
   if (edit.locator_removed) {

@@ -6,6 +6,7 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
+#include "dos/drive_messages.h"
 #include "dos/host/dry_run_host.h"
 #include "dos/machine.h"
 #include "installer/answers.h"
@@ -24,6 +25,11 @@ using namespace installer;
 // The run's sequence, top to bottom; a step that cannot do its work stops
 // the run through stop_run().
 void install(RunState& state) {
+  // The DOS paths of a dry run's lines mean what the drive map makes them.
+  if (state.dry_run) {
+    state.tell("Would take the drives from " + dos::describe_drive_map(dos::environment().drives) +
+               "\n");
+  }
   ask_install_dir(state, "Vantrel installation and setup",
                   "Enter the drive\\path where VTR is to be installed");
 
@@ -46,9 +52,7 @@ void install(RunState& state) {
 }
 
 // Runs `sequence` to its end or to the step that stops it.
-int run_sequence(void (*sequence)(RunState&), bool dry_run) {
-  RunState state;
-  state.dry_run = dry_run;
+int run_steps(void (*sequence)(RunState&), RunState& state) {
   try {
     sequence(state);
   } catch (const RunStopped& stopped) {
@@ -61,6 +65,18 @@ int run_sequence(void (*sequence)(RunState&), bool dry_run) {
     return 1;
   }
   return 0;
+}
+
+// Runs `sequence`; a run that stops before its end says what of its
+// changes stays, as a signal's end would have had it said.
+int run_sequence(void (*sequence)(RunState&), bool dry_run) {
+  RunState state;
+  state.dry_run = dry_run;
+  int status = run_steps(sequence, state);
+  dos::current_machine().host().set_exit_note("");
+  std::string stays = state.what_stays();
+  if (status != 0 && !stays.empty()) dos::report_reason(stays);
+  return status;
 }
 
 // Runs `sequence` on the current machine, or, for a dry run, on a machine

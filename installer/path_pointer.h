@@ -14,7 +14,7 @@ inline const char* const kPathPointerFile = "\\vtr.pth";
 
 // Writes vtr.pth in the simulator's directory (state.host_dir), holding the
 // characters of the install directory.
-void write_path_pointer(const RunState& state);
+void write_path_pointer(RunState& state);
 
 }  // namespace installer
 

@@ -13,6 +13,7 @@
 #include "dos/file_change.h"
 #include "dos/file_lock.h"
 #include "dos/file_system.h"
+#include "dos/path_explainer.h"
 #include "installer/answers.h"
 #include "installer/config_change.h"
 #include "installer/config_file.h"
@@ -311,8 +312,8 @@ void carry_out(const RunState& state, const RemoveDriverLines& change) {
                             : "Removed " + std::to_string(count) + " driver lines from " +
                                   change.config + "\n");
   for (const RemovedLine& line : removal.removed) {
-    state.tell("Would remove line " + std::to_string(line.number) + " from " + change.config +
-               ": " + line.text + "\n");
+    state.tell("Would remove line " + std::to_string(line.number) + " from " +
+               dos::with_host_path(change.config) + ": " + line.text + "\n");
   }
 }
 
@@ -326,6 +327,12 @@ std::vector<LineChange> changes_between(const std::string& now, const std::strin
          now[now.size() - 1 - back] == then[then.size() - 1 - back])
     ++back;
   return line_changes(now, then, {{front, now.size() - back, front, then.size() - back}});
+}
+
+// `path` as a dry run names it, with its host file or folder beside it,
+// worked out while it is there.
+std::string named(const RunState& state, const std::string& path) {
+  return state.dry_run ? dos::with_host_path(path) : path;
 }
 
 // Tells the driver lines that went from `config`, as the removal does.
@@ -345,9 +352,10 @@ void carry_out(const RunState& state, const RestoreConfig& change) {
   // Changed since the plan was made: only the driver lines go.
   std::string then = file == recorded.after ? recorded.before : removal.bytes;
   if (!recorded.existed && file == recorded.after) {
+    std::string told = named(state, change.config);
     if (!dos::remove_file(change.config)) stop_unable_to_remove(change.config);
     announce_removed_lines(state, change.config, removal.removed.size());
-    state.tell("Would remove " + change.config + "\n");
+    state.tell("Would remove " + told + "\n");
     return;
   }
   if (!rewrite_config(rewrite, change.config, then)) stop_unable_to_write(change.config);
@@ -419,7 +427,7 @@ void carry_out(RunState& state, const PutBackFile& change) {
   out->write_text(file.bytes);
   if (!change_of_file.commit()) stop_unable_to_write(file.path);
   state.announce("Put back " + file.path + "\n");
-  state.tell("Would put back " + file.path + "\n");
+  state.tell("Would put back " + named(state, file.path) + "\n");
 }
 
 void carry_out(const RunState& state, const RemovePathPointer& change) {
@@ -428,25 +436,28 @@ void carry_out(const RunState& state, const RemovePathPointer& change) {
   std::string named;
   if (!read_whole_file(change.path, &named) || !names_install_dir(named, change.install_dir))
     return;
+  std::string told = installer::named(state, change.path);
   if (!dos::remove_file(change.path) && dos::last_error() != ENOENT) {
     stop_unable_to_remove(change.path);
   }
   state.announce("Removed " + change.path + "\n");
-  state.tell("Would remove " + change.path + "\n");
+  state.tell("Would remove " + told + "\n");
 }
 
 void carry_out(const RunState& state, const RemoveInstalledFile& change) {
   state.announce("Removing: " + change.path + "\n");
+  std::string told = named(state, change.path);
   if (!dos::remove_file(change.path) && dos::last_error() != ENOENT) {
     stop_unable_to_remove(change.path);
   }
-  state.tell("Would remove " + change.path + "\n");
+  state.tell("Would remove " + told + "\n");
 }
 
 void carry_out(const RunState& state, const RemoveInstallDir& change) {
+  std::string told = named(state, change.dir);
   if (dos::remove_directory(change.dir)) {
     state.announce("Removed the directory " + change.dir + "\n");
-    state.tell("Would remove the directory " + change.dir + "\n");
+    state.tell("Would remove the directory " + told + "\n");
   } else if (dos::last_error() == ENOTEMPTY) {
     dos::report_reason("the directory " + change.dir +
                        " stays: it holds files the installer did not put there");

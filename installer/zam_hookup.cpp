@@ -49,6 +49,7 @@ void add_zam_driver(RunState& state) {
     dos::restore_file_end(path, file.size(), config.dropped_ctrl_z() ? "\x1a" : "");
     stop_unable_to_write(path);
   }
+  state.count_config_change(path);
   if (state.dry_run) tell_config_change(path, config.dropped_ctrl_z(), edit.lines);
   RecordedConfig& recorded = state.record.config(path, original);
   recorded.after = file;

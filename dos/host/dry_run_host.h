@@ -61,6 +61,8 @@ class DryRunHost final : public HostWrapper {
   int remove_at_exit(const std::string&) override { return -1; }
   void forget_at_exit(int) override {}
   void keep_at_exit(int, const std::string&) override {}
+  // A dry run made nothing that stays.
+  void set_exit_note(const std::string&) override {}
 
  private:
   // A file or folder the run made or gave a new content, shared by its entry

@@ -214,6 +214,7 @@ class WriteRecorder final : public HostWrapper {
   void keep_at_exit(int ticket, const std::string&) override {
     note("keep_at_exit", std::to_string(ticket));
   }
+  void set_exit_note(const std::string& text) override { note("set_exit_note", text); }
 
  private:
   bool note(const char* call, const std::string& what) {
@@ -246,6 +247,7 @@ TEST(DryRunHostTest, NoCallThatWritesReachesTheTarget) {
   EXPECT_EQ(dry.remove_at_exit("/keep.txt"), -1);
   dry.keep_at_exit(-1, "note\n");
   dry.forget_at_exit(-1);
+  dry.set_exit_note("install: 1 file was copied\n");
   EXPECT_EQ(recorder.writes(), std::vector<std::string>{});
 }
 

@@ -13,6 +13,10 @@
 // allocation: a slot's path is written whole before the slot is marked used,
 // and the mark is cleared before the path changes again. The programs hold
 // at most a few such files at once (a lock, a temporary file beside it).
+// The exit note has two buffers: a new note goes into the one the handler
+// does not read, which then becomes the one it reads, so that a signal
+// during the change finds the note before it whole. A normal exit has
+// already said what it leaves, so only the signal handler writes the note.
 
 namespace dos {
 namespace {
@@ -30,6 +34,11 @@ struct Slot {
 Slot g_slots[kSlots];
 bool g_started = false;
 
+constexpr std::size_t kNoteSize = kPathSize * 4;
+char g_notes[2][kNoteSize];
+// The buffer of the exit note, -1 for none.
+volatile std::sig_atomic_t g_note = -1;
+
 void remove_all() {
   for (Slot& slot : g_slots) {
     if (!slot.used) continue;
@@ -44,18 +53,23 @@ void remove_all() {
 
 void remove_all_and_end(int signal_number) {
   remove_all();
+  int note = g_note;
+  if (note >= 0) RealHost::write_error_now(g_notes[note]);
   RealHost::end_by_signal(signal_number);
+}
+
+void start() {
+  if (g_started) return;
+  g_started = true;
+  std::atexit(remove_all);
+  RealHost::on_interrupt(remove_all_and_end);
 }
 
 }  // namespace
 
 int remove_at_exit(const std::string& path) {
   if (path.size() >= kPathSize) return -1;
-  if (!g_started) {
-    g_started = true;
-    std::atexit(remove_all);
-    RealHost::on_interrupt(remove_all_and_end);
-  }
+  start();
   for (int ticket = 0; ticket < kSlots; ++ticket) {
     Slot& slot = g_slots[ticket];
     if (slot.used) continue;
@@ -80,6 +94,23 @@ void keep_at_exit(int ticket, const std::string& note) {
   slot.note[length] = '\0';
   std::atomic_signal_fence(std::memory_order_seq_cst);
   slot.keep = 1;
+}
+
+void set_exit_note(const std::string& note) {
+  if (note.empty()) {
+    g_note = -1;
+    return;
+  }
+  start();
+  int next = g_note == 0 ? 1 : 0;
+  char* buffer = g_notes[next];
+  // A note too long for its buffer still ends its line.
+  std::size_t length = std::min(note.size(), kNoteSize - 2);
+  std::memcpy(buffer, note.data(), length);
+  if (buffer[length - 1] != '\n') buffer[length++] = '\n';
+  buffer[length] = '\0';
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_note = next;
 }
 
 }  // namespace dos

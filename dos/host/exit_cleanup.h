@@ -2,9 +2,11 @@
 // of replacements and the lock files. They are removed when the program
 // ends, by any exit or by any signal that ends it and can be caught, unless
 // their owner has put them in place or removed them before. A file that has
-// become the only whole copy of a content is kept instead, and named. The layer reaches
-// this through its host (Host::remove_at_exit): files of an in-memory host
-// have no process to outlive.
+// become the only whole copy of a content is kept instead, and named. A
+// run that a signal ends mid-way also leaves the line its program keeps up
+// to date about what it made (the exit note). The layer reaches this
+// through its host (Host::remove_at_exit, Host::set_exit_note): files of an
+// in-memory host have no process to outlive.
 #ifndef VANTREL_DOS_HOST_EXIT_CLEANUP_H_
 #define VANTREL_DOS_HOST_EXIT_CLEANUP_H_
 
@@ -22,6 +24,10 @@ void forget_at_exit(int ticket);
 // The file of `ticket` is kept if the run ends before forget_at_exit(), and
 // `note` is written to the standard error stream in its place.
 void keep_at_exit(int ticket, const std::string& note);
+
+// Makes `note` (one line, with its line end) the line written to the
+// standard error stream when a signal ends the run; "" writes none.
+void set_exit_note(const std::string& note);
 
 }  // namespace dos
 

@@ -298,6 +298,11 @@ class Host {
   // line) goes to the standard error stream instead: the file has become
   // the only whole copy of something.
   virtual void keep_at_exit(int ticket, const std::string& note) = 0;
+
+  // Makes `note` (one line) what goes to the standard error stream when a
+  // signal ends the process, "" for nothing: what the run has made so far
+  // and leaves. A host whose files do not outlive it keeps no note.
+  virtual void set_exit_note(const std::string& note) = 0;
 };
 
 // The host this process runs on: POSIX or Windows, picked when it is built.
@@ -343,6 +348,7 @@ class RealHost final : public Host {
   int remove_at_exit(const std::string& path) override;
   void forget_at_exit(int ticket) override;
   void keep_at_exit(int ticket, const std::string& note) override;
+  void set_exit_note(const std::string& note) override;
 
   // What the process's exit cleanup (exit_cleanup.h) needs of the host; all
   // safe in a signal handler. Deletes a file, errors ignored.

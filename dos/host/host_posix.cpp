@@ -465,6 +465,8 @@ void RealHost::keep_at_exit(int ticket, const std::string& note) {
   dos::keep_at_exit(ticket, note);
 }
 
+void RealHost::set_exit_note(const std::string& note) { dos::set_exit_note(note); }
+
 void RealHost::write_error_now(const char* text) {
   int saved = errno;
   std::size_t left = std::strlen(text);

@@ -92,6 +92,7 @@ class HostWrapper : public Host {
   void keep_at_exit(int ticket, const std::string& note) override {
     target_.keep_at_exit(ticket, note);
   }
+  void set_exit_note(const std::string& note) override { target_.set_exit_note(note); }
 
  private:
   Host& target_;

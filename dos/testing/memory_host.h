@@ -143,6 +143,7 @@ class MemoryHost final : public Host {
   int remove_at_exit(const std::string&) override { return -1; }
   void forget_at_exit(int) override {}
   void keep_at_exit(int, const std::string&) override {}
+  void set_exit_note(const std::string&) override {}
 
  private:
   // A file's or folder's own data, shared by its entry and its descriptors.

@@ -75,6 +75,8 @@ struct Link {
   std::string transcript;
   int status;
   bool refused;  // whether the run as root refuses the link
+  // What the refused run says stays of it, {host:...} for a host path.
+  const char* stays = "";
 };
 
 std::ostream& operator<<(std::ostream& out, const Link& c) { return out << c.name; }
@@ -106,7 +108,8 @@ TEST_P(LinkTest, AsRootOnlyRootsOwnLinkIsFollowed) {
     EXPECT_EQ(result.err, locator + "install: " + std::string(c.dos_path) + " leads through " +
                               link + ", a link that user " + std::to_string(c.owner) +
                               " owns, which a run as root does not follow to write: run the "
-                              "program as that user\n");
+                              "program as that user\n" +
+                              sandbox_.with_host_paths(c.stays));
     EXPECT_EQ(sandbox_.read_file("outside/target"), before);
   } else {
     EXPECT_EQ(result.err, locator);
@@ -120,17 +123,21 @@ TEST_P(LinkTest, AsRootOnlyRootsOwnLinkIsFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, LinkTest,
-    ::testing::Values(Link{"AnotherUsersPathPointerToARootOnlyFile", "c/fs/VTR.PTH",
-                           "c:\\fs\\vtr.pth", kNobody, 0600,
-                           base_transcript() + kFsCopies + "Unable to open c:\\fs\\vtr.pth\n", 1,
-                           true},
-                      Link{"AnotherUsersGeneratorToASetUserIdProgram", "c/vtr/FIXBUILD.EXE",
-                           "c:\\vtr\\fixbuild.exe", kNobody, 04755,
-                           kOpening + installing_regional() +
-                               "Installing: fixbuild.exe\nUnable to open c:\\vtr\\fixbuild.exe\n",
-                           1, true},
-                      Link{"RootsOwnPathPointer", "c/fs/VTR.PTH", "c:\\fs\\vtr.pth", 0, 0600,
-                           base_transcript() + kFsCopies, 0, false}),
+    ::testing::Values(
+        Link{"AnotherUsersPathPointerToARootOnlyFile", "c/fs/VTR.PTH", "c:\\fs\\vtr.pth", kNobody,
+             0600, base_transcript() + kFsCopies + "Unable to open c:\\fs\\vtr.pth\n", 1, true,
+             "install: 17 files were copied to c:\\vtr (the host folder {host:c/vtr}), "
+             "and a driver line was added to c:\\fs\\config.fs3; they stay, and "
+             "install --uninstall takes them out\n"},
+        Link{"AnotherUsersGeneratorToASetUserIdProgram", "c/vtr/FIXBUILD.EXE",
+             "c:\\vtr\\fixbuild.exe", kNobody, 04755,
+             kOpening + installing_regional() +
+                 "Installing: fixbuild.exe\nUnable to open c:\\vtr\\fixbuild.exe\n",
+             1, true,
+             "install: 14 files were copied to c:\\vtr (the host folder {host:c/vtr}); "
+             "they stay, and install --uninstall takes them out\n"},
+        Link{"RootsOwnPathPointer", "c/fs/VTR.PTH", "c:\\fs\\vtr.pth", 0, 0600,
+             base_transcript() + kFsCopies, 0, false}),
     case_name<Link>);
 
 // A copy made over an earlier file with a set-user-ID or set-group-ID bit
@@ -205,13 +212,14 @@ TEST_P(OthersLockTest, StopsTheRunAfterItsWaitAndKeepsTheLockFile) {
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
   EXPECT_EQ(result.status, 1);
   if (c.held) {
-    EXPECT_EQ(result.err,
-              "install: another run is changing " + config + ": it holds the lock " + lock + "\n");
+    EXPECT_EQ(result.err, "install: another run is changing " + config + ": it holds the lock " +
+                              lock + "\n" + sandbox_.with_host_paths(copies_stay(17)));
   } else {
     EXPECT_EQ(result.err, "install: the lock file " + lock +
                               " cannot be opened (Permission denied), so another run may be "
                               "changing " +
-                              config + "; if no other run is going on, remove the lock file\n");
+                              config + "; if no other run is going on, remove the lock file\n" +
+                              sandbox_.with_host_paths(copies_stay(17)));
   }
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig);
   EXPECT_EQ(owner_of(lock), c.owner);
@@ -270,6 +278,8 @@ struct CdRom {
   const char* input;
   std::string transcript;
   const char* refused;  // the DOS path the reason names
+  // What the stopped run says stays of it, {host:...} for a host path.
+  std::string stays = "";
 };
 
 std::ostream& operator<<(std::ostream& out, const CdRom& c) { return out << c.name; }
@@ -294,7 +304,8 @@ TEST_P(CdRomTest, MakesNoFileOnTheDrive) {
   EXPECT_EQ(result.out, c.transcript);
   EXPECT_EQ(result.err, std::string("install: ") + c.refused +
                             ": drive D: is a CD-ROM drive, which DOS programs may only read (" +
-                            sandbox_.path("dosbox.conf") + ")\n");
+                            sandbox_.path("dosbox.conf") + ")\n" +
+                            sandbox_.with_host_paths(c.stays));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(watch.names_made(), std::vector<std::string>{});
   EXPECT_EQ(sandbox_.tree("d"), before);
@@ -309,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "d:\\vtr\\area01.vtr"},
                       CdRom{"ZamFolder", "\ny\nd:\\zam\n",
                             base_transcript() + kZamCopies + "Unable to open d:\\zam\\config.zam\n",
-                            "d:\\zam\\config.zam"}),
+                            "d:\\zam\\config.zam", copies_stay(17)}),
     case_name<CdRom>);
 
 }  // namespace

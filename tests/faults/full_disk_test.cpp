@@ -42,6 +42,7 @@
 namespace {
 
 using install_test::base_transcript;
+using install_test::copies_stay;
 using install_test::installing_regional;
 using install_test::kFsConfig;
 using install_test::kFsCopies;
@@ -368,7 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), {{"disk/area02.vtr", std::string(100, 'x')}, {"c/VTR/", ""}}}),
             kBaseOnly,
             kOpening + installing_regional(2) + "Unable to write c:\\vtr\\area02.vtr\n",
-            no_room_for("c:\\vtr\\area02.vtr", "c/VTR/area02.vtr"),
+            no_room_for("c:\\vtr\\area02.vtr", "c/VTR/area02.vtr") +
+                "install: 1 file was copied to c:\\vtr (the host folder {host:c/VTR}); it stays, "
+                "and "
+                "install --uninstall takes it out\n",
             1,
             regional_copies(1),
         },
@@ -380,7 +384,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"disk/area02.vtr", std::string(2 * 1024 * 1024, 'x')}, {"c/VTR/", ""}}}),
             kBaseOnly,
             kOpening + installing_regional(2) + "Unable to write c:\\vtr\\area02.vtr\n",
-            no_room_for("c:\\vtr\\area02.vtr", "c/VTR/area02.vtr"),
+            no_room_for("c:\\vtr\\area02.vtr", "c/VTR/area02.vtr") +
+                "install: 1 file was copied to c:\\vtr (the host folder {host:c/VTR}); it stays, "
+                "and "
+                "install --uninstall takes it out\n",
             1,
             regional_copies(1),
         },
@@ -395,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"disk/area05.vtr", std::string(256 * 1024, '5')}}}),
             kFullRun,
             kOpening + installing_regional(5) + "Unable to write c:\\vtr\\area05.vtr\n",
-            no_room_for("c:\\vtr\\area05.vtr", "c/VTR/AREA05.VTR"),
+            no_room_for("c:\\vtr\\area05.vtr", "c/VTR/AREA05.VTR") + copies_stay(4),
             1,
             regional_copies(4),
         },
@@ -439,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), simulators(config_of_size(4090))}),
             kFullRun,
             base_transcript() + kZamCopies + "Unable to write c:\\zam\\config.zam\n",
-            no_room_for("c:\\zam\\config.zam", "c/zam/config.zam"),
+            no_room_for("c:\\zam\\config.zam", "c/zam/config.zam") + copies_stay(17),
             1,
             files({base_copies(), copies_of({"vtr.drv", "zam.vtr"})}),
         },
@@ -452,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), simulators(config_of_size(4089) + "\x1a")}),
             kFullRun,
             base_transcript() + kZamCopies + "Unable to write c:\\zam\\config.zam\n",
-            no_room_for("c:\\zam\\config.zam", "c/zam/config.zam"),
+            no_room_for("c:\\zam\\config.zam", "c/zam/config.zam") + copies_stay(17),
             1,
             files({base_copies(), copies_of({"vtr.drv", "zam.vtr"})}),
         },
@@ -465,7 +472,8 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), simulators()}),
             kFullRun,
             base_transcript() + kZamCopies + "Unable to write c:\\zam\\vtr.pth\n",
-            no_room_for("c:\\zam\\vtr.pth", "c/zam/VTR.PTH"),
+            no_room_for("c:\\zam\\vtr.pth", "c/zam/VTR.PTH") +
+                copies_stay(17, ", and a driver line was added to c:\\zam\\config.zam"),
             1,
             files({base_copies(),
                    copies_of({"vtr.drv", "zam.vtr"}),
@@ -480,7 +488,8 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), zam_folder(kZamConfig)}),
             kZamOnly,
             base_transcript() + kZamCopies + "Unable to write c:\\zam\\vtr.pth\n",
-            no_room_for("c:\\zam\\vtr.pth", "c/zam/vtr.pth"),
+            no_room_for("c:\\zam\\vtr.pth", "c/zam/vtr.pth") +
+                copies_stay(17, ", and a driver line was added to c:\\zam\\config.zam"),
             1,
             files({base_copies(),
                    copies_of({"vtr.drv", "zam.vtr"}),
@@ -496,7 +505,8 @@ INSTANTIATE_TEST_SUITE_P(
             kZamOnly,
             base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n",
             "install: c:\\zam\\config.zam: the host file {host:c/zam/config.zam}: Invalid "
-            "argument\n",
+            "argument\n" +
+                copies_stay(17),
             1,
             files({base_copies(), copies_of({"vtr.drv", "zam.vtr"})}),
         },
@@ -507,7 +517,10 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), simulators(kZamConfig, config_of_size(4090))}),
             kFullRun,
             base_transcript() + kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
-            no_room_for("c:\\fs\\config.fs3", "c/fs/config.fs3"),
+            no_room_for("c:\\fs\\config.fs3", "c/fs/config.fs3") +
+                copies_stay(19,
+                            ", a driver line was added to c:\\zam\\config.zam, and "
+                            "c:\\zam\\vtr.pth was written"),
             1,
             files({zam_hooked_up(), copies_of({"fsvtr.drv", "fs.vtr"})}),
         },
@@ -518,7 +531,10 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), simulators(kZamConfig, config_of_size(4089) + "\x1a")}),
             kFullRun,
             base_transcript() + kZamCopies + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
-            no_room_for("c:\\fs\\config.fs3", "c/fs/config.fs3"),
+            no_room_for("c:\\fs\\config.fs3", "c/fs/config.fs3") +
+                copies_stay(19,
+                            ", a driver line was added to c:\\zam\\config.zam, and "
+                            "c:\\zam\\vtr.pth was written"),
             1,
             files({zam_hooked_up(), copies_of({"fsvtr.drv", "fs.vtr"})}),
         },
@@ -531,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), simulators(kZamConfig, numbered_lines(1, 455) + "x")}),
             kFsOnly,
             base_transcript() + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
-            no_room_for("c:\\fs\\config.fs3", "c/fs/config.fs3"),
+            no_room_for("c:\\fs\\config.fs3", "c/fs/config.fs3") + copies_stay(17),
             1,
             files({base_copies(), copies_of({"fsvtr.drv", "fs.vtr"})}),
         },
@@ -546,7 +562,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                               numbered_lines(5, 2000))}),
             kFsOnly,
             base_transcript() + kFsCopies + "Unable to write c:\\fs\\config.fs3\n",
-            no_room_for("c:\\fs\\config.fs3", "c/fs/config.fs3"),
+            no_room_for("c:\\fs\\config.fs3", "c/fs/config.fs3") + copies_stay(17),
             1,
             files({base_copies(), copies_of({"fsvtr.drv", "fs.vtr"})}),
         },
@@ -557,7 +573,11 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), simulators(kZamConfig, kNoLocator)}),
             kFullRun,
             base_transcript() + kZamCopies + kFsCopies + "Unable to write c:\\fs\\vtr.pth\n",
-            no_room_for("c:\\fs\\vtr.pth", "c/fs/VTR.PTH"),
+            no_room_for("c:\\fs\\vtr.pth", "c/fs/VTR.PTH") +
+                copies_stay(
+                    19,
+                    ", driver lines were added to c:\\zam\\config.zam and c:\\fs\\config.fs3, and "
+                    "c:\\zam\\vtr.pth was written"),
             1,
             files({zam_hooked_up(),
                    copies_of({"fsvtr.drv", "fs.vtr"}),

@@ -202,7 +202,8 @@ TEST_F(ProbeTest, ALockHeldByAnotherRunStopsTheRunWithTheFileNamed) {
   close(lock);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
   EXPECT_EQ(result.err, "install: another run is changing " + sandbox_.path("c/zam/config.zam") +
-                            ": it holds the lock " + lock_path + "\n");
+                            ": it holds the lock " + lock_path + "\n" +
+                            sandbox_.with_host_paths(copies_stay(17)));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam.lock"), "") << "another run's lock file stays";
@@ -251,6 +252,108 @@ TEST_F(ProbeTest, ASignalDuringTheRewriteLeavesNoFileBehind) {
     EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfig);
     EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
   }
+}
+
+// An installer started with `answers` on a pipe that stays open, held at
+// the question that follows them: it waits there for an answer that does
+// not come, every change before the question made. Its standard error
+// goes to the sandbox's "held-err".
+struct HeldAtQuestion {
+  pid_t pid = -1;
+  int answers = -1;  // the installer's standard input, still open
+};
+
+HeldAtQuestion start_at_question(const test_support::Sandbox& sandbox, const std::string& disk,
+                                 const std::string& answers, const std::string& question) {
+  int in[2];
+  int out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    int err = open(sandbox.path("held-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || chdir(sandbox.path(disk).c_str()) != 0) _exit(126);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err, 2);
+    close(in[1]);
+    close(out[0]);
+    setenv("DOSDRIVES", ("c=" + sandbox.path("c")).c_str(), 1);
+    execl(INSTALL_PROGRAM, INSTALL_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  HeldAtQuestion held{child, in[1]};
+  if (write(in[1], answers.data(), answers.size()) != static_cast<ssize_t>(answers.size()))
+    ADD_FAILURE() << "the answers could not be given";
+  // The question is written before the installer waits for its answer.
+  std::string seen;
+  char buffer[4096];
+  while (seen.size() < question.size() ||
+         seen.compare(seen.size() - question.size(), question.size(), question) != 0) {
+    ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got <= 0) {
+      ADD_FAILURE() << "the installer ended before the question: " << seen;
+      break;
+    }
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  return held;
+}
+
+// A run ended by a signal after it made, copied and changed files says, as
+// it ends, what stays and how to take it out; the shell sees the run ended
+// by that signal (130 for Ctrl-C). The installer is held at a question, so
+// that the signal comes at a known point of the run; one held at the
+// rewrite of config.fs3 has changed config.zam and not config.fs3 yet.
+TEST_F(ProbeTest, ASignalAfterChangesSaysWhatStays) {
+  const std::string hooked_up_zam =
+      "install: 17 files were copied to c:\\vtr (the host folder " + sandbox_.path("c/VTR") +
+      "), a driver line was added to c:\\zam\\config.zam, and c:\\zam\\vtr.pth was written; "
+      "they stay, and install --uninstall takes them out\n";
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    // Each run hooks up a ZAM that had no driver line.
+    sandbox_.write_file("c/zam/config.zam", kZamConfig);
+    HeldAtQuestion held = start_at_question(sandbox_, disk_, "\ny\nc:\\zam\n", kFsQuestion);
+    ASSERT_GT(held.pid, 0);
+    ASSERT_EQ(kill(held.pid, signal_number), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(held.pid, &status, 0), held.pid);
+    close(held.answers);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(sandbox_.read_file("held-err"), hooked_up_zam);
+  }
+  if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
+  sandbox_.write_file("c/fs/config.fs3", kFsConfig);
+  sandbox_.write_file("c/zam/config.zam", kZamConfig);
+  pid_t tracer = start_held_at_fsync(kFullRun, 2000);
+  pid_t installer = child_of(tracer);
+  ASSERT_GT(installer, 0);
+  ASSERT_EQ(kill(installer, SIGINT), 0);
+  EXPECT_EQ(wait_for(tracer), 128 + SIGINT);
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfig);
+  EXPECT_EQ(sandbox_.read_file("held-err"),
+            "install: 19 files were copied to c:\\vtr (the host folder " + sandbox_.path("c/VTR") +
+                "), a driver line was added to c:\\zam\\config.zam, and c:\\zam\\vtr.pth was "
+                "written; they stay, and install --uninstall takes them out\n");
+}
+
+// A run ended by a signal before it changed anything says nothing: held at
+// its first question, it has made nothing yet.
+TEST_F(ProbeTest, ASignalBeforeAnyChangeSaysNothing) {
+  HeldAtQuestion held = start_at_question(sandbox_, disk_, "", "(The default is c:\\vtr)? ");
+  ASSERT_GT(held.pid, 0);
+  ASSERT_EQ(kill(held.pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(held.pid, &status, 0), held.pid);
+  close(held.answers);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(sandbox_.read_file("held-err"), "");
+  EXPECT_FALSE(sandbox_.exists("c/VTR"));
 }
 
 // A signal in the moment after a temporary file is made, before the run

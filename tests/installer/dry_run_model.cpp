@@ -95,6 +95,19 @@ bool split(const std::string& text, const std::string& separator, std::string* a
   return true;
 }
 
+// Takes out of `line` the host entry named beside a DOS path, " (the host
+// file H)" or " (the host folder H)", into *host; false when it names none.
+bool take_host_path(std::string* line, std::string* host) {
+  std::string::size_type at = line->find(" (the host ");
+  if (at == std::string::npos) return false;
+  std::string::size_type from = line->find(' ', at + 11);
+  std::string::size_type end = line->find(')', from);
+  if (from == std::string::npos || end == std::string::npos) return false;
+  *host = line->substr(from + 1, end - from - 1);
+  line->erase(at, end + 1 - at);
+  return true;
+}
+
 // The line changes told for one configuration file, made together once the
 // dry run goes on to something else: removals and line ends are told by the
 // numbers of the file before, additions by those of the file after.
@@ -139,6 +152,19 @@ Tree apply_dry_run(const std::string& out, Tree tree, const Tree& originals) {
     take_suffix(&line, "\n");
     std::string::size_type would = line.find("Would ");
     if (would == std::string::npos) continue;
+    // The line names the host entry of the path it changes: the tree's
+    // entry that the model finds for that path.
+    std::string host;
+    bool names_host = take_host_path(&line, &host);
+    auto changed_path = [&](const std::string& dos_path) {
+      std::string path = tree_path(tree, dos_path);
+      if (names_host) {
+        EXPECT_TRUE(host.size() > path.size() &&
+                    host.compare(host.size() - path.size() - 1, std::string::npos, "/" + path) == 0)
+            << line << ": " << host << " is not " << path;
+      }
+      return path;
+    };
     std::string change;
     auto told = [&](const std::string& prefix) {
       change = line.substr(would);
@@ -146,16 +172,17 @@ Tree apply_dry_run(const std::string& out, Tree tree, const Tree& originals) {
     };
     std::string a;
     std::string b;
+    if (told("Would take the drives from ")) continue;
     if (told("Would remove line ") && split(change, " from ", &a, &b)) {
       std::string path;
       std::string text;
       split(b, ": ", &path, &text);
       std::size_t number = std::stoul(a);
-      edit_of(&tree, &pending, tree_path(tree, path)).removed.push_back(number);
+      edit_of(&tree, &pending, changed_path(path)).removed.push_back(number);
       pending.removed_texts.emplace_back(number, text);
     } else if (told("Would end line ") && split(change, " of ", &a, &b) &&
                take_suffix(&b, " with a line end")) {
-      edit_of(&tree, &pending, tree_path(tree, b)).ended.push_back(std::stoul(a));
+      edit_of(&tree, &pending, changed_path(b)).ended.push_back(std::stoul(a));
     } else if (told("Would add line ") && split(change, " to ", &a, &b)) {
       std::string head;
       std::string text;
@@ -163,32 +190,32 @@ Tree apply_dry_run(const std::string& out, Tree tree, const Tree& originals) {
       std::string line_end = "\r\n";
       if (take_suffix(&head, ", without a line end")) line_end = "";
       if (take_suffix(&head, ", ending in a line feed alone")) line_end = "\n";
-      edit_of(&tree, &pending, tree_path(tree, head))
+      edit_of(&tree, &pending, changed_path(head))
           .added.emplace_back(std::stoul(a), text + line_end);
     } else {
       finish(&tree, &pending);
       if (told("Would drop the Ctrl-Z at the end of ")) {
-        std::string& bytes = tree[tree_path(tree, change)];
+        std::string& bytes = tree[changed_path(change)];
         EXPECT_TRUE(!bytes.empty() && bytes.back() == '\x1a') << change << " ends in no Ctrl-Z";
         if (!bytes.empty()) bytes.pop_back();
       } else if (told("Would make the directory ")) {
-        tree[tree_path(tree, change) + "/"] = "";
+        tree[changed_path(change) + "/"] = "";
       } else if (told("Would copy ") && split(change, " to ", &a, &b)) {
-        std::string source = tree_path(tree, a);
+        std::string source = tree_path(tree, a);  // the disk's, named alone
         EXPECT_EQ(tree.count(source), 1u) << source;
-        tree[tree_path(tree, b)] = tree[source];
+        tree[changed_path(b)] = tree[source];
       } else if (told("Would write ") && split(change, " holding ", &a, &b)) {
-        tree[tree_path(tree, a)] = b;
+        tree[changed_path(a)] = b;
       } else if (told("Would create ")) {
-        tree[tree_path(tree, change)] = "";
+        tree[changed_path(change)] = "";
       } else if (told("Would put back ")) {
         std::string original = tree_path(originals, change);
         EXPECT_EQ(originals.count(original), 1u) << original << " was never there to put back";
         if (originals.count(original) != 0) tree[original] = originals.at(original);
       } else if (told("Would remove the directory ")) {
-        erase(&tree, tree_path(tree, change) + "/");
+        erase(&tree, changed_path(change) + "/");
       } else if (told("Would remove ")) {
-        erase(&tree, tree_path(tree, change));
+        erase(&tree, changed_path(change));
       } else {
         ADD_FAILURE() << "a dry run's line the model does not know: " << line;
       }

@@ -15,7 +15,9 @@ using Tree = std::map<std::string, std::string>;
 // `tree` (a whole sandbox, as Sandbox::tree() lists it) with every change
 // that the dry run's standard output `out` tells made to it; a file that a
 // removal puts back gets what it held in `originals`, the tree before the
-// installation. A line the model cannot follow fails the test.
+// installation. A line the model cannot follow fails the test, and so does
+// a host file or folder named beside a changed path that is not the tree's
+// entry for it.
 Tree apply_dry_run(const std::string& out, Tree tree, const Tree& originals = {});
 
 }  // namespace install_test

@@ -1,11 +1,13 @@
-// End-to-end tests of the installation's dry run (--dry-run): the same
-// dialogue, every change it would make told in place of making it, and the
+// End-to-end tests of the installation's dry run (--dry-run): the drives it
+// works on named first, the same dialogue, every change it would make told
+// in place of making it with the host file or folder it changes, and the
 // message and status of the real run where that would fail at a check that
 // needs no writing; never a file, folder, lock or temporary file left.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -20,20 +22,43 @@ using Tree = std::map<std::string, std::string>;
 
 const std::string kFsDirQuestion = "\nEnter the drive\\path where FS is installed\n";
 
-// The copies of the base installation into `dir`, as the dry run tells them.
-std::string would_copy_regional(const std::string& dir, int last = 14) {
-  std::string lines;
-  for (int row = 1; row <= last; ++row)
-    lines += "Would copy " + regional_name(row) + " to " + dir + "\\" + regional_name(row) + "\n";
-  return lines;
-}
-
 class DryRunTest : public InstallTest {
  protected:
   void SetUp() override {
     InstallTest::SetUp();
     write_disk();
     write_hookup_files();
+  }
+
+  // The dry run's first line: the fixture's drives C: and D:.
+  std::string would_take_drives() const {
+    return "Would take the drives from DOSDRIVES: C: is the host folder " + sandbox_.path("c") +
+           ", D: is the host folder " + sandbox_.path("d") + "\n";
+  }
+
+  // `dos_path` with the host file `relative` of the sandbox beside it, as
+  // the dry run names a file it changes.
+  std::string with_host_file(const std::string& dos_path, const std::string& relative) const {
+    return dos_path + " (the host file " + sandbox_.path(relative) + ")";
+  }
+
+  // The copy of `name` into `dir`, the host folder c/VTR, as the dry run
+  // tells it.
+  std::string would_copy(const std::string& name, const std::string& dir) const {
+    return "Would copy " + name + " to " +
+           with_host_file(dir + "\\" + name, "c/VTR/" + dos_name(name)) + "\n";
+  }
+
+  // The copies of the base installation's regional files into `dir`.
+  std::string would_copy_regional(const std::string& dir, int last = 14) const {
+    std::string lines;
+    for (int row = 1; row <= last; ++row) lines += would_copy(regional_name(row), dir);
+    return lines;
+  }
+
+  // The line that makes the install directory c:\vtr.
+  std::string would_make_vtr() const {
+    return "Would make the directory c:\\vtr (the host folder " + sandbox_.path("c/VTR") + ")\n";
   }
 
   // Runs the dry run with `input`, which must change nothing at all.
@@ -52,25 +77,23 @@ TEST_F(DryRunTest, TellsEveryChangeOfAFullInstallation) {
   for (const char* name : {"locator.drv", "default.fld", "area14.fld", "area10.fld"})
     sandbox_.write_file(std::string("c/fs/") + name, name);
   auto result = dry_run("\ny\nc:\\zam\ny\nc:\\fs\n");
-  EXPECT_EQ(result.out, kOpening + "Would make the directory c:\\vtr\n" +
-                            would_copy_regional("c:\\vtr") +
-                            "Would copy fixbuild.exe to c:\\vtr\\fixbuild.exe\n" + kZamQuestion +
-                            kZamDirQuestion +
-                            "Would copy vtr.drv to c:\\vtr\\vtr.drv\n"
-                            "Would copy zam.vtr to c:\\vtr\\zam.vtr\n"
-                            "Would drop the Ctrl-Z at the end of c:\\zam\\config.zam\n"
-                            "Would add line 2 to c:\\zam\\config.zam: driver=c:\\vtr\\vtr.drv\n"
-                            "Would write c:\\zam\\vtr.pth holding c:\\vtr\n" +
-                            kFsQuestion + kFsDirQuestion +
-                            "Would copy fsvtr.drv to c:\\vtr\\fsvtr.drv\n"
-                            "Would copy fs.vtr to c:\\vtr\\fs.vtr\n"
-                            "Would remove line 2 from c:\\fs\\config.fs3: Locator.Drv\n"
-                            "Would end line 3 of c:\\fs\\config.fs3 with a line end\n"
-                            "Would add line 3 to c:\\fs\\config.fs3: c:\\vtr\\fsvtr.drv\n"
-                            "Would remove c:\\fs\\locator.drv\n"
-                            "Would remove c:\\fs\\default.fld\n"
-                            "Would remove c:\\fs\\area14.fld\n"
-                            "Would write c:\\fs\\vtr.pth holding c:\\vtr\n");
+  const std::string zam = with_host_file("c:\\zam\\config.zam", "c/zam/config.zam");
+  const std::string fs = with_host_file("c:\\fs\\config.fs3", "c/fs/config.fs3");
+  EXPECT_EQ(result.out,
+            would_take_drives() + kOpening + would_make_vtr() + would_copy_regional("c:\\vtr") +
+                would_copy("fixbuild.exe", "c:\\vtr") + kZamQuestion + kZamDirQuestion +
+                would_copy("vtr.drv", "c:\\vtr") + would_copy("zam.vtr", "c:\\vtr") +
+                "Would drop the Ctrl-Z at the end of " + zam + "\n" + "Would add line 2 to " + zam +
+                ": driver=c:\\vtr\\vtr.drv\n" + "Would write " +
+                with_host_file("c:\\zam\\vtr.pth", "c/zam/VTR.PTH") + " holding c:\\vtr\n" +
+                kFsQuestion + kFsDirQuestion + would_copy("fsvtr.drv", "c:\\vtr") +
+                would_copy("fs.vtr", "c:\\vtr") + "Would remove line 2 from " + fs +
+                ": Locator.Drv\n" + "Would end line 3 of " + fs + " with a line end\n" +
+                "Would add line 3 to " + fs + ": c:\\vtr\\fsvtr.drv\n" + "Would remove " +
+                with_host_file("c:\\fs\\locator.drv", "c/fs/locator.drv") + "\n" + "Would remove " +
+                with_host_file("c:\\fs\\default.fld", "c/fs/default.fld") + "\n" + "Would remove " +
+                with_host_file("c:\\fs\\area14.fld", "c/fs/area14.fld") + "\n" + "Would write " +
+                with_host_file("c:\\fs\\vtr.pth", "c/fs/VTR.PTH") + " holding c:\\vtr\n");
   EXPECT_EQ(result.err, locator_kept_note(true));
   EXPECT_EQ(result.status, 0);
 }
@@ -79,21 +102,46 @@ TEST_F(DryRunTest, AnExistingDirectoryAndAMissingConfigurationAreToldAsTheyAre) 
   sandbox_.make_dir("c/VTR");
   sandbox_.make_dir("c/fs");
   auto result = dry_run("C:\\Vtr\nn\ny\nc:\\fs\n");
-  EXPECT_EQ(result.out, kOpening + would_copy_regional("C:\\Vtr") +
-                            "Would copy fixbuild.exe to C:\\Vtr\\fixbuild.exe\n" + kZamQuestion +
-                            kFsQuestion + kFsDirQuestion +
-                            "Would copy fsvtr.drv to C:\\Vtr\\fsvtr.drv\n"
-                            "Would copy fs.vtr to C:\\Vtr\\fs.vtr\n"
-                            "Would create c:\\fs\\config.fs4\n"
-                            "Would add line 1 to c:\\fs\\config.fs4: C:\\Vtr\\fsvtr.drv\n"
-                            "Would write c:\\fs\\vtr.pth holding C:\\Vtr\n");
+  const std::string fs = with_host_file("c:\\fs\\config.fs4", "c/fs/CONFIG.FS4");
+  EXPECT_EQ(result.out, would_take_drives() + kOpening + would_copy_regional("C:\\Vtr") +
+                            would_copy("fixbuild.exe", "C:\\Vtr") + kZamQuestion + kFsQuestion +
+                            kFsDirQuestion + would_copy("fsvtr.drv", "C:\\Vtr") +
+                            would_copy("fs.vtr", "C:\\Vtr") + "Would create " + fs + "\n" +
+                            "Would add line 1 to " + fs + ": C:\\Vtr\\fsvtr.drv\n" +
+                            "Would write " + with_host_file("c:\\fs\\vtr.pth", "c/fs/VTR.PTH") +
+                            " holding C:\\Vtr\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Drives from the user's DOSBox configuration: the first line names the
+// file and each drive's host folder, CD-ROM drives marked, and the lines
+// that follow name the host folders of those drives.
+TEST_F(DryRunTest, TheFirstLineNamesTheConfigurationTheDrivesComeFrom) {
+  const std::string config = "home/.config/dosbox-x/dosbox-x.conf";
+  sandbox_.write_file(config, "[autoexec]\nmount c " + sandbox_.path("c") + "\nmount e " +
+                                  sandbox_.path("d") + " -t cdrom\n");
+  InstallOptions options;
+  options.flags = kDryRun;
+  options.env = {{"DOSDRIVES", std::nullopt},
+                 {"HOME", sandbox_.path("home")},
+                 {"XDG_CONFIG_HOME", sandbox_.path("home/.config")}};
+  Tree before = sandbox_.tree();
+  auto result = run("\nn\nn\n", options);
+  EXPECT_EQ(sandbox_.tree(), before);
+  EXPECT_EQ(result.out, "Would take the drives from " + sandbox_.path(config) +
+                            ": C: is the host folder " + sandbox_.path("c") +
+                            ", E: is the host folder " + sandbox_.path("d") +
+                            " (a CD-ROM drive)\n" + kOpening + would_make_vtr() +
+                            would_copy_regional("c:\\vtr") + would_copy("fixbuild.exe", "c:\\vtr") +
+                            kZamQuestion + kFsQuestion);
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(DryRunTest, TheDiskSwapComesWhereTheRealRunAsksForIt) {
   unlink(sandbox_.path(disk_ + "/fixbuild.exe").c_str());
   auto result = dry_run("\n\nn\nn\n");
-  EXPECT_EQ(result.out, kOpening + "Would make the directory c:\\vtr\n" +
+  EXPECT_EQ(result.out, would_take_drives() + kOpening + would_make_vtr() +
                             would_copy_regional("c:\\vtr") + kDisk2 +
                             "Unable to open fixbuild.exe\n");
   EXPECT_EQ(result.status, 1);
@@ -109,15 +157,15 @@ TEST_F(DryRunTest, FailsWhereTheRealRunFailsBeforeWriting) {
     bool without_area06 = false;
   } cases[] = {
       {"a missing parent directory", "d:\\games\\nav\n",
-       kOpening + "Unable to make the directory d:\\games\\nav\n"},
+       would_take_drives() + kOpening + "Unable to make the directory d:\\games\\nav\n"},
       {"a missing regional file", "\n",
-       kOpening + "Would make the directory c:\\vtr\n" + would_copy_regional("c:\\vtr", 5) +
+       would_take_drives() + kOpening + would_make_vtr() + would_copy_regional("c:\\vtr", 5) +
            "Unable to open area06.vtr\n",
        true},
       {"ZAM's missing configuration", "\ny\nc:\\nozam\n",
-       kOpening + "Would make the directory c:\\vtr\n" + would_copy_regional("c:\\vtr") +
-           "Would copy fixbuild.exe to c:\\vtr\\fixbuild.exe\n" + kZamQuestion + kZamDirQuestion +
-           "Would copy vtr.drv to c:\\vtr\\vtr.drv\nWould copy zam.vtr to c:\\vtr\\zam.vtr\n"
+       would_take_drives() + kOpening + would_make_vtr() + would_copy_regional("c:\\vtr") +
+           would_copy("fixbuild.exe", "c:\\vtr") + kZamQuestion + kZamDirQuestion +
+           would_copy("vtr.drv", "c:\\vtr") + would_copy("zam.vtr", "c:\\vtr") +
            "Unable to open c:\\nozam\\config.zam\n"},
   };
   std::string area06 = sandbox_.read_file(disk_ + "/area06.vtr");
@@ -178,6 +226,15 @@ bool ends_with_line(const std::string& out, const std::string& line) {
          out.compare(out.size() - line.size() - 1, line.size(), line) == 0 && out.back() == '\n';
 }
 
+// `err` without its last line when that says what stays of a stopped run:
+// the real run made what the dry run only told.
+std::string without_what_stays(const std::string& err) {
+  std::string::size_type last = err.rfind('\n', err.size() < 2 ? 0 : err.size() - 2);
+  last = last == std::string::npos ? 0 : last + 1;
+  if (err.find(" --uninstall takes ", last) == std::string::npos) return err;
+  return err.substr(0, last);
+}
+
 TEST_P(DryRunRefusalTest, StopsWhereTheRealRunStops) {
   const Refusal& c = GetParam();
   if (c.as_nobody && !test_support::running_as_root())
@@ -192,7 +249,7 @@ TEST_P(DryRunRefusalTest, StopsWhereTheRealRunStops) {
   EXPECT_TRUE(ends_with_line(real.out, c.last_line)) << real.out;
   EXPECT_EQ(real.status, 1);
   EXPECT_TRUE(ends_with_line(dry.out, c.last_line)) << dry.out;
-  EXPECT_EQ(dry.err, real.err);
+  EXPECT_EQ(dry.err, without_what_stays(real.err));
   EXPECT_EQ(dry.status, real.status);
 }
 
@@ -255,7 +312,8 @@ TEST_F(DryRunTest, AnInstallDirectoryThatIsAMountPointOrALinkStaysInBothRemovals
     auto real = run(answers, {kUninstall});
     EXPECT_TRUE(ends_with_line(real.out, "Removing: " + std::string(c.dir) + "\\fixbuild.exe"))
         << real.out;
-    EXPECT_TRUE(ends_with_line(dry.out, "Would remove " + std::string(c.dir) + "\\fixbuild.exe"))
+    EXPECT_NE(dry.out.find("\nWould remove " + std::string(c.dir) + "\\fixbuild.exe (the host "),
+              std::string::npos)
         << dry.out;
     EXPECT_EQ(real.err, c.note);
     EXPECT_EQ(dry.err, real.err);

@@ -22,6 +22,12 @@ std::string base_transcript() {
   return kOpening + installing_regional() + "Installing: fixbuild.exe\n" + kZamQuestion;
 }
 
+std::string copies_stay(int files, const std::string& more) {
+  return "install: " + std::to_string(files) +
+         " files were copied to c:\\vtr (the host folder {host:c/VTR})" + more +
+         "; they stay, and install --uninstall takes them out\n";
+}
+
 void InstallTest::SetUp() {
   sandbox_.make_dir("c");
   sandbox_.make_dir("d");
@@ -92,6 +98,7 @@ test_support::RunResult InstallTest::run(const std::string& input,
                                  ? "c=" + sandbox_.path("c") + ";d=" + sandbox_.path("d")
                                  : options.drives;
   start.env = {{"DOSDRIVES", drives}};
+  start.env.insert(start.env.end(), options.env.begin(), options.env.end());
   start.input = input;
   start.as_nobody = (options.flags & kAsNobody) != 0;
   return test_support::run_program(INSTALL_PROGRAM, args, start);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/sandbox.h"
@@ -53,6 +55,13 @@ std::string installing_regional(int last = 14);
 // the question about ZAM.
 std::string base_transcript();
 
+// The line on the standard error stream of a run that stopped after it had
+// copied `files` files (more than one) into c:\vtr, the sandbox's c/VTR, and
+// made the changes `more` (", and a driver line was added to ..."): what
+// stays, with the host folder written {host:c/VTR} for
+// Sandbox::with_host_paths().
+std::string copies_stay(int files, const std::string& more = "");
+
 // What a run of the installer is asked beside a plain installation, one bit
 // each, for InstallOptions::flags.
 enum InstallFlag : unsigned {
@@ -74,6 +83,10 @@ struct InstallOptions {
   // What DOSDRIVES holds, such as a DOSBox configuration; empty for drives C:
   // and D: on the sandbox's c/ and d/.
   std::string drives = "";
+  // Changes of the environment after that of DOSDRIVES, as
+  // RunOptions::env takes them: a run that reads the user's own DOSBox
+  // configuration removes DOSDRIVES and sets HOME.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env = {};
 };
 
 // What the installer says when it takes the older locator out of

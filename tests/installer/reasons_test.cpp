@@ -4,7 +4,11 @@
 // streams exactly.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -96,14 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open d:\\zam\\config.zam\n",
              "install: d:\\zam\\config.zam: drive D: is a CD-ROM drive, which DOS programs may "
-             "only read ({host:dosbox.conf})\n"},
+             "only read ({host:dosbox.conf})\n" +
+                 copies_stay(17)},
         Stop{"AMistypedFolderIsNamedWithTheDrivesHostFolder",
              false,
              {{"c/zam/config.zam", "video=vga\r\n"}},
              "\ny\nc:\\zamm\n",
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open c:\\zamm\\config.zam\n",
-             "install: c:\\zamm\\config.zam: the host folder {host:c} has no ZAMM\n"},
+             "install: c:\\zamm\\config.zam: the host folder {host:c} has no ZAMM\n" +
+                 copies_stay(17)},
         // A folder typed without a drive and backslash starts in the current
         // folder, which the reason names.
         Stop{"AMistypedRelativeFolderIsNamedInTheCurrentFolder",
@@ -112,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
              "\ny\nzamm\n",
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open zamm\\config.zam\n",
-             "install: zamm\\config.zam: the host folder {host:disk} has no ZAMM\n"},
+             "install: zamm\\config.zam: the host folder {host:disk} has no ZAMM\n" +
+                 copies_stay(17)},
         // A folder typed as the host shows it, where DOS shows a made-up name:
         // the reason gives the name to type.
         Stop{"ALongHostNameTypedAsItIsGetsTheNameDosShows",
@@ -123,14 +130,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "Unable to open c:\\FlightSimulator\\config.fs4\n",
              "install: c:\\FlightSimulator\\config.fs4: DOS sees the host folder FlightSimulator "
              "as FLIGHT~1, so type flight~1 for it; with no fs3.exe there, version 4 was "
-             "assumed\n"},
+             "assumed\n" +
+                 copies_stay(17)},
         Stop{"AFolderThatIsNotTheDiskSaysSo",
              false,
              {},
              "\n",
              kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n",
+             // The install directory was made before the first copy, and stays.
              "install: the current folder holds none of the install disk's files: start the "
-             "installer in the folder of the add-on's disk\n",
+             "installer in the folder of the add-on's disk\n"
+             "install: the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
+             "and install --uninstall takes it out\n",
              "elsewhere"}),
     case_name<Stop>);
 
@@ -141,7 +152,8 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
                              copies({"fsvtr.drv", "fs.vtr"}) +
                              "Unable to open c:\\fs\\config.fs4\n");
   EXPECT_EQ(missing.err, "install: c:\\fs\\config.fs4: the host folder " + sandbox_.path("c") +
-                             " has no FS; with no fs3.exe there, version 4 was assumed\n");
+                             " has no FS; with no fs3.exe there, version 4 was assumed\n" +
+                             sandbox_.with_host_paths(copies_stay(17)));
   EXPECT_EQ(missing.status, 1);
 
   // There, but without fs3.exe: right for version 4, so the run goes on,
@@ -178,13 +190,15 @@ TEST_F(ReasonTest, AHostPathTypedForAFolderGetsTheDosPathOfThatFolder) {
        base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) + "Unable to open " +
            zam + "\\config.zam\n",
        "install: " + zam + "\\config.zam: " + zam +
-           " is a host path; DOS reaches that folder as c:\\zam\n"},
+           " is a host path; DOS reaches that folder as c:\\zam\n" +
+           sandbox_.with_host_paths(copies_stay(17))},
       {"a long host name", "\nn\ny\n" + fs + "\n",
        base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}) +
            "Unable to open " + fs + "\\config.fs4\n",
        "install: " + fs + "\\config.fs4: " + fs +
            " is a host path; DOS reaches that folder as c:\\flight~1; with no fs3.exe there, "
-           "version 4 was assumed\n"},
+           "version 4 was assumed\n" +
+           sandbox_.with_host_paths(copies_stay(17))},
       {"the install directory", vtr + "\n", kOpening + "Unable to make the directory " + vtr + "\n",
        "install: " + vtr + ": " + sandbox_.path("c") +
            " is a host path; DOS reaches that folder as c:\\\n"},
@@ -285,6 +299,80 @@ TEST_F(ReasonTest, ControlCharactersInAQuotedValueAreShownNotSent) {
   auto result = run("\n", options);
   EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("'\\x1B]0:title\\x07\\x1B[2J'"), std::string::npos) << result.err;
+}
+
+// A player who tried two emulators has a configuration of each: the one
+// changed last gives the drives, and the run says so, naming the other, so
+// that an installation the other emulator never sees is no surprise.
+TEST_F(ReasonTest, TheConfigurationChangedLastGivesTheDrivesAndTheOtherIsNamed) {
+  const std::string dosbox = "home/.dosbox/dosbox-0.74-3.conf";
+  const std::string dosbox_x = "home/.config/dosbox-x/dosbox-x.conf";
+  sandbox_.make_dir("dosbox-c");
+  sandbox_.write_file(dosbox, "[autoexec]\nmount c " + sandbox_.path("dosbox-c") + "\n");
+  sandbox_.write_file(dosbox_x, "[autoexec]\nmount c " + sandbox_.path("c") + "\n");
+  InstallOptions options;
+  options.env = {{"DOSDRIVES", std::nullopt},
+                 {"HOME", sandbox_.path("home")},
+                 {"XDG_CONFIG_HOME", sandbox_.path("home/.config")}};
+  auto said = [this](const std::string& read, const std::string& passed_over) {
+    return "install: " + sandbox_.path(read) +
+           " was changed last of the emulators' configurations, so the drives were read from it "
+           "and " +
+           sandbox_.path(passed_over) +
+           " was passed over; to take the drives of another, set DOSDRIVES to its file, for "
+           "example DOSDRIVES='" +
+           sandbox_.path(passed_over) + "'\n";
+  };
+  namespace fs = std::filesystem;
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(sandbox_.path(dosbox), now - std::chrono::hours(2));
+  fs::last_write_time(sandbox_.path(dosbox_x), now - std::chrono::hours(1));
+  auto newer_x = run("\nn\nn\n", options);
+  EXPECT_EQ(newer_x.out, base_transcript() + kFsQuestion);
+  EXPECT_EQ(newer_x.err, said(dosbox_x, dosbox));
+  EXPECT_EQ(newer_x.status, 0);
+  EXPECT_EQ(sandbox_.tree("c/VTR"), installed_files());
+  EXPECT_EQ(sandbox_.tree("dosbox-c"), Tree{});
+
+  fs::last_write_time(sandbox_.path(dosbox), now);
+  auto newer_dosbox = run("\nn\nn\n", options);
+  EXPECT_EQ(newer_dosbox.err, said(dosbox, dosbox_x));
+  EXPECT_EQ(newer_dosbox.status, 0);
+  EXPECT_EQ(sandbox_.tree("dosbox-c/VTR"), installed_files());
+
+  // With one configuration alone there is nothing to say.
+  ASSERT_TRUE(fs::remove(sandbox_.path(dosbox_x)));
+  auto alone = run("\nn\nn\n", options);
+  EXPECT_EQ(alone.err, "");
+  EXPECT_EQ(alone.status, 0);
+}
+
+// A run that stops after it copied files says what stays, after the reason
+// for the stop: here the disk lacks a regional file. A run that stops
+// before it changed anything says nothing more than why.
+TEST_F(ReasonTest, AStopSaysWhatStaysOnlyWhenTheRunChangedSomething) {
+  ASSERT_EQ(std::remove(sandbox_.path(disk_ + "/area06.vtr").c_str()), 0);
+  auto copied = run("\nn\nn\n");
+  EXPECT_EQ(copied.out, kOpening + installing_regional(6) + "Unable to open area06.vtr\n");
+  EXPECT_EQ(copied.err,
+            "install: area06.vtr: the host folder " + sandbox_.path(disk_) +
+                " has no AREA06.VTR\ninstall: 5 files were copied to c:\\vtr (the host folder " +
+                sandbox_.path("c/VTR") + "); they stay, and install --uninstall takes them out\n");
+  EXPECT_EQ(copied.status, 1);
+
+  // Without area01.vtr too, the run again: the directory is there already
+  // and the first copy stops it, so nothing of this run stays.
+  ASSERT_EQ(std::remove(sandbox_.path(disk_ + "/area01.vtr").c_str()), 0);
+  auto nothing_copied = run("\nn\nn\n");
+  EXPECT_EQ(nothing_copied.out, kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n");
+  EXPECT_EQ(nothing_copied.err, "install: area01.vtr: the host folder " + sandbox_.path(disk_) +
+                                    " has no AREA01.VTR\n");
+  EXPECT_EQ(nothing_copied.status, 1);
+  auto missing_parent = run("d:\\games\\nav\n");
+  EXPECT_EQ(missing_parent.out, kOpening + "Unable to make the directory d:\\games\\nav\n");
+  EXPECT_EQ(missing_parent.err,
+            "install: d:\\games\\nav: the host folder " + sandbox_.path("d") + " has no GAMES\n");
+  EXPECT_EQ(missing_parent.status, 1);
 }
 
 }  // namespace

@@ -259,13 +259,26 @@ TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
   lay_out(kPlainSimulators);
   ASSERT_EQ(run(both("")).status, 0);
   auto dry = run(both(""), {kUninstall | kDryRun});
-  EXPECT_EQ(dry.out, removal_dialogue() +
-                         "Would remove line 3 from c:\\zam\\config.zam: driver=c:\\vtr\\vtr.drv\n"
-                         "Would remove c:\\zam\\vtr.pth\n"
-                         "Would remove line 3 from c:\\fs\\config.fs3: c:\\vtr\\fsvtr.drv\n"
-                         "Would remove c:\\fs\\vtr.pth\n" +
-                         removing_lines("c:\\vtr", "Would remove ") +
-                         "Would remove the directory c:\\vtr\n");
+  // The dry run names the host file or folder beside each DOS path.
+  std::string files;
+  for (int row = 1; row <= 14; ++row) {
+    files += "Would remove c:\\vtr\\" + regional_name(row) + " (the host file {host:c/VTR/" +
+             dos_name(regional_name(row)) + "})\n";
+  }
+  for (const char* name : {"fixbuild.exe", "vtr.drv", "zam.vtr", "fsvtr.drv", "fs.vtr"}) {
+    files += std::string("Would remove c:\\vtr\\") + name + " (the host file {host:c/VTR/" +
+             dos_name(name) + "})\n";
+  }
+  EXPECT_EQ(dry.out,
+            removal_dialogue() +
+                sandbox_.with_host_paths(
+                    "Would remove line 3 from c:\\zam\\config.zam (the host file "
+                    "{host:c/zam/config.zam}): driver=c:\\vtr\\vtr.drv\n"
+                    "Would remove c:\\zam\\vtr.pth (the host file {host:c/zam/VTR.PTH})\n"
+                    "Would remove line 3 from c:\\fs\\config.fs3 (the host file "
+                    "{host:c/fs/config.fs3}): c:\\vtr\\fsvtr.drv\n"
+                    "Would remove c:\\fs\\vtr.pth (the host file {host:c/fs/VTR.PTH})\n" +
+                    files + "Would remove the directory c:\\vtr (the host folder {host:c/VTR})\n"));
   EXPECT_EQ(dry.err, "");
   EXPECT_EQ(dry.status, 0);
 
