@@ -65,7 +65,8 @@ bool write_user_file(std::string_view name, std::string_view bytes) {
   // finds none of them.
   HostPaths paths = host.paths();
   for (std::string above = paths.parent_of(folders.front());
-       above != folders.front() && above != paths.parent_of(above); above = paths.parent_of(above)) {
+       above != folders.front() && above != paths.parent_of(above);
+       above = paths.parent_of(above)) {
     FileInfo info;
     if (host.stat_path(above, &info)) break;
     folders.insert(folders.begin(), above);

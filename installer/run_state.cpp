@@ -2,8 +2,8 @@
 
 #include "dos/console.h"
 #include "dos/dos_error.h"
-#include "dos/path_explainer.h"
 #include "dos/machine.h"
+#include "dos/path_explainer.h"
 #include "dos/shown_text.h"
 
 // Implementation details: each count gives the host's exit clean-up the
