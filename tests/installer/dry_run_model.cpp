@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -156,6 +157,10 @@ Tree apply_dry_run(const std::string& out, Tree tree, const Tree& originals) {
     // entry that the model finds for that path.
     std::string host;
     bool names_host = take_host_path(&line, &host);
+#ifdef _WIN32
+    // The tree's paths are written with slashes on every host.
+    std::replace(host.begin(), host.end(), '\\', '/');
+#endif
     auto changed_path = [&](const std::string& dos_path) {
       std::string path = tree_path(tree, dos_path);
       if (names_host) {

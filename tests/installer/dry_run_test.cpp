@@ -117,6 +117,9 @@ TEST_F(DryRunTest, AnExistingDirectoryAndAMissingConfigurationAreToldAsTheyAre) 
 // file and each drive's host folder, CD-ROM drives marked, and the lines
 // that follow name the host folders of those drives.
 TEST_F(DryRunTest, TheFirstLineNamesTheConfigurationTheDrivesComeFrom) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the emulators' configurations are found by HOME and XDG_CONFIG_HOME on POSIX";
+#endif
   const std::string config = "home/.config/dosbox-x/dosbox-x.conf";
   sandbox_.write_file(config, "[autoexec]\nmount c " + sandbox_.path("c") + "\nmount e " +
                                   sandbox_.path("d") + " -t cdrom\n");

@@ -305,6 +305,9 @@ TEST_F(ReasonTest, ControlCharactersInAQuotedValueAreShownNotSent) {
 // changed last gives the drives, and the run says so, naming the other, so
 // that an installation the other emulator never sees is no surprise.
 TEST_F(ReasonTest, TheConfigurationChangedLastGivesTheDrivesAndTheOtherIsNamed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the emulators' configurations are found by HOME and XDG_CONFIG_HOME on POSIX";
+#endif
   const std::string dosbox = "home/.dosbox/dosbox-0.74-3.conf";
   const std::string dosbox_x = "home/.config/dosbox-x/dosbox-x.conf";
   sandbox_.make_dir("dosbox-c");
