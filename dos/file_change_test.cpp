@@ -159,6 +159,21 @@ TEST_F(FileChangeTest, AFileWithTwoNamesGetsItsContentInPlace) {
 #endif
 }
 
+// A file put back where it was gets the host name it had, and only one
+// that DOS sees as the name asked for.
+TEST_F(FileChangeTest, AFilePutBackGetsItsOwnHostName) {
+  sandbox_.make_dir("c/FS");
+  FileChange change;
+  EXPECT_FALSE(change.lock("c:\\fs\\locator.drv", "other.drv"));
+  EXPECT_EQ(last_error(), EINVAL);
+  ASSERT_TRUE(change.lock("c:\\fs\\locator.drv", "locator.drv"));
+  DosFile* file = change.write_anew(DataMode::kBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->write_text("driver"));
+  EXPECT_TRUE(change.commit());
+  EXPECT_EQ(sandbox_.tree("c/FS"), (Tree{{"locator.drv", "driver"}}));
+}
+
 TEST_F(FileChangeTest, AFolderOrAReadOnlyDriveIsRefusedAtTheLock) {
   sandbox_.make_dir("c/VTR/AREA01.VTR");
   FileChange change;

@@ -464,6 +464,45 @@ TEST_F(UninstallTest, TheOlderLocatorComesBackIntoAConfigurationChangedSince) {
   EXPECT_FALSE(sandbox_.exists("c/VTR"));
 }
 
+// Where the older locator's line goes back into a configuration the user
+// changed since: at its old number while the lines before it are the same,
+// else after the line it followed, else at the end; the dry run tells the
+// one line it adds.
+TEST_F(UninstallTest, TheOlderLocatorsLineGoesBackWhereItStood) {
+  const std::string before = "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n";
+  const std::string driver = "c:\\vtr\\fsvtr.drv\r\n";
+  struct Case {
+    const char* what;
+    std::string edited;  // config.fs3 as the user left it after the installation
+    std::string after;   // as the removal leaves it
+    int line;            // the number the locator's line comes back at
+  } cases[] = {
+      {"a line added at the end", "[config]\r\nscenery=on\r\n" + driver + "sound=on\r\n",
+       "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\nsound=on\r\n", 2},
+      {"a line added at the top", "; mine\r\n[config]\r\nscenery=on\r\n" + driver,
+       "; mine\r\n[config]\r\nLOCATOR.DRV\r\nscenery=on\r\n", 3},
+      {"the line it followed gone", "scenery=on\r\n" + driver, "scenery=on\r\nLOCATOR.DRV\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lay_out(simulators("video=vga\r\n", before));
+    ASSERT_EQ(run(both("")).status, 0);
+    ASSERT_EQ(sandbox_.read_file("c/fs/config.fs3"), "[config]\r\nscenery=on\r\n" + driver);
+    sandbox_.write_file("c/fs/config.fs3", c.edited);
+    auto dry = run(both(""), {kUninstall | kDryRun});
+    EXPECT_NE(dry.out.find("Would add line " + std::to_string(c.line) +
+                           " to c:\\fs\\config.fs3 "
+                           "(the host file " +
+                           sandbox_.path("c/fs/config.fs3") + "): LOCATOR.DRV\n"),
+              std::string::npos)
+        << dry.out;
+    EXPECT_EQ(dry.out.find("Would drop the Ctrl-Z"), std::string::npos) << dry.out;
+    auto removal = run(both(""), {kUninstall});
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), c.after);
+  }
+}
+
 // A removal that leaves a simulator as it is keeps the driver that the
 // simulator's configuration still loads, and says which loads it.
 TEST_F(UninstallTest, ADriverThatAConfigurationStillLoadsStays) {
