@@ -108,7 +108,8 @@ void copy_file(RunState& state, const std::string& name) {
   }
   if (!change.commit()) stop_unable_to_write(destination);
   state.count_copy();
-  state.tell("Would copy " + source + " to " + dos::with_host_path(destination) + "\n");
+  if (state.dry_run)
+    state.tell("Would copy " + source + " to " + dos::with_host_path(destination) + "\n");
   std::vector<std::string>& recorded = state.record.copied;
   if (std::find(recorded.begin(), recorded.end(), destination) == recorded.end())
     recorded.push_back(destination);
@@ -120,7 +121,7 @@ void make_install_dir(RunState& state) {
   // a second run finds.
   if (dos::make_directory(dir)) {
     state.count_made_dir();
-    state.tell("Would make the directory " + dos::with_host_path(dir) + "\n");
+    if (state.dry_run) state.tell("Would make the directory " + dos::with_host_path(dir) + "\n");
     return;
   }
   int error = dos::last_error();

@@ -79,7 +79,7 @@ bool register_driver(RunState& state, const std::string& path, bool* created) {
     if (!rewrite_config(change, path, edit.bytes)) stop_unable_to_open(path);
     *created = true;
     state.count_config_change(path);
-    state.tell("Would create " + dos::with_host_path(path) + "\n");
+    if (state.dry_run) state.tell("Would create " + dos::with_host_path(path) + "\n");
     if (state.dry_run) tell_config_change(path, false, edit.lines);
     state.record.config(path, "", false).after = edit.bytes;
     return false;

@@ -15,7 +15,8 @@ void write_path_pointer(RunState& state) {
   file->write_text(state.install_dir);
   if (!change.commit()) stop_unable_to_write(path);
   state.count_path_pointer(path);
-  state.tell("Would write " + dos::with_host_path(path) + " holding " + state.install_dir + "\n");
+  if (state.dry_run)
+    state.tell("Would write " + dos::with_host_path(path) + " holding " + state.install_dir + "\n");
 }
 
 }  // namespace installer

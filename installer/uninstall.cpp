@@ -312,8 +312,9 @@ void carry_out(const RunState& state, const RemoveDriverLines& change) {
                             : "Removed " + std::to_string(count) + " driver lines from " +
                                   change.config + "\n");
   for (const RemovedLine& line : removal.removed) {
-    state.tell("Would remove line " + std::to_string(line.number) + " from " +
-               dos::with_host_path(change.config) + ": " + line.text + "\n");
+    if (state.dry_run)
+      state.tell("Would remove line " + std::to_string(line.number) + " from " +
+                 dos::with_host_path(change.config) + ": " + line.text + "\n");
   }
 }
 
