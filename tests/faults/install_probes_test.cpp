@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -362,9 +363,9 @@ TEST_F(ProbeTest, ASignalBeforeAnyChangeSaysNothing) {
 // first temporary file, found by its number in a first, traced run with the
 // same answers. How many folders a run reads again depends on how close its
 // own changes fall to the clock's tick, so the number can be another in the
-// held run: the signal is sent only while the installer is held in that
-// call with the file there, and a run held elsewhere, which proves nothing,
-// is tried again with a new count.
+// held run: the calls around it are held too, the signal is sent only while
+// the installer is held in a call with the file there, and a run held
+// elsewhere, which proves nothing, is tried again with a new count.
 TEST_F(ProbeTest, ASignalJustAsATemporaryFileIsMadeLeavesNoFileBehind) {
   if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
   const char kAnswers[] = "\nn\nn\n";
@@ -373,8 +374,11 @@ TEST_F(ProbeTest, ASignalJustAsATemporaryFileIsMadeLeavesNoFileBehind) {
     int made = number_of_call("openat", kAnswers, "AREA01.VTR.new-");
     ASSERT_GT(made, 0) << "the traced run made no temporary file";
     fs::remove_all(sandbox_.path("c/VTR"));
+    // The calls around that number are held too, each for a second: the
+    // run is held at the one that makes the file wherever timing moved it.
+    std::string around = std::to_string(std::max(1, made - 4)) + ".." + std::to_string(made + 4);
     pid_t tracer = start_traced({"-o", "/dev/null", "-e", "trace=openat", "-e",
-                                 "inject=openat:delay_exit=2000000:when=" + std::to_string(made)},
+                                 "inject=openat:delay_exit=1000000:when=" + around},
                                 kAnswers);
     int status = -1;
     bool held = false;

@@ -104,22 +104,24 @@ std::string program_for_nobody(const std::string& program) {
   return copy;
 }
 
-// The data folders of programs_data_home(), removed when the test process
-// ends.
-std::map<bool, std::string> g_data_homes;
+// The data folders of programs_data_home(), made together at the first
+// call (tests start programs from several threads at once) and removed when
+// the test process ends.
+struct DataHomes {
+  std::string for_root;
+  std::string for_nobody;
+};
+
+const DataHomes* g_data_homes = nullptr;
 
 void remove_data_homes() {
-  for (const auto& [as_nobody, folder] : g_data_homes) {
+  for (const std::string& folder : {g_data_homes->for_root, g_data_homes->for_nobody}) {
     std::error_code error;
     std::filesystem::remove_all(folder, error);
   }
 }
 
-}  // namespace
-
-std::string programs_data_home(bool as_nobody) {
-  auto known = g_data_homes.find(as_nobody);
-  if (known != g_data_homes.end()) return known->second;
+std::string make_data_home(bool as_nobody) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vantrel-data-XXXXXX";
@@ -129,9 +131,19 @@ std::string programs_data_home(bool as_nobody) {
   std::string folder = buffer.data();
   if (as_nobody && running_as_root() && chown(folder.c_str(), 65534, 65534) != 0)
     throw std::runtime_error("chown failed");
-  if (g_data_homes.empty()) std::atexit(remove_data_homes);
-  g_data_homes[as_nobody] = folder;
   return folder;
+}
+
+}  // namespace
+
+std::string programs_data_home(bool as_nobody) {
+  // A static's first use is made once, whichever thread comes first.
+  static const DataHomes* const homes = [] {
+    g_data_homes = new DataHomes{make_data_home(false), make_data_home(true)};
+    std::atexit(remove_data_homes);
+    return g_data_homes;
+  }();
+  return as_nobody ? homes->for_nobody : homes->for_root;
 }
 
 namespace {
