@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dos/copy_loop.h"
+#include "dos/dos_error.h"
 
 namespace dos {
 namespace {
@@ -60,7 +61,11 @@ bool InPlaceCopy::reserve() {
 
 bool InPlaceCopy::keep_old_aside() {
   backup_ = host_.create_scratch_file();
-  return backup_ != -1 && copy_from_start(host_, file_, backup_);
+  if (backup_ != -1 && copy_from_start(host_, file_, backup_)) return true;
+  int error = errno;
+  reason_ = shown_name_ + " must be written in place, and its old content could not be kept in a " +
+            "scratch file first (" + error_text(error) + "); it is left as it was";
+  return fail_with(error);
 }
 
 bool InPlaceCopy::limit_mode(unsigned allowed) {

@@ -76,6 +76,7 @@ DosFile* FileChange::start_content(DataMode data, bool synced) {
   synced_ = synced;
   reader_limit_ = 07777;
   bool made = false;
+  std::string reason;
   if (way_ == Way::kDirect) {
     // Only a plain file has a content to rewrite.
     if (synced) {
@@ -85,14 +86,14 @@ DosFile* FileChange::start_content(DataMode data, bool synced) {
     fd_ = host_->open_file(direct_path_, OpenFlags::kWriteTruncate);
     made = fd_ != -1;
   } else if (lock_.held()) {
-    made = make_temporary();
+    made = make_temporary(&reason);
   } else {
     errno = EBADF;
   }
   if (!made) {
     int error = errno;
     release();
-    set_last_error(error);
+    set_last_error(error, reason);
     return nullptr;
   }
   if (!content_.open_descriptor(*host_, fd_, data)) {
@@ -103,7 +104,7 @@ DosFile* FileChange::start_content(DataMode data, bool synced) {
   return &content_;
 }
 
-bool FileChange::make_temporary() {
+bool FileChange::make_temporary(std::string* reason) {
   const WriteTarget& target = lock_.target();
   // The temporary name starts with the target's, so that a leftover after a
   // power cut is easy to place.
@@ -120,7 +121,11 @@ bool FileChange::make_temporary() {
     if (!target.exists || synced_ || !is_permission_error(errno)) return false;
     fd_ = host_->create_scratch_file();
     way_ = Way::kCopyInPlace;
-    return fd_ != -1;
+    if (fd_ != -1) return true;
+    *reason = shown_name_ + " must be written in place, since its folder takes no new file, " +
+              "and the scratch file for its new content could not be made (" + error_text(errno) +
+              "); it is left as it was";
+    return false;
   }
   if (!target.exists) {
     // A new file that cannot be given away (a share that maps root to

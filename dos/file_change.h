@@ -83,7 +83,7 @@ class FileChange {
   enum class Way { kRename, kCopyInPlace, kDirect };
 
   DosFile* start_content(DataMode data, bool synced);
-  bool make_temporary();
+  bool make_temporary(std::string* reason);
   bool put_in_place();
   bool copy_in_place();
   void release();

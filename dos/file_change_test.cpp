@@ -9,8 +9,12 @@
 #include <cerrno>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/machine.h"
+#include "dos/testing/failing_host.h"
+#include "dos/testing/memory_host.h"
 #include "dos/testing/test_drives.h"
 
 namespace dos {
@@ -35,6 +39,58 @@ bool change_file(const std::string& dos_path, const std::string& text, Way way) 
   DosFile* file =
       way == Way::kRewrite ? change.rewrite(DataMode::kText) : change.write_anew(DataMode::kText);
   return file != nullptr && file->write_text(text) && change.commit();
+}
+
+// A folder that takes no new file sends the new content through scratch
+// files: one holds the new content, one the old for a put-back. When the
+// host refuses either, the change stops before the file is touched, and its
+// reason says which scratch file failed, not that the file is missing.
+TEST(FileChangeScratchTest, AFailedScratchFileSaysWhatFailed) {
+  const std::string kOld = "video=vga\r\n";
+  auto set_up = [&](MemoryHost* memory) {
+    memory->set_user(1000, 1000);
+    memory->set_env("DOSDRIVES", "c=/c");
+    memory->add_file("/c/zam/config.zam", kOld);
+    memory->chmod("/c/zam", 0555);
+  };
+  auto reason_of_change = [](Host& host) {
+    Machine machine(host);
+    FileChange change;
+    DosFile* file =
+        change.lock("c:\\zam\\config.zam") ? change.write_anew(DataMode::kBinary) : nullptr;
+    bool ok = file != nullptr && file->write_text("new\r\n") && change.commit();
+    return ok ? std::string() : last_reason() + " [" + error_text(last_error()) + "]";
+  };
+  std::vector<long> scratch_calls;
+  {
+    MemoryHost memory;
+    set_up(&memory);
+    FailingHost counting(memory, 0, 0);
+    counting.keep_log();
+    ASSERT_EQ(reason_of_change(counting), "");
+    ASSERT_EQ(memory.file("/c/zam/config.zam"), "new\r\n");
+    for (std::size_t i = 0; i < counting.call_log().size(); ++i) {
+      if (counting.call_log()[i].rfind("create_scratch_file", 0) == 0)
+        scratch_calls.push_back(i + 1);
+    }
+  }
+  const std::string reasons[] = {
+      "c:\\zam\\config.zam must be written in place, since its folder takes no new file, and "
+      "the scratch file for its new content could not be made (Too many open files); it is "
+      "left as it was [Too many open files]",
+      "c:\\zam\\config.zam must be written in place, and its old content could not be kept in "
+      "a scratch file first (Too many open files); it is left as it was [Too many open files]",
+  };
+  ASSERT_EQ(scratch_calls.size(), 2u);
+  for (std::size_t i = 0; i < scratch_calls.size(); ++i) {
+    MemoryHost memory;
+    set_up(&memory);
+    FailingHost failing(memory, scratch_calls[i], EMFILE);
+    EXPECT_EQ(reason_of_change(failing), reasons[i]);
+    EXPECT_EQ(failing.failed_call(), "create_scratch_file()");
+    EXPECT_EQ(memory.file("/c/zam/config.zam"), kOld);
+    EXPECT_EQ(memory.tree("/c/zam"), (Tree{{"config.zam", kOld}}));
+  }
 }
 
 TEST_F(FileChangeTest, ANewContentReplacesTheOldOneWhole) {

@@ -8,6 +8,7 @@
 #include "dos/dos_path.h"
 #include "dos/machine.h"
 #include "dos/new_entry_owner.h"
+#include "dos/write_target.h"
 
 namespace dos {
 namespace {
@@ -25,7 +26,20 @@ bool new_folder_target(std::string_view dos_path, HostPath* target) {
     set_last_error(EACCES);
     return false;
   }
-  return true;
+  return follows_no_others_link(dos_path, *target);
+}
+
+// Finds the existing file or folder `dos_path` names for a removal or a
+// change in place, refusing what every write refuses: a drive DOS programs
+// may only read, and another user's link on the way of a run as root,
+// whose removal would take whatever that user pointed it at.
+bool existing_target_to_change(std::string_view dos_path, HostPath* target) {
+  if (!resolve_path(dos_path, PathUse::kExisting, target)) return false;
+  if (target->read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
+  return follows_no_others_link(dos_path, *target);
 }
 
 // Whether a failed resolution's code says only that the path leads
@@ -69,11 +83,7 @@ bool can_make_directory(std::string_view dos_path) {
 
 bool remove_directory(std::string_view dos_path) {
   HostPath target;
-  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
-  if (target.read_only) {
-    set_last_error(EACCES);
-    return false;
-  }
+  if (!existing_target_to_change(dos_path, &target)) return false;
   if (!host().remove_dir(target.path)) {
     // Some hosts say EEXIST for a folder that holds something.
     set_last_error(errno == EEXIST ? ENOTEMPTY : errno);
@@ -117,11 +127,7 @@ bool file_exists(std::string_view dos_path) {
 
 bool remove_file(std::string_view dos_path) {
   HostPath target;
-  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
-  if (target.read_only) {
-    set_last_error(EACCES);
-    return false;
-  }
+  if (!existing_target_to_change(dos_path, &target)) return false;
   if (!host().remove_file(target.path)) {
     set_last_error(errno);
     return false;
@@ -143,11 +149,7 @@ bool file_size(std::string_view dos_path, std::uint64_t* size) {
 
 bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string_view tail) {
   HostPath target;
-  if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
-  if (target.read_only) {
-    set_last_error(EACCES);
-    return false;
-  }
+  if (!existing_target_to_change(dos_path, &target)) return false;
   int fd = host().open_file(target.path, OpenFlags::kReadWrite);
   if (fd == -1) {
     set_last_error(errno);

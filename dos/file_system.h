@@ -15,7 +15,9 @@ namespace dos {
 // as root gives it the owner of its parent when that is another user's
 // (new_entry_owner.h). On failure
 // the last error is ENOENT when a folder above it does not exist and EEXIST
-// when the name exists already (in any case), as DOS's mkdir reports them.
+// when the name exists already (in any case), as DOS's mkdir reports them,
+// and EPERM with a reason for another user's link met by a run as root
+// (follows_no_others_link, write_target.h).
 bool make_directory(std::string_view dos_path);
 
 // Whether make_directory(dos_path) would make the folder, found out without
@@ -23,7 +25,8 @@ bool make_directory(std::string_view dos_path);
 bool can_make_directory(std::string_view dos_path);
 
 // Removes the one empty folder `dos_path` names. A folder that holds
-// anything stays, with the last error ENOTEMPTY.
+// anything stays, with the last error ENOTEMPTY; a removal is a write, and
+// refuses another user's link as make_directory does.
 bool remove_directory(std::string_view dos_path);
 
 // Sets *names to the names DOS shows for the entries of the folder
@@ -35,7 +38,8 @@ bool folder_names(std::string_view dos_path, std::vector<std::string>* names);
 // host's own code when it cannot tell.
 bool file_exists(std::string_view dos_path);
 
-// Deletes the file `dos_path` names, whatever the case of its existing name.
+// Deletes the file `dos_path` names, whatever the case of its existing name;
+// refuses another user's link as make_directory does.
 bool remove_file(std::string_view dos_path);
 
 // Sets *size to the size in bytes of the file `dos_path` names.

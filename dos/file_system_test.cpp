@@ -1,6 +1,9 @@
 #include "dos/file_system.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -249,6 +252,44 @@ TEST_F(FileSystemTest, FolderKindTellsALinkToAFolder) {
     EXPECT_TRUE(folder_kind(c.path, &kind)) << c.path;
     EXPECT_EQ(kind, c.kind) << c.path;
   }
+}
+#endif
+
+#ifndef _WIN32
+// A removal is a write: a run as root takes nothing through another user's
+// link, which could lead it to any file or folder of the system; every
+// change of a whole entry refuses it alike, and root's own link is followed.
+TEST_F(FileSystemTest, ARunAsRootRemovesNothingThroughAnotherUsersLink) {
+  if (!host_.is_superuser()) GTEST_SKIP() << "only a run as root refuses the link";
+  sandbox_.write_file("elsewhere/AREA01.VTR", "root's");
+  sandbox_.make_dir("elsewhere/SUB");
+  ASSERT_TRUE(test_support::make_symlink(sandbox_.path("elsewhere"), sandbox_.path("c/VTR")));
+  ASSERT_EQ(lchown(sandbox_.path("c/VTR").c_str(), 65534, 65534), 0);
+  struct Change {
+    const char* dos_path;
+    bool (*change)(std::string_view);
+  };
+  const Change changes[] = {
+      {"c:\\vtr\\area01.vtr", remove_file},
+      {"c:\\vtr\\sub", remove_directory},
+      {"c:\\vtr\\new", make_directory},
+      {"c:\\vtr\\area01.vtr",
+       [](std::string_view dos_path) { return restore_file_end(dos_path, 0, ""); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.dos_path);
+    EXPECT_FALSE(c.change(c.dos_path));
+    EXPECT_EQ(last_error(), EPERM);
+    EXPECT_EQ(last_reason(), std::string(c.dos_path) + " leads through " + sandbox_.path("c/VTR") +
+                                 ", a link that user 65534 owns, which a run as root does not "
+                                 "follow to write: run the program as that user");
+  }
+  EXPECT_EQ(sandbox_.tree("elsewhere"),
+            (std::map<std::string, std::string>{{"AREA01.VTR", "root's"}, {"SUB/", ""}}));
+  ASSERT_EQ(lchown(sandbox_.path("c/VTR").c_str(), 0, 0), 0);
+  EXPECT_TRUE(remove_file("c:\\vtr\\area01.vtr")) << "root's own link is followed";
+  EXPECT_TRUE(remove_directory("c:\\vtr\\sub"));
+  EXPECT_EQ(sandbox_.tree("elsewhere"), (std::map<std::string, std::string>{}));
 }
 #endif
 

@@ -242,6 +242,8 @@ std::string path_failure_reason(std::string_view dos_path, int error) {
 
 std::string write_failure_reason(std::string_view dos_path, int error) {
   if (error == 0) return "";
+  // The layer's reason is a sentence of its own, which names its file.
+  if (error == last_error() && !last_reason().empty()) return last_reason();
   HostPath found;
   std::string where;
   if (resolve_path(dos_path, PathUse::kExistingOrNew, &found)) {

@@ -27,7 +27,8 @@ std::string why_path_failed(std::string_view dos_path, int error);
 std::string path_failure_reason(std::string_view dos_path, int error);
 
 // The reason line for a write of the file `dos_path` names that failed with
-// `error`: the path, the host file it led to and the host's words.
+// `error`: the path, the host file it led to and the host's words; or the
+// layer's own reason as it stands (a copy in place that could not start).
 std::string write_failure_reason(std::string_view dos_path, int error);
 
 // `host_path` as the host reads it, shown: an absolute path as it is, a

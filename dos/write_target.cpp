@@ -37,6 +37,19 @@ std::string others_link_on_the_way(Host& host, const HostPath& target, unsigned*
 
 }  // namespace
 
+bool follows_no_others_link(std::string_view dos_path, const HostPath& target) {
+  Host& host = current_machine().host();
+  if (!host.is_superuser()) return true;
+  unsigned owner = 0;
+  std::string link = others_link_on_the_way(host, target, &owner);
+  if (link.empty()) return true;
+  set_last_error(EPERM, std::string(dos_path) + " leads through " + link + ", a link that user " +
+                            std::to_string(owner) +
+                            " owns, which a run as root does not follow to write: run the "
+                            "program as that user");
+  return false;
+}
+
 bool find_write_target(std::string_view dos_path, PathUse use, WriteTarget* out) {
   Host& host = current_machine().host();
   HostPath target;
@@ -45,17 +58,7 @@ bool find_write_target(std::string_view dos_path, PathUse use, WriteTarget* out)
     set_last_error(EACCES);
     return false;
   }
-  if (host.is_superuser()) {
-    unsigned owner = 0;
-    std::string link = others_link_on_the_way(host, target, &owner);
-    if (!link.empty()) {
-      set_last_error(EPERM, std::string(dos_path) + " leads through " + link +
-                                ", a link that user " + std::to_string(owner) +
-                                " owns, which a run as root does not follow to write: run the "
-                                "program as that user");
-      return false;
-    }
-  }
+  if (!follows_no_others_link(dos_path, target)) return false;
   out->path = target.path;
   out->exists = target.exists;
   out->info = FileInfo{};

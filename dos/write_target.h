@@ -28,6 +28,13 @@ struct WriteTarget {
 // as root (with a reason that names the link and its owner).
 bool find_write_target(std::string_view dos_path, PathUse use, WriteTarget* out);
 
+// Whether the run may change what `target`, the host path `dos_path`
+// resolved to, names, as far as links go: false, with the last error EPERM
+// and a reason that names the link and its owner, when the run is root's and
+// the way below the drive's folder passes another user's link. Every write,
+// a removal included, asks this before it touches the host.
+bool follows_no_others_link(std::string_view dos_path, const HostPath& target);
+
 }  // namespace dos
 
 #endif  // VANTREL_DOS_WRITE_TARGET_H_

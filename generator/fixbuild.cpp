@@ -71,6 +71,24 @@ void advise_check(const vtr::ListReading& reading, const vtr::ListResult& list) 
   }
 }
 
+// Opens MINE.IN for reading, as a list only when it is a plain file: a FIFO
+// or a device gives what its writer sends, often nothing at all, and that
+// would replace the user's database with an empty one. False, with the last
+// error set (EINVAL and a reason for a file that is not plain), otherwise.
+bool open_list(dos::DosFile* input) {
+  if (!input->open(kInputName, dos::OpenMode::kRead, dos::DataMode::kText)) return false;
+  dos::set_last_error(0);
+  if (input->is_regular_file()) return true;
+  int error = dos::last_error();
+  std::string reason = error != 0 ? dos::last_reason()
+                                  : std::string(kInputName) +
+                                        " is not a plain file, and only a plain file is read "
+                                        "as the list of fixes";
+  input->close();
+  dos::set_last_error(error != 0 ? error : EINVAL, reason);
+  return false;
+}
+
 // The run's sequence, top to bottom; returns the exit status.
 int build() {
   dos::console_write(kBanner);
@@ -87,7 +105,7 @@ int build() {
   auto table = std::make_unique<vtr::FixTable>();
 
   dos::DosFile input;
-  if (!input.open(kInputName, dos::OpenMode::kRead, dos::DataMode::kText)) {
+  if (!open_list(&input)) {
     return report_error("Unable to open input file MINE.IN\n", dos::last_error(), 1);
   }
 
@@ -134,7 +152,8 @@ int check() {
   constexpr int kSaid = 1;
   constexpr int kTrouble = 2;
   dos::DosFile input;
-  if (!input.open(kInputName, dos::OpenMode::kRead, dos::DataMode::kText)) {
+  if (!open_list(&input)) {
+    if (!dos::last_reason().empty()) dos::report_reason(dos::last_reason());
     dos::report_reason(std::string("cannot open ") + kInputName + ": " +
                        dos::error_text(dos::last_error()));
     return kTrouble;

@@ -7,12 +7,23 @@
 #include "installer/run_stop.h"
 
 namespace installer {
+namespace {
+
+// Ends the run at the file `path`, which is larger than any configuration
+// or path pointer the installer edits.
+[[noreturn]] void stop_too_large(const std::string& path) {
+  dos::set_last_error(EFBIG, path + " is larger than the installer reads: it takes files of " +
+                                 std::to_string(kMaxConfigSize >> 20) + " MiB at most");
+  stop_unable_to_open(path);
+}
+
+}  // namespace
 
 bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data) {
   // Measured before the open, which may already drop a final Ctrl-Z: a file
   // that is refused keeps every byte.
   std::uint64_t size = 0;
-  if (dos::file_size(path, &size) && size > kMaxConfigSize) stop_unable_to_open(path);
+  if (dos::file_size(path, &size) && size > kMaxConfigSize) stop_too_large(path);
   if (!file->open(path, dos::OpenMode::kUpdate, data)) {
     if (dos::last_error() == ENOENT) return false;
     stop_unable_to_open(path);
@@ -23,8 +34,8 @@ bool open_config(dos::DosFile* file, const std::string& path, dos::DataMode data
 std::string read_config(dos::DosFile& config, const std::string& path) {
   std::string bytes;
   // A file that cannot be read whole must not be written back in part.
-  if (!config.read_all(&bytes, kMaxConfigSize) || bytes.size() > kMaxConfigSize)
-    stop_unable_to_open(path);
+  if (!config.read_all(&bytes, kMaxConfigSize)) stop_unable_to_open(path);
+  if (bytes.size() > kMaxConfigSize) stop_too_large(path);
   return bytes;
 }
 

@@ -129,7 +129,10 @@ InstallDirTest leads_to(const std::string& install_dir) {
 
 // Ends the run after a removal that failed, with the reason.
 [[noreturn]] void stop_unable_to_remove(const std::string& path) {
-  dos::report_reason("cannot remove " + path + ": " + dos::error_text(dos::last_error()));
+  // The layer's own reason names what it refused; the code alone would not.
+  dos::report_reason(!dos::last_reason().empty()
+                         ? dos::last_reason()
+                         : "cannot remove " + path + ": " + dos::error_text(dos::last_error()));
   stop_run("Unable to remove " + path + "\n");
 }
 

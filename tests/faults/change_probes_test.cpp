@@ -140,6 +140,37 @@ INSTANTIATE_TEST_SUITE_P(
              base_transcript() + kFsCopies, 0, false}),
     case_name<Link>);
 
+// A removal is a write: root's removal of an installation whose folder
+// another user has since made a link to a folder of root's elsewhere takes
+// nothing there, and stops on the first file as the installation does.
+TEST_F(ChangeProbeTest, AsRootTheRemovalFollowsNoLinkOfAnotherUser) {
+  if (!test_support::running_as_root())
+    GTEST_SKIP() << "links of another user need root to make, and the check is root's";
+  ASSERT_EQ(run("\nn\nn\n").status, 0);
+  const std::string roots_folder = sandbox_.path("outside/vtr");
+  sandbox_.make_dir("outside");
+  ASSERT_EQ(rename(sandbox_.path("c/VTR").c_str(), roots_folder.c_str()), 0);
+  Tree before = sandbox_.tree("outside");
+  ASSERT_FALSE(before.empty());
+  const std::string link = sandbox_.path("c/VTR");
+  ASSERT_TRUE(test_support::make_symlink(roots_folder, link));
+  ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+
+  auto result = run("\nn\nn\n", {kUninstall});
+  EXPECT_EQ(result.out, std::string("\n\nVantrel removal\n\n"
+                                    "Enter the drive\\path where VTR is installed\n"
+                                    "(The default is c:\\vtr)? ") +
+                            kZamQuestion + kFsQuestion +
+                            "Removing: c:\\vtr\\area01.vtr\n"
+                            "Unable to remove c:\\vtr\\area01.vtr\n");
+  EXPECT_EQ(result.err, "install: c:\\vtr\\area01.vtr leads through " + link +
+                            ", a link that user 65534 owns, which a run as root does not follow "
+                            "to write: run the program as that user\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox_.tree("outside"), before);
+  EXPECT_TRUE(is_link(link)) << "the link is still a link";
+}
+
 // A copy made over an earlier file with a set-user-ID or set-group-ID bit
 // keeps its other permission bits, never those: the new content is not the
 // program that was trusted with them. That holds for the file put in its

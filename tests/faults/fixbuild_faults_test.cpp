@@ -126,6 +126,44 @@ INSTANTIATE_TEST_SUITE_P(
                             "Unable to open output file MINE.VTR\n: Permission denied\n"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
 
+// A MINE.IN that is no plain file gives what its writer sends, often
+// nothing: a FIFO whose writer never opens it, a link to a device. Its read
+// would make an empty list of it and replace the user's database, so fixbuild
+// stops at once, as for a missing list, and says why. (The tree is not read
+// whole here: a read of the FIFO would wait for ever.)
+TEST(FixbuildRunFaultTest, AListThatIsNoPlainFileIsNotReadAndTheDatabaseStays) {
+  struct Case {
+    const char* name;
+    bool (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"a FIFO whose writer never opens it",
+       [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }},
+      {"a link to a device",
+       [](const std::string& path) { return test_support::make_symlink("/dev/null", path); }},
+  };
+  const std::string reason =
+      "fixbuild: MINE.IN is not a plain file, and only a plain file is read as the list of "
+      "fixes\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::Sandbox sandbox;
+    sandbox.write_file("c/VTR/MINE.VTR", "the user's database");
+    ASSERT_TRUE(c.make(sandbox.path("c/VTR/MINE.IN")));
+    auto result = run_fixbuild(sandbox);
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.err, reason + "Unable to open input file MINE.IN\n: Invalid argument\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(sandbox.read_file("c/VTR/MINE.VTR"), "the user's database");
+    EXPECT_EQ(test_support::leftovers_in(sandbox.path("c/VTR")), std::vector<std::string>{});
+
+    result = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox, {}, {"--check"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, reason + "fixbuild: cannot open MINE.IN: Invalid argument\n");
+    EXPECT_EQ(result.status, 2);
+  }
+}
+
 // A folder that takes no new file, with a MINE.VTR that may be written: the
 // database is written into the file itself, as it always was.
 TEST(FixbuildRunFaultTest, AReadOnlyFolderWithAWritableDatabaseIsWrittenInPlace) {

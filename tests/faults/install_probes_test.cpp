@@ -435,6 +435,28 @@ TEST_F(ProbeTest, ARewriteOfAHardLinkedConfigurationReachesEveryName) {
   EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
 }
 
+// A config.zam one byte over the bound the installer reads stops the
+// installation, its dry run, the removal and the removal's dry run alike,
+// each with the reason that says so, and keeps every byte.
+TEST_F(ProbeTest, AConfigurationOverTheBoundSaysItIsLargerThanTheInstallerReads) {
+  const std::string large = std::string(1 << 20, '\n') + "\x1a";
+  const std::string reason =
+      "install: c:\\zam\\config.zam is larger than the installer reads: it takes files of 1 MiB "
+      "at most\n";
+  ASSERT_EQ(run(kFullRun).status, 0);
+  sandbox_.write_file("c/zam/config.zam", large);
+  for (unsigned flags : {0u, unsigned{kDryRun}, unsigned{kUninstall}, kUninstall | kDryRun}) {
+    SCOPED_TRACE(::testing::Message() << "flags " << flags);
+    auto result = run(kFullRun, {flags});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("Unable to open c:\\zam\\config.zam\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.err.substr(0, reason.size()), reason) << result.err;
+    EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), large);
+    EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{});
+  }
+}
+
 // Files that are not plain files where the installer expects one: none may
 // hold the run, and none is read without bound.
 struct NotAFile {
