@@ -1,6 +1,9 @@
 #include "dos/file_lock.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dos/dos_error.h"
 #include "dos/machine.h"
@@ -9,14 +12,76 @@
 // and then, where the file exists, the file itself. A run whose folder
 // takes no new file can only lock the file itself; the runs that do make
 // the lock file lock the file too, so that the two kinds of run still
-// exclude each other. The lock file is registered for removal at the end of
-// the run once it is held and only when this run made it, so an interrupt
-// leaves neither it nor a user's own file of that name deleted.
+// exclude each other. The host makes a lock file and registers it for
+// removal at exit in one call, so an interrupt leaves neither it nor a
+// user's own file of that name deleted.
+//
+// The host's locks belong to open files, so a run that opened the same
+// file twice would wait on itself: a file renamed by another program while
+// this run holds its lock is reached again under its new name. Each part is
+// therefore known by the file's identity (device and inode) in a table of
+// this process's holds, and a part that the run holds already is shared,
+// counted, and given back with its last holder.
 
 namespace dos {
 namespace {
 
 constexpr int kPollMilliseconds = 20;
+
+// One file that this process holds a lock on, and how many FileLocks share
+// the hold.
+struct Hold {
+  Host* host;
+  std::uint64_t device;
+  std::uint64_t inode;
+  std::string path;
+  LockHandle handle;
+  int holders;
+};
+
+std::vector<Hold>& holds() {
+  static std::vector<Hold> all;
+  return all;
+}
+
+// What `path` names for a lock of `kind`: a lock file is never followed
+// through a link, the file itself is.
+bool identity_of(Host& host, const std::string& path, LockKind kind, FileInfo* info) {
+  bool found =
+      kind == LockKind::kLockFile ? host.link_info(path, info) : host.stat_path(path, info);
+  return found && info->is_regular && info->inode != 0;
+}
+
+// The hold of this process on the file at `path`, or nullptr.
+Hold* hold_of(Host& host, const std::string& path, LockKind kind) {
+  FileInfo info;
+  if (!identity_of(host, path, kind, &info)) return nullptr;
+  for (Hold& hold : holds()) {
+    if (hold.host == &host && hold.device == info.device && hold.inode == info.inode) return &hold;
+  }
+  return nullptr;
+}
+
+// Counts the lock just taken on `path` as this process's.
+void add_hold(Host& host, const std::string& path, LockKind kind, const LockHandle& handle) {
+  FileInfo info;
+  if (!identity_of(host, path, kind, &info)) info = FileInfo{};
+  holds().push_back({&host, info.device, info.inode, path, handle, 1});
+}
+
+// One holder fewer of the lock taken as `handle`; the last gives it back.
+void drop_hold(Host& host, std::intptr_t handle) {
+  std::vector<Hold>& all = holds();
+  for (auto hold = all.begin(); hold != all.end(); ++hold) {
+    if (hold->host != &host || hold->handle.value != handle) continue;
+    if (--hold->holders == 0) {
+      Hold last = *hold;
+      all.erase(hold);
+      host.unlock(last.path, last.handle);
+    }
+    return;
+  }
+}
 
 // Keeps trying `path` until the lock is taken, fails, or the wait is over.
 // A lock file that exists but cannot be opened counts as held: the run that
@@ -25,7 +90,13 @@ LockTry wait_for_lock(Host& host, const std::string& path, LockKind kind, LockHa
                       bool* unopenable) {
   *unopenable = false;
   for (int waited = 0;; waited += kPollMilliseconds) {
+    if (Hold* held = hold_of(host, path, kind)) {
+      ++held->holders;
+      *handle = held->handle;
+      return LockTry::kTaken;
+    }
     LockTry result = host.try_lock(path, kind, handle);
+    if (result == LockTry::kTaken) add_hold(host, path, kind, *handle);
     if (result == LockTry::kFailed && kind == LockKind::kLockFile) {
       int error = errno;
       FileInfo info;
@@ -74,12 +145,10 @@ bool FileLock::take(const WriteTarget& target) {
   itself_ = LockHandle{};
   bool offered = true;
   if (!take_lock_file(&offered) || (offered && !take_file_itself())) {
-    if (!lock_path_.empty()) host_->unlock(lock_path_, lock_file_);
+    if (!lock_path_.empty()) drop_hold(*host_, lock_file_.value);
+    lock_path_.clear();
     return false;
   }
-  // Only once it is ours: removing a lock file that another run holds
-  // would let a third one in beside it.
-  if (!lock_path_.empty() && lock_file_.created) ticket_ = host_->remove_at_exit(lock_path_);
   held_ = true;
   return true;
 }
@@ -145,12 +214,10 @@ bool FileLock::take_file_itself() {
 void FileLock::release() {
   if (!held_) return;
   held_ = false;
-  if (itself_held_) host_->unlock(target_.path, itself_);
+  if (itself_held_) drop_hold(*host_, itself_.value);
   itself_held_ = false;
-  if (!lock_path_.empty()) host_->unlock(lock_path_, lock_file_);
+  if (!lock_path_.empty()) drop_hold(*host_, lock_file_.value);
   lock_path_.clear();
-  host_->forget_at_exit(ticket_);
-  ticket_ = -1;
 }
 
 }  // namespace dos

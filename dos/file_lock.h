@@ -11,7 +11,8 @@
 // loses its hold with its life, so a lock file it leaves behind is taken by
 // the next run at once. A lock file that exists already (another user's, or
 // a file of the user's that happens to have the name) is used as it is and
-// never removed; only one that this run made goes with the lock. Where the
+// never removed; only one that this run made goes with the lock, and a
+// caught ending signal removes it as well. Where the
 // folder takes no new file, the file itself is the lock. A run that finds
 // the lock held, or a lock file it cannot open, waits up to
 // kLockWaitMilliseconds, then fails with the last error EBUSY and a reason
@@ -42,9 +43,10 @@ class NoLocksNotice {
 // How long a run waits for a lock that another run holds.
 constexpr int kLockWaitMilliseconds = 2000;
 
-// The lock of one file, held from take() until release() or its end. A run
-// takes each file's lock once: a second take of a file it holds would wait
-// for itself.
+// The lock of one file, held from take() until release() or its end. The
+// lock file goes with the last of the run's FileLocks that hold it: a file
+// the run holds already, by any name (another program may rename it
+// meanwhile), is known by its identity and shares the hold.
 class FileLock {
  public:
   FileLock() = default;
@@ -80,7 +82,6 @@ class FileLock {
   LockHandle lock_file_;
   bool itself_held_ = false;
   LockHandle itself_;
-  int ticket_ = -1;  // the lock file's removal at exit
 };
 
 }  // namespace dos

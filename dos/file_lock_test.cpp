@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -88,6 +89,47 @@ TEST_F(FileLockTest, AHoldOnTheFileItselfKeepsAnotherRunOut) {
   EXPECT_FALSE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock")) << "the lock file goes with the try";
   other.unlock(sandbox_.path("c/ZAM/CONFIG.ZAM"), itself);
   EXPECT_TRUE(lock.take("c:\\zam\\config.zam"));
+}
+#endif
+
+#ifndef _WIN32
+// The host's locks belong to open files, so a run that took a file's lock
+// again would wait on itself. A file that the run holds is known by what it
+// is: by its name again, or under the name another program gave it
+// meanwhile, it shares the hold, which lasts until its last holder gives
+// it back; each lock file goes with the lock that made it.
+TEST_F(FileLockTest, AFileTheRunHoldsIsKnownByWhatItIsUnderAnyName) {
+  struct Case {
+    const char* renamed_to;  // nullptr: the same name again
+    std::map<std::string, std::string> after;
+  };
+  const Case cases[] = {
+      {nullptr, {{"config.zam", "x\r\n"}}},
+      {"c/ZAM/CONFIG.ZAM", {{"CONFIG.ZAM", "x\r\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renamed_to ? c.renamed_to : "the same name");
+    std::filesystem::remove_all(sandbox_.path("c/ZAM"));
+    sandbox_.write_file("c/ZAM/config.zam", "x\r\n");
+    FileLock first;
+    ASSERT_TRUE(first.take("c:\\zam\\config.zam"));
+    std::string held = sandbox_.path("c/ZAM/config.zam");
+    if (c.renamed_to) {
+      ASSERT_EQ(std::rename(held.c_str(), sandbox_.path(c.renamed_to).c_str()), 0);
+      held = sandbox_.path(c.renamed_to);
+    }
+    FileLock second;
+    ASSERT_TRUE(second.take("c:\\zam\\config.zam")) << last_reason();
+    second.release();
+    RealHost other;
+    LockHandle itself;
+    EXPECT_EQ(other.try_lock(held, LockKind::kFileItself, &itself), LockTry::kBusy)
+        << "held by the first lock still";
+    first.release();
+    ASSERT_EQ(other.try_lock(held, LockKind::kFileItself, &itself), LockTry::kTaken);
+    other.unlock(held, itself);
+    EXPECT_EQ(sandbox_.tree("c/ZAM"), c.after);
+  }
 }
 #endif
 

@@ -126,6 +126,7 @@ struct LockHandle {
   std::intptr_t value = -1;
   bool created = false;  // the lock file is a run's own (kLockFileMark), and goes with the lock
   bool delete_after = false;  // the host's own use: the file is deleted after the close
+  int exit_ticket = -1;       // the lock file's removal at exit (Host::remove_at_exit), if any
 };
 
 // The standard streams, as descriptors of every host.
@@ -274,13 +275,19 @@ class Host {
   // Tries once to take the lock that the file `path` stands for, without
   // waiting (LockKind says how). A lock file that exists is taken even when
   // it cannot be written, since the lock needs no write access; it goes
-  // with the lock only when it holds kLockFileMark, as one made does. The host
-  // drops the lock when its holder ends, however it ends, so a lock file
-  // left behind by a killed run does not count as held. kFailed leaves errno
-  // set; *handle is what unlock() needs.
+  // with the lock only when it holds kLockFileMark, as one made does. A lock
+  // file that the try makes holds the mark and is locked before any other
+  // run can open it, and one that goes with the lock is registered for
+  // removal at the end of the process in the same step, as
+  // create_temp_file's file is. A lock file that its holder removes between
+  // this try's steps is taken anew, never reported. The host drops the lock
+  // when its holder ends, however it ends, so a lock file left behind by a
+  // killed run does not count as held. kFailed leaves errno set; *handle is
+  // what unlock() needs.
   virtual LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) = 0;
 
-  // Gives the lock back, removing the lock file first when the try made it.
+  // Gives the lock back, removing the lock file first, and its registration
+  // with it, when it goes with the lock.
   virtual void unlock(const std::string& path, const LockHandle& handle) = 0;
 
   // Waits `milliseconds`.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "dos/host/exit_cleanup.h"
 #include "dos/host/host.h"
@@ -491,78 +492,206 @@ void RealHost::remove_file_now(const char* path) {
 // when the holder's last descriptor closes, which a killed process's does
 // too. It needs no write access, so a lock file that another user made (and
 // this one may only read) is opened for reading and locked all the same. A
-// lock file can be removed by its holder while another run waits on the
-// same name; the waiter then holds a file that no longer has the name, so
-// the name is looked up again after the lock is taken. A lock file is never
-// followed through a link: it is ours only when it is a plain file. A run
-// killed before it could write the mark leaves an empty lock file, which
-// the next runs use and keep.
-LockTry RealHost::try_lock(const std::string& path, LockKind kind, LockHandle* handle) {
-  bool created = false;
+// lock file is never followed through a link: it is ours only when it is a
+// plain file.
+//
+// A new lock file is whole before it has its name: it is made under a
+// temporary name beside it, with the mark in it and locked, and then linked
+// to the lock file's name, which fails when that name exists. So no other
+// run can open a lock file of ours that is empty or not yet held. Where the
+// file system has no hard links, the file is made under its own name and
+// the mark written before it is locked. The ending signals wait from the
+// start of the try to the lock file's registration for removal at exit: one
+// that came in between would leave the lock file behind.
+//
+// A lock file can be removed by its holder between this run's failed create
+// and its open, or while this run waits on the same name; the waiter then
+// holds a file that no longer has the name. Either way the try starts again
+// from the create, so that what is held is always the file at the path.
+namespace {
+
+constexpr std::size_t kMarkSize = sizeof kLockFileMark - 1;
+
+// How often one try starts again because the lock file went meanwhile
+// before it counts as busy (and the caller waits a little).
+constexpr int kRetakes = 64;
+
+int open_retrying(const std::string& path, int flags) {
   int fd;
-  auto open_retrying = [&](int flags) {
-    do {
-      fd = open(path.c_str(), flags, 0666);
-    } while (fd == -1 && errno == EINTR);
-  };
-  if (kind == LockKind::kLockFile) {
-    open_retrying(O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW);
-    created = fd != -1;
-    if (fd == -1 && (errno == EEXIST || errno == EACCES || errno == EPERM || errno == EROFS)) {
-      int create_error = errno;
-      open_retrying(O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-      if (fd == -1 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        open_retrying(O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-      // Missing and impossible to make: the folder takes no new file.
-      if (fd == -1 && errno == ENOENT) errno = create_error;
-    }
-  } else {
-    open_retrying(O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd == -1 && errno == EACCES) open_retrying(O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-  }
-  if (fd == -1) return LockTry::kFailed;
-  struct stat held;
-  if (kind == LockKind::kLockFile && (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode))) {
-    close(fd);
-    errno = EINVAL;
-    return LockTry::kFailed;
-  }
+  do {
+    fd = open(path.c_str(), flags, 0666);
+  } while (fd == -1 && errno == EINTR);
+  return fd;
+}
+
+bool write_mark(int fd) {
+  return pwrite(fd, kLockFileMark, kMarkSize, 0) == static_cast<ssize_t>(kMarkSize);
+}
+
+bool holds_mark(int fd, const struct stat& held) {
+  if (!S_ISREG(held.st_mode) || static_cast<std::size_t>(held.st_size) != kMarkSize) return false;
+  char mark[sizeof kLockFileMark] = {};
+  return pread(fd, mark, kMarkSize, 0) == static_cast<ssize_t>(kMarkSize) &&
+         std::memcmp(mark, kLockFileMark, kMarkSize) == 0;
+}
+
+// -1 with errno EWOULDBLOCK when another run holds it.
+int flock_now(int fd) {
   int taken;
   do {
     taken = flock(fd, LOCK_EX | LOCK_NB);
   } while (taken == -1 && errno == EINTR);
-  if (taken != 0) {
-    int error = errno;
-    // A file just made that is busy already is another run's lock now.
-    if (created && error != EWOULDBLOCK) unlink(path.c_str());
-    close(fd);
-    errno = error;
-    if (error == EWOULDBLOCK) return LockTry::kBusy;
-    if (error == ENOLCK || error == EOPNOTSUPP) return LockTry::kNotOffered;
-    return LockTry::kFailed;
-  }
-  struct stat named;
-  if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
-      held.st_ino != named.st_ino) {
-    close(fd);
-    return LockTry::kBusy;
-  }
-  constexpr std::size_t kMarkSize = sizeof kLockFileMark - 1;
-  if (created) {
-    // A lock file without its mark is merely kept by the next run.
-    (void)!write(fd, kLockFileMark, kMarkSize);
-  } else if (S_ISREG(held.st_mode) && static_cast<std::size_t>(held.st_size) == kMarkSize) {
-    char mark[sizeof kLockFileMark] = {};
-    created = pread(fd, mark, kMarkSize, 0) == static_cast<ssize_t>(kMarkSize) &&
-              std::memcmp(mark, kLockFileMark, kMarkSize) == 0;
-  }
-  handle->value = fd;
-  handle->created = created;
-  return LockTry::kTaken;
+  return taken;
 }
 
+// kNoLinks: the lock file cannot be made whole before it has its name (the
+// file system has no hard links, or no locks), so it is made in place.
+enum class Made { kMade, kExists, kNoLinks, kFailed };
+
+// Makes the lock file `path` whole, locked and marked, under a temporary
+// name, then gives it its name.
+Made make_lock_file(const std::string& path, unsigned mode, int* fd) {
+  std::string pattern = path + ".new-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  *fd = mkostemp(buffer.data(), O_CLOEXEC);
+  if (*fd == -1) return errno == ENAMETOOLONG ? Made::kNoLinks : Made::kFailed;
+  Made made = Made::kFailed;
+  // A disk too full for the mark still takes the lock, as an empty file.
+  (void)!write_mark(*fd);
+  int locked = fchmod(*fd, mode) == 0 ? flock_now(*fd) : -1;
+  if (locked != 0 && (errno == ENOLCK || errno == EOPNOTSUPP)) {
+    made = Made::kNoLinks;  // made in place, the try finds out what it does without locks
+  } else if (locked == 0) {
+    if (link(buffer.data(), path.c_str()) == 0) {
+      made = Made::kMade;
+    } else if (errno == EEXIST) {
+      made = Made::kExists;
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
+      made = Made::kNoLinks;
+    }
+  }
+  int error = errno;
+  unlink(buffer.data());
+  if (made != Made::kMade) {
+    close(*fd);
+    *fd = -1;
+  }
+  errno = error;
+  return made;
+}
+
+// Makes the lock file `path` under its own name, where the folder's file
+// system has no hard links: the mark is in it before it is locked.
+Made make_lock_file_in_place(const std::string& path, unsigned mode, int* fd) {
+  *fd = open_retrying(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW);
+  if (*fd == -1) return errno == EEXIST ? Made::kExists : Made::kFailed;
+  (void)!fchmod(*fd, mode);
+  (void)!write_mark(*fd);
+  return Made::kMade;
+}
+
+LockTry try_lock_file(const std::string& path, unsigned mode, LockHandle* handle) {
+  bool links = true;
+  for (int attempt = 0; attempt < kRetakes; ++attempt) {
+    int fd = -1;
+    Made made = links ? make_lock_file(path, mode, &fd) : Made::kNoLinks;
+    if (made == Made::kNoLinks) {
+      links = false;
+      made = make_lock_file_in_place(path, mode, &fd);
+    }
+    bool created = made == Made::kMade;
+    if (made == Made::kFailed && (errno == EACCES || errno == EPERM || errno == EROFS ||
+                                  errno == EDQUOT || errno == ENOSPC)) {
+      made = Made::kExists;  // the folder takes no new file: one there may still be opened
+    }
+    if (made == Made::kFailed) return LockTry::kFailed;
+    if (made == Made::kExists) {
+      int create_error = errno;
+      fd = open_retrying(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (fd == -1 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (fd == -1 && errno == ENOENT) {
+        // Gone since the create found it: its holder is done, so take it anew.
+        if (create_error == EEXIST) continue;
+        // Missing and impossible to make: the folder takes no new file.
+        errno = create_error;
+      }
+      if (fd == -1) return LockTry::kFailed;
+    }
+    struct stat held;
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      close(fd);
+      errno = EINVAL;
+      return LockTry::kFailed;
+    }
+    // A file made in place that is busy already was opened by another run
+    // before this one locked it: it is that run's lock now, and goes with
+    // it, since it has the mark.
+    if (!(made == Made::kMade && links) && flock_now(fd) != 0) {
+      int error = errno;
+      close(fd);
+      errno = error;
+      if (error == EWOULDBLOCK) return LockTry::kBusy;
+      if (created) unlink(path.c_str());
+      if (error == ENOLCK || error == EOPNOTSUPP) return LockTry::kNotOffered;
+      return LockTry::kFailed;
+    }
+    struct stat named;
+    if (!created && (lstat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+                     held.st_ino != named.st_ino)) {
+      // Its holder removed it while this run waited: take the one there now.
+      close(fd);
+      continue;
+    }
+    handle->value = fd;
+    handle->created = created || holds_mark(fd, held);
+    handle->exit_ticket = handle->created ? dos::remove_at_exit(path) : -1;
+    return LockTry::kTaken;
+  }
+  errno = EWOULDBLOCK;
+  return LockTry::kBusy;
+}
+
+}  // namespace
+
+LockTry RealHost::try_lock(const std::string& path, LockKind kind, LockHandle* handle) {
+  if (kind == LockKind::kFileItself) {
+    int fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1 && errno == EACCES) fd = open_retrying(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1) return LockTry::kFailed;
+    if (flock_now(fd) != 0) {
+      int error = errno;
+      close(fd);
+      errno = error;
+      if (error == EWOULDBLOCK) return LockTry::kBusy;
+      if (error == ENOLCK || error == EOPNOTSUPP) return LockTry::kNotOffered;
+      return LockTry::kFailed;
+    }
+    handle->value = fd;
+    handle->created = false;
+    handle->exit_ticket = -1;
+    return LockTry::kTaken;
+  }
+  sigset_t ending = ending_signals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  LockTry result = try_lock_file(path, new_file_mode(), handle);
+  int error = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return result;
+}
+
+// The ending signals wait from the removal to the end of its registration:
+// a signal in between would remove a lock file another run has made since.
 void RealHost::unlock(const std::string& path, const LockHandle& handle) {
+  sigset_t ending = ending_signals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
   if (handle.created) unlink(path.c_str());
+  dos::forget_at_exit(handle.exit_ticket);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   close(static_cast<int>(handle.value));
 }
 

@@ -495,15 +495,24 @@ LockTry RealHost::try_lock(const std::string& path, LockKind kind, LockHandle* h
   std::wstring wide;
   if (!to_wide(path, &wide)) return LockTry::kFailed;
   bool created = true;
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  DWORD code = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  DWORD code = ERROR_SUCCESS;
   bool left_behind = false;
-  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) {
+  // A lock file that its holder deletes between the create and the open is
+  // taken anew.
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    created = true;
+    file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    code = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
     created = false;
     file = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
     code = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (code != ERROR_FILE_NOT_FOUND) break;
+  }
+  if (!created) {
     // One with a run's mark was left by a run the system could not clean
     // up after; it goes with this lock.
     char mark[sizeof kLockFileMark] = {};

@@ -532,9 +532,6 @@ TEST_F(ProbeTest, AnEndlessAnswerIsRefusedWithoutReadingItAll) {
   EXPECT_GT(left, size - 65536) << "the installer read on to the end";
 }
 
-}  // namespace
-}  // namespace install_test
-
 namespace install_test {
 namespace {
 
@@ -751,6 +748,89 @@ TEST_F(ProbeTest, ACopyIsNeverReadableByMoreUsersThanItsSource) {
     mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(copy.st_mode & 07777, (0666u & ~mask) & (source_mode | 0700u));
+  }
+}
+
+}  // namespace
+}  // namespace install_test
+
+// The lock files and temporary files anywhere below `root`.
+std::vector<std::string> leftovers_below(const std::string& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".new-") != std::string::npos || name.find(".lock") != std::string::npos)
+      found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// A new lock file has its mark and is held from the moment it has its name,
+// so another run that finds it waits and never takes an empty file for a
+// user's. The installer is held on its way out of the call that names its
+// first lock file; a SIGTERM then, with the lock file made and not yet
+// given back, leaves no lock file and no temporary file.
+TEST_F(ProbeTest, ALockFileIsMarkedAndHeldOnceNamedAndASignalThenTakesItAway) {
+  if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
+  std::vector<std::string> named;
+  pid_t tracer = start_held_at(
+      "link", 1, kFullRun, 2000,
+      [&](pid_t held) {
+        if (!installer_stopped_in_call(held, SYS_link)) return false;
+        named.clear();
+        for (const std::string& path : leftovers_below(sandbox_.path("c"))) {
+          if (path.size() > 5 && path.compare(path.size() - 5, 5, ".lock") == 0)
+            named.push_back(path);
+        }
+        return !named.empty();
+      },
+      "delay_exit");
+  ASSERT_EQ(named.size(), 1u) << testing::PrintToString(named);
+  std::ifstream lock_file(named[0], std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(lock_file)),
+                      std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, dos::kLockFileMark);
+  // Another run's try, as the host makes it: the lock is busy.
+  int other = open(named[0].c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_NE(other, -1);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  close(other);
+  ASSERT_EQ(kill(child_of(tracer), SIGTERM), 0);
+  EXPECT_EQ(wait_for(tracer), 128 + SIGTERM);
+  EXPECT_EQ(leftovers_below(sandbox_.path("c")), std::vector<std::string>{});
+}
+
+// A lock file that exists when the run names its own, and is gone when the
+// run opens it (its holder just ended), is taken anew: the run ends as any
+// other, never with "File exists". strace makes each naming say the name
+// exists, once for every lock file of the run in turn.
+TEST_F(ProbeTest, ALockFileGoneBetweenTheCreateAndTheOpenIsTakenAnew) {
+  if (!have_strace()) GTEST_SKIP() << "injecting an error into link needs strace";
+  for (const char* when : {"1", "1+2"}) {
+    SCOPED_TRACE(when);
+    fs::remove_all(sandbox_.path("c"));
+    write_hookup_files();
+    write_simulators();
+    sandbox_.write_file("answers", kFullRun);
+    test_support::RunOptions options;
+    options.cwd = sandbox_.path(disk_);
+    options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")},
+                   {"XDG_DATA_HOME", test_support::programs_data_home(false)},
+                   {"ASAN_OPTIONS", "detect_leaks=0"}};
+    auto result = test_support::run_program(
+        "/bin/sh",
+        {"-c",
+         std::string(
+             "exec strace -qq -o /dev/null -e trace=link -e inject=link:error=EEXIST:when=") +
+             when + " \"$0\" < \"$1\"",
+         INSTALL_PROGRAM, sandbox_.path("answers")},
+        options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
+    EXPECT_EQ(result.err.find("File exists"), std::string::npos) << result.err;
+    EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
+    EXPECT_EQ(leftovers_below(sandbox_.path("c")), std::vector<std::string>{});
   }
 }
 
