@@ -20,29 +20,19 @@
 // file twice would wait on itself: a file renamed by another program while
 // this run holds its lock is reached again under its new name. Each part is
 // therefore known by the file's identity (device and inode) in a table of
-// this process's holds, and a part that the run holds already is shared,
-// counted, and given back with its last holder.
+// the run's holds, and a part that the run holds already is shared,
+// counted, and given back with its last holder; the table is the run's,
+// kept by its machine.
 
 namespace dos {
 namespace {
 
 constexpr int kPollMilliseconds = 20;
 
-// One file that this process holds a lock on, and how many FileLocks share
-// the hold.
-struct Hold {
-  Host* host;
-  std::uint64_t device;
-  std::uint64_t inode;
-  std::string path;
-  LockHandle handle;
-  int holders;
-};
+using Hold = LockHolds::Hold;
 
-std::vector<Hold>& holds() {
-  static std::vector<Hold> all;
-  return all;
-}
+// The holds of the run: the machine's.
+std::vector<Hold>& holds() { return current_machine().lock_holds().all(); }
 
 // What `path` names for a lock of `kind`: a lock file is never followed
 // through a link, the file itself is.
@@ -52,7 +42,7 @@ bool identity_of(Host& host, const std::string& path, LockKind kind, FileInfo* i
   return found && info->is_regular && info->inode != 0;
 }
 
-// The hold of this process on the file at `path`, or nullptr.
+// The run's hold on the file at `path`, or nullptr.
 Hold* hold_of(Host& host, const std::string& path, LockKind kind) {
   FileInfo info;
   if (!identity_of(host, path, kind, &info)) return nullptr;
@@ -62,7 +52,7 @@ Hold* hold_of(Host& host, const std::string& path, LockKind kind) {
   return nullptr;
 }
 
-// Counts the lock just taken on `path` as this process's.
+// Counts the lock just taken on `path` as the run's.
 void add_hold(Host& host, const std::string& path, LockKind kind, const LockHandle& handle) {
   FileInfo info;
   if (!identity_of(host, path, kind, &info)) info = FileInfo{};

@@ -21,8 +21,10 @@
 #ifndef VANTREL_DOS_FILE_LOCK_H_
 #define VANTREL_DOS_FILE_LOCK_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/host/host.h"
 #include "dos/write_target.h"
@@ -38,6 +40,29 @@ class NoLocksNotice {
 
  private:
   bool told_ = false;
+};
+
+// The locks one machine's run holds, by the identity (device and inode) of
+// the file each stands on, so that a file the run holds already, under any
+// name, shares its hold instead of waiting on itself; the last holder gives
+// the lock back.
+class LockHolds {
+ public:
+  // One file the run holds a lock on, and how many FileLocks share it.
+  struct Hold {
+    Host* host;
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::string path;
+    LockHandle handle;
+    int holders;
+  };
+
+  // The holds, for file_lock.cpp.
+  std::vector<Hold>& all() { return holds_; }
+
+ private:
+  std::vector<Hold> holds_;
 };
 
 // How long a run waits for a lock that another run holds.

@@ -62,6 +62,9 @@ class Machine {
   // Whether the run was told that a file system offers no locks.
   NoLocksNotice& no_locks_notice() { return no_locks_notice_; }
 
+  // The locks the run holds (file_lock.h).
+  LockHolds& lock_holds() { return lock_holds_; }
+
   // The name the user ran the program by, in front of its reasons on the
   // standard error stream.
   const std::string& program_name() const { return program_name_; }
@@ -75,6 +78,7 @@ class Machine {
   LastError last_error_;
   CopyBlock copy_block_;
   NoLocksNotice no_locks_notice_;
+  LockHolds lock_holds_;
   std::string program_name_ = "dos";
   Machine* previous_;
 };
