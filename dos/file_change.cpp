@@ -65,7 +65,11 @@ bool FileChange::lock(std::string_view dos_path, std::string_view host_name) {
     set_last_error(errno);
     return false;
   }
-  return lock_.take(target);
+  if (!lock_.take(target)) return false;
+  // With the lock held, no run is writing the file: a temporary file of it
+  // is a killed run's.
+  current_machine().leftover_temporaries().clear(*host_, lock_.target().path);
+  return true;
 }
 
 DosFile* FileChange::write_anew(DataMode data) { return start_content(data, false); }

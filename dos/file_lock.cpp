@@ -11,7 +11,10 @@
 // the lock file lock the file too, so that the two kinds of run still
 // exclude each other. The lock file is registered for removal at the end of
 // the run once it is held and only when this run made it, so an interrupt
-// leaves neither it nor a user's own file of that name deleted.
+// leaves neither it nor a user's own file of that name deleted. A lock file
+// that is held and empty is one whose maker was killed before it wrote the
+// mark (a run that holds its new file writes the mark before it lets go):
+// it is removed and the lock taken on a new one, which goes with the lock.
 
 namespace dos {
 namespace {
@@ -90,7 +93,7 @@ bool FileLock::take_lock_file(bool* offered) {
   int error = errno;
   switch (result) {
     case LockTry::kTaken:
-      return true;
+      return lock_file_.created || !left_empty() || take_anew();
     case LockTry::kBusy:
       set_last_error(EBUSY, held_reason(target_.path, lock_path_, unopenable, error));
       lock_path_.clear();
@@ -110,6 +113,24 @@ bool FileLock::take_lock_file(bool* offered) {
   if (is_permission_error(error) && host_->stat_path(target_.path, &info)) return true;
   set_last_error(error);
   return false;
+}
+
+bool FileLock::left_empty() {
+  FileInfo info;
+  return host_->link_info(lock_path_, &info) && info.is_regular && info.size == 0;
+}
+
+// The empty file goes while it is held, so that no other run can take it
+// meanwhile, and the lock is taken again on a file of its own. A host that
+// cannot remove a file that is open keeps it, and the lock it holds.
+bool FileLock::take_anew() {
+  if (!host_->remove_file(lock_path_)) return true;
+  LockHandle empty = lock_file_;
+  std::string path = lock_path_;
+  bool offered = true;
+  bool taken = take_lock_file(&offered);
+  host_->unlock(path, empty);
+  return taken;
 }
 
 bool FileLock::take_file_itself() {

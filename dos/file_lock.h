@@ -11,7 +11,8 @@
 // loses its hold with its life, so a lock file it leaves behind is taken by
 // the next run at once. A lock file that exists already (another user's, or
 // a file of the user's that happens to have the name) is used as it is and
-// never removed; only one that this run made goes with the lock. Where the
+// never removed; only one that this run made goes with the lock, or one
+// that a killed run left: with a run's mark, or empty. Where the
 // folder takes no new file, the file itself is the lock. A run that finds
 // the lock held, or a lock file it cannot open, waits up to
 // kLockWaitMilliseconds, then fails with the last error EBUSY and a reason
@@ -72,6 +73,8 @@ class FileLock {
  private:
   bool take_lock_file(bool* offered);
   bool take_file_itself();
+  bool left_empty();
+  bool take_anew();
 
   Host* host_ = nullptr;
   WriteTarget target_;
