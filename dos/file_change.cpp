@@ -242,4 +242,9 @@ void FileChange::rollback() {
   if (host_ != nullptr) release();
 }
 
+bool clear_change_leftovers(std::string_view dos_path) {
+  FileChange change;
+  return change.lock(dos_path);
+}
+
 }  // namespace dos

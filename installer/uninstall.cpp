@@ -250,6 +250,10 @@ void plan_file_removal(const std::string& install_dir,
   std::vector<std::string> staying;
   for (const std::string& name : installed_files()) {
     std::string path = compose_path(install_dir, name);
+    // The run holds the install directory: what a change of an installed
+    // file left there is a killed run's, and as much the installation's as
+    // the file. A file whose lock cannot be had is looked at as it is.
+    dos::clear_change_leftovers(path);
     auto keep = std::find_if(kept.begin(), kept.end(),
                              [&](const auto& driver) { return driver.first == name; });
     if (keep != kept.end()) {
