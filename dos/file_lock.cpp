@@ -68,6 +68,22 @@ bool FileLock::take(std::string_view dos_path) {
   return take(target);
 }
 
+bool FileLock::take_folder(std::string_view dos_path) {
+  HostPath folder;
+  if (!resolve_path(dos_path, PathUse::kExistingOrNew, &folder)) return false;
+  // Where nothing can be written, no run can change the folder either.
+  if (folder.read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
+  // The folder as it is named, not where a link of that name leads: the
+  // lock file goes where the folder's own entry is, and nothing is locked
+  // on the folder itself.
+  WriteTarget target;
+  target.path = folder.path;
+  return take(target);
+}
+
 bool FileLock::take(const WriteTarget& target) {
   release();
   host_ = &current_machine().host();

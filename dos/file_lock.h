@@ -61,6 +61,10 @@ class FileLock {
   // Takes the lock of `target`, a file found by find_write_target.
   bool take(const WriteTarget& target);
 
+  // Takes the lock of the folder `dos_path` names (which may not exist
+  // yet): its lock file is beside it, in its parent, which must exist.
+  bool take_folder(std::string_view dos_path);
+
   // Gives the lock back, removing the lock file when this run made it.
   void release();
 

@@ -19,6 +19,7 @@
 #include "installer/config_file.h"
 #include "installer/driver_lines.h"
 #include "installer/fs_hookup.h"
+#include "installer/install_dir_lock.h"
 #include "installer/install_record.h"
 #include "installer/installed_files.h"
 #include "installer/path_pointer.h"
@@ -477,6 +478,7 @@ void carry_out(const RunState&, const Note& note) { dos::report_reason(note.text
 
 void uninstall(RunState& state) {
   ask_install_dir(state, "Vantrel removal", "Enter the drive\\path where VTR is installed");
+  lock_install_dir(state);
   bool recorded = load_record(state.install_dir, &state.record);
   if (!recorded) {
     state.record = InstallRecord{};

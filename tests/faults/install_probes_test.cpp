@@ -717,7 +717,7 @@ TEST_F(ProbeTest, AFileSystemWithoutLocksIsUsedUnlockedAndSaidOnce) {
       options);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
-  EXPECT_EQ(result.err, "install: the file system of " + sandbox_.path("c/VTR/AREA01.VTR") +
+  EXPECT_EQ(result.err, "install: the file system of " + sandbox_.path("c/VTR") +
                             " offers no locks; going on without one, so no other run may change "
                             "these files meanwhile\n" +
                             locator_kept_note(false));
