@@ -65,7 +65,11 @@ bool FileChange::lock(std::string_view dos_path, std::string_view host_name) {
     set_last_error(errno);
     return false;
   }
-  return lock_.take(target);
+  if (!lock_.take(target)) return false;
+  // With the lock held, no run is writing the file: a temporary file of it
+  // is a killed run's.
+  current_machine().leftover_temporaries().clear(*host_, lock_.target().path);
+  return true;
 }
 
 DosFile* FileChange::write_anew(DataMode data) { return start_content(data, false); }
@@ -241,6 +245,11 @@ void FileChange::release() {
 
 void FileChange::rollback() {
   if (host_ != nullptr) release();
+}
+
+bool clear_change_leftovers(std::string_view dos_path) {
+  FileChange change;
+  return change.lock(dos_path);
 }
 
 }  // namespace dos

@@ -101,6 +101,11 @@ class FileChange {
   unsigned reader_limit_ = 07777;
 };
 
+// Takes the lock of the file `dos_path` names and gives it back, so that
+// what killed runs' changes of it left (its temporary files, its lock file)
+// goes; false, with the last error set, when the lock cannot be had.
+bool clear_change_leftovers(std::string_view dos_path);
+
 }  // namespace dos
 
 #endif  // VANTREL_DOS_FILE_CHANGE_H_

@@ -7,6 +7,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -159,6 +160,36 @@ TEST_F(FileChangeTest, AChangeNeverCommittedLeavesTheOldFileAndNothingBeside) {
     change.rollback();
   }
   EXPECT_EQ(sandbox_.tree("c/FS"), (Tree{{"CONFIG.FS3", "old\r\n"}}));
+}
+
+// A run that holds a file's lock knows that no run is writing it: the
+// temporary files of it that a killed run left go, and nothing else does.
+TEST_F(FileChangeTest, TheLockClearsTheFilesTemporaryFilesLeftByAKilledRun) {
+  struct Case {
+    const char* name;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"CONFIG.FS3.new-Ab12Cd", true},  {"CONFIG.FS3.new-zzzzzz", true},
+      {"CONFIG.FS3.new-Ab12C", false},  {"CONFIG.FS3.new-Ab12Cde", false},
+      {"CONFIG.FS3.new-Ab_2Cd", false}, {"OTHER.FS3.new-Ab12Cd", false},
+      {"CONFIG.FS3.old-Ab12Cd", false}, {"XCONFIG.FS3.new-Ab12Cd", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sandbox_.write_file("c/FS/CONFIG.FS3", "old\r\n");
+    sandbox_.write_file(std::string("c/FS/") + c.name, "part");
+    {
+      // A run of its own, which lists the folder anew.
+      Machine run(host_);
+      start_in("c/DISK");
+      ASSERT_TRUE(change_file("c:\\fs\\config.fs3", "new\n", Way::kRewrite));
+    }
+    Tree expected = {{"CONFIG.FS3", "new\r\n"}};
+    if (!c.cleared) expected[c.name] = "part";
+    EXPECT_EQ(sandbox_.tree("c/FS"), expected);
+    std::remove(sandbox_.path(std::string("c/FS/") + c.name).c_str());
+  }
 }
 
 TEST_F(FileChangeTest, ARewriteThroughALinkReplacesTheLinkedFile) {

@@ -23,6 +23,11 @@
 // the run's holds, and a part that the run holds already is shared,
 // counted, and given back with its last holder; the table is the run's,
 // kept by its machine.
+//
+// A lock file that is held and empty is one whose maker was killed before
+// it wrote the mark (where the file system takes no hard links, the mark
+// is written after the file has its name): it is removed and the lock
+// taken on a new one, which goes with the lock.
 
 namespace dos {
 namespace {
@@ -126,6 +131,22 @@ bool FileLock::take(std::string_view dos_path) {
   return take(target);
 }
 
+bool FileLock::take_folder(std::string_view dos_path) {
+  HostPath folder;
+  if (!resolve_path(dos_path, PathUse::kExistingOrNew, &folder)) return false;
+  // Where nothing can be written, no run can change the folder either.
+  if (folder.read_only) {
+    set_last_error(EACCES);
+    return false;
+  }
+  // The folder as it is named, not where a link of that name leads: the
+  // lock file goes where the folder's own entry is, and nothing is locked
+  // on the folder itself.
+  WriteTarget target;
+  target.path = folder.path;
+  return take(target);
+}
+
 bool FileLock::take(const WriteTarget& target) {
   release();
   host_ = &current_machine().host();
@@ -149,7 +170,7 @@ bool FileLock::take_lock_file(bool* offered) {
   int error = errno;
   switch (result) {
     case LockTry::kTaken:
-      return true;
+      return lock_file_.created || !left_empty() || take_anew();
     case LockTry::kBusy:
       set_last_error(EBUSY, held_reason(target_.path, lock_path_, unopenable, error));
       lock_path_.clear();
@@ -169,6 +190,25 @@ bool FileLock::take_lock_file(bool* offered) {
   if (is_permission_error(error) && host_->stat_path(target_.path, &info)) return true;
   set_last_error(error);
   return false;
+}
+
+bool FileLock::left_empty() {
+  FileInfo info;
+  return host_->link_info(lock_path_, &info) && info.is_regular && info.size == 0;
+}
+
+// The empty file goes while it is held, so that no other run can take it
+// meanwhile, and the lock is taken again on a file of its own. A host that
+// cannot remove a file that is open keeps it, and the lock it holds.
+bool FileLock::take_anew() {
+  if (!host_->remove_file(lock_path_)) return true;
+  LockHandle empty = lock_file_;
+  bool offered = true;
+  bool taken = take_lock_file(&offered);
+  // Given back through the run's holds, which must forget it: a new file
+  // may get the removed one's inode.
+  drop_hold(*host_, empty.value);
+  return taken;
 }
 
 bool FileLock::take_file_itself() {

@@ -11,8 +11,9 @@
 // loses its hold with its life, so a lock file it leaves behind is taken by
 // the next run at once. A lock file that exists already (another user's, or
 // a file of the user's that happens to have the name) is used as it is and
-// never removed; only one that this run made goes with the lock, and a
-// caught ending signal removes it as well. Where the
+// never removed; only one that this run made goes with the lock (a caught
+// ending signal removes it as well), or one that a killed run left: with a
+// run's mark, or empty. Where the
 // folder takes no new file, the file itself is the lock. A run that finds
 // the lock held, or a lock file it cannot open, waits up to
 // kLockWaitMilliseconds, then fails with the last error EBUSY and a reason
@@ -87,11 +88,19 @@ class FileLock {
   // Takes the lock of `target`, a file found by find_write_target.
   bool take(const WriteTarget& target);
 
+  // Takes the lock of the folder `dos_path` names (which may not exist
+  // yet): its lock file is beside it, in its parent, which must exist.
+  bool take_folder(std::string_view dos_path);
+
   // Gives the lock back, removing the lock file when this run made it.
   void release();
 
   // Whether the lock is held.
   bool held() const { return held_; }
+
+  // Whether the lock keeps other runs out: false where the file system
+  // offers no locks and the run goes on without one.
+  bool excludes() const { return held_ && (!lock_path_.empty() || itself_held_); }
 
   // The file whose lock this is, as find_write_target found it.
   const WriteTarget& target() const { return target_; }
@@ -99,6 +108,8 @@ class FileLock {
  private:
   bool take_lock_file(bool* offered);
   bool take_file_itself();
+  bool left_empty();
+  bool take_anew();
 
   Host* host_ = nullptr;
   WriteTarget target_;

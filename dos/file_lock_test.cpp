@@ -133,9 +133,10 @@ TEST_F(FileLockTest, AFileTheRunHoldsIsKnownByWhatItIsUnderAnyName) {
 }
 #endif
 
-// A lock file that no run holds is taken at once. One with a run's mark is
-// what a killed run leaves, and goes with the lock; any other is a file of
-// the user's, and stays as it was.
+// A lock file that no run holds is taken at once. One with a run's mark, or
+// an empty one (its maker was killed before it wrote the mark), is what a
+// killed run leaves, and goes with the lock; any other is a file of the
+// user's, and stays as it was.
 TEST_F(FileLockTest, ALockFileNobodyHoldsIsTakenAtOnceAndOnlyARunsOwnIsRemoved) {
   for (std::string content : {std::string(kLockFileMark), std::string(), std::string("notes\n")}) {
     SCOPED_TRACE(content);
@@ -149,7 +150,7 @@ TEST_F(FileLockTest, ALockFileNobodyHoldsIsTakenAtOnceAndOnlyARunsOwnIsRemoved) 
       EXPECT_TRUE(change.commit());
     }
     std::map<std::string, std::string> expected = {{"MINE.VTR", "new"}};
-    if (content != kLockFileMark) expected["MINE.VTR.lock"] = content;
+    if (!content.empty() && content != kLockFileMark) expected["MINE.VTR.lock"] = content;
     EXPECT_EQ(sandbox_.tree("c/VTR"), expected);
     std::remove(sandbox_.path("c/VTR/MINE.VTR.lock").c_str());
   }

@@ -20,6 +20,7 @@
 #include "dos/file_lock.h"
 #include "dos/folder_cache.h"
 #include "dos/host/host.h"
+#include "dos/leftover_temporaries.h"
 
 namespace dos {
 
@@ -61,6 +62,8 @@ class Machine {
   CopyBlock& copy_block() { return copy_block_; }
   // Whether the run was told that a file system offers no locks.
   NoLocksNotice& no_locks_notice() { return no_locks_notice_; }
+  // The temporary files of killed runs that the run has found.
+  LeftoverTemporaries& leftover_temporaries() { return leftover_temporaries_; }
 
   // The locks the run holds (file_lock.h).
   LockHolds& lock_holds() { return lock_holds_; }
@@ -79,6 +82,7 @@ class Machine {
   CopyBlock copy_block_;
   NoLocksNotice no_locks_notice_;
   LockHolds lock_holds_;
+  LeftoverTemporaries leftover_temporaries_;
   std::string program_name_ = "dos";
   Machine* previous_;
 };

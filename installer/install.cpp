@@ -12,6 +12,7 @@
 #include "installer/answers.h"
 #include "installer/disk_copy.h"
 #include "installer/fs_hookup.h"
+#include "installer/install_dir_lock.h"
 #include "installer/installed_files.h"
 #include "installer/run_state.h"
 #include "installer/run_stop.h"
@@ -32,6 +33,7 @@ void install(RunState& state) {
   }
   ask_install_dir(state, "Vantrel installation and setup",
                   "Enter the drive\\path where VTR is to be installed");
+  lock_install_dir(state);
 
   make_install_dir(state);
   // A second installation into the directory adds to the record of the first.

@@ -15,10 +15,12 @@
 #ifndef VANTREL_INSTALLER_RUN_STATE_H_
 #define VANTREL_INSTALLER_RUN_STATE_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/file_lock.h"
 #include "installer/install_record.h"
 
 namespace installer {
@@ -59,6 +61,9 @@ struct RunState {
   std::vector<RecordedFile> kept_copies;
   // What the run has made, copied and changed so far.
   RunChanges changes;
+  // The install directory's lock, which a real run holds to its end
+  // (install_dir_lock.h).
+  std::unique_ptr<dos::FileLock> install_dir_lock;
 
   // Prints `line`, a line of the dialogue that announces a change about to
   // be made ("Installing: area01.vtr"), in a real run.

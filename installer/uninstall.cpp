@@ -19,6 +19,7 @@
 #include "installer/config_file.h"
 #include "installer/driver_lines.h"
 #include "installer/fs_hookup.h"
+#include "installer/install_dir_lock.h"
 #include "installer/install_record.h"
 #include "installer/installed_files.h"
 #include "installer/path_pointer.h"
@@ -253,6 +254,10 @@ void plan_file_removal(const std::string& install_dir,
   std::vector<std::string> staying;
   for (const std::string& name : installed_files()) {
     std::string path = compose_path(install_dir, name);
+    // The run holds the install directory: what a change of an installed
+    // file left there is a killed run's, and as much the installation's as
+    // the file. A file whose lock cannot be had is looked at as it is.
+    dos::clear_change_leftovers(path);
     auto keep = std::find_if(kept.begin(), kept.end(),
                              [&](const auto& driver) { return driver.first == name; });
     if (keep != kept.end()) {
@@ -476,6 +481,7 @@ void carry_out(const RunState&, const Note& note) { dos::report_reason(note.text
 
 void uninstall(RunState& state) {
   ask_install_dir(state, "Vantrel removal", "Enter the drive\\path where VTR is installed");
+  lock_install_dir(state);
   bool recorded = load_record(state.install_dir, &state.record);
   if (!recorded) {
     state.record = InstallRecord{};

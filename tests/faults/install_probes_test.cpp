@@ -211,8 +211,9 @@ TEST_F(ProbeTest, ALockHeldByAnotherRunStopsTheRunWithTheFileNamed) {
 }
 
 // A lock file that a killed run left is held by no one: the next run takes
-// it and removes it at the end. A file of the user's that has a lock file's
-// name serves as the lock too, and is kept byte for byte.
+// it and removes it at the end, with its mark or empty (killed before it
+// wrote the mark). A file of the user's that has a lock file's name serves
+// as the lock too, and is kept byte for byte.
 TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNextAndAUsersOwnIsKept) {
   sandbox_.write_file("c/zam/config.zam.lock", dos::kLockFileMark);
   sandbox_.write_file("c/fs/config.fs3.lock", "12345\n");
@@ -224,8 +225,29 @@ TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNextAndAUsersOwnIsKept)
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
   EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{});
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3.lock"), "12345\n");
-  EXPECT_EQ(sandbox_.read_file("c/VTR/AREA01.VTR.lock"), "");
+  EXPECT_FALSE(sandbox_.exists("c/VTR/AREA01.VTR.lock"));
   EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{"config.fs3.lock"});
+}
+
+// A run killed in the middle of the rewrite (SIGKILL: no clean-up runs)
+// leaves its temporary file and its lock file; the next run, once it holds
+// the configuration's lock, knows that no run is writing it and clears both.
+TEST_F(ProbeTest, WhatAKilledRewriteLeavesTheNextRunClears) {
+  if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
+  pid_t tracer = start_held_at_fsync(kFullRun, 2000);
+  pid_t installer = child_of(tracer);
+  ASSERT_GT(installer, 0);
+  ASSERT_EQ(kill(installer, SIGKILL), 0);
+  EXPECT_EQ(wait_for(tracer), 128 + SIGKILL);
+  ASSERT_TRUE(holds_name_starting(sandbox_.path("c/fs"), "config.fs3.new-"));
+  ASSERT_TRUE(sandbox_.exists("c/fs/config.fs3.lock"));
+  // Another file's temporary file may be a live run's, and stays.
+  sandbox_.write_file("c/fs/other.cfg.new-Ab12Cd", "part");
+
+  auto result = run(kFullRun);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{"other.cfg.new-Ab12Cd"});
 }
 
 // Any signal that ends the run in the middle of the rewrite (an interrupt,
@@ -718,7 +740,7 @@ TEST_F(ProbeTest, AFileSystemWithoutLocksIsUsedUnlockedAndSaidOnce) {
       options);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
-  EXPECT_EQ(result.err, "install: the file system of " + sandbox_.path("c/VTR/AREA01.VTR") +
+  EXPECT_EQ(result.err, "install: the file system of " + sandbox_.path("c/VTR") +
                             " offers no locks; going on without one, so no other run may change "
                             "these files meanwhile\n" +
                             locator_kept_note(false));

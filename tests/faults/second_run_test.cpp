@@ -168,3 +168,110 @@ TEST(SecondRunTest, APointerMadeByASecondRunJustBeforeTheFirstWritesItIsWrittenO
 }
 
 }  // namespace
+
+namespace {
+
+// A whole run of the installer and what it is held at.
+struct WholeRun {
+  const char* name;
+  bool first_removes;   // the first run is an uninstall, the second an install
+  const char* at_call;  // the first call of the first run's changes in c:\vtr
+};
+
+const WholeRun kWholeRuns[] = {
+    {"AnUninstallDuringAnInstallation", false, "create_temp_file(/c/VTR)"},
+    {"AnInstallationDuringAnUninstall", true, "remove_file(/c/VTR/AREA01.VTR)"},
+};
+
+void PrintTo(const WholeRun& run, std::ostream* out) { *out << run.name; }
+
+// Both hookups into c:\vtr, and their removal, with the same answers.
+const char kBoth[] = "\ny\nc:\\zam\ny\nc:\\fs\n";
+
+int run_once(bool removes) {
+  return removes ? installer::run_uninstall() : installer::run_install();
+}
+
+class WholeRunTest : public ::testing::TestWithParam<WholeRun> {};
+
+// An installation and a removal of one directory at once would leave the
+// configurations loading drivers that are gone: the second run waits for
+// the first's hold on the install directory, then stops before it changes
+// anything, and the first ends as it would alone.
+TEST_P(WholeRunTest, ASecondWholeRunOverTheInstallDirectoryStopsBeforeAnyChange) {
+  const WholeRun& whole = GetParam();
+  dos::MemoryHost memory;
+  lay_out(memory);
+  memory.set_input(kBoth);
+  if (whole.first_removes) {
+    dos::Machine install(memory);
+    ASSERT_EQ(installer::run_install(), 0) << memory.output();
+  }
+  std::vector<std::string> calls;
+  std::string fs_alone;
+  std::string zam_alone;
+  {
+    dos::MemoryHost alone;
+    lay_out(alone);
+    alone.set_input(kBoth);
+    if (whole.first_removes) {
+      dos::Machine install(alone);
+      ASSERT_EQ(installer::run_install(), 0);
+      alone.set_input(kBoth);
+    }
+    dos::FailingHost counting(alone, 0, 0);
+    counting.keep_log();
+    dos::Machine machine(counting);
+    ASSERT_EQ(run_once(whole.first_removes), 0) << alone.output();
+    calls = counting.call_log();
+    fs_alone = alone.file("/c/fs/config.fs3");
+    zam_alone = alone.file("/c/zam/config.zam");
+  }
+  long held_at = first_call(calls, 0, whole.at_call);
+  ASSERT_NE(held_at, 0) << "the first run never made " << whole.at_call;
+
+  memory.set_input(kBoth);
+  dos::FailingHost host(memory, 0, 0);
+  int second_status = -1;
+  std::string second_output;
+  std::string second_errors;
+  host.before_call(held_at, [&] {
+    memory.set_input(kBoth);
+    std::size_t before = memory.output().size();
+    std::size_t errors_before = memory.error_output().size();
+    {
+      dos::Machine second(memory);
+      second.set_program_name("install");
+      second_status = run_once(!whole.first_removes);
+    }
+    second_output = memory.output().substr(before);
+    second_errors = memory.error_output().substr(errors_before);
+  });
+  int first_status = -1;
+  {
+    dos::Machine first(host);
+    first_status = run_once(whole.first_removes);
+  }
+  EXPECT_EQ(first_status, 0) << memory.output();
+  EXPECT_EQ(second_status, 1) << second_output;
+  EXPECT_NE(second_output.find("Unable to open c:\\vtr\n"), std::string::npos) << second_output;
+  EXPECT_EQ(second_errors,
+            "install: another run is changing /c/VTR: it holds the lock /c/VTR.lock\n");
+  EXPECT_FALSE(memory.exists("/c/VTR.lock"));
+  EXPECT_EQ(memory.file("/c/fs/config.fs3"), fs_alone);
+  EXPECT_EQ(memory.file("/c/zam/config.zam"), zam_alone);
+  // Each driver that a configuration loads is there, and none is there
+  // after the removal.
+  EXPECT_EQ(memory.exists("/c/VTR"), !whole.first_removes);
+  if (!whole.first_removes) {
+    EXPECT_TRUE(memory.exists("/c/VTR/FSVTR.DRV"));
+    EXPECT_TRUE(memory.exists("/c/VTR/VTR.DRV"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, WholeRunTest, ::testing::ValuesIn(kWholeRuns),
+                         [](const ::testing::TestParamInfo<WholeRun>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace

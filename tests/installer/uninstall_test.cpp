@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/host/host.h"
 #include "tests/installer/dry_run_model.h"
 #include "tests/installer/install_fixture.h"
 #include "tests/support/legacy_files.h"
@@ -399,6 +400,27 @@ TEST_F(UninstallTest, AnEmptyInstallDirectoryIsRemoved) {
             kUninstallOpening + kZamQuestion + kFsQuestion + "Removed the directory c:\\vtr\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(sandbox_.tree("c"), Tree{});
+}
+
+// What killed runs left in the install directory, a copy's temporary file
+// and lock files with a run's mark or empty, is the installation's: it goes,
+// and the directory with it. A file of the user's stays.
+TEST_F(UninstallTest, WhatKilledRunsLeftGoesWithTheInstallation) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(both("")).status, 0);
+  sandbox_.write_file("c/VTR/AREA01.VTR.new-Ab12Cd", "part of a copy");
+  sandbox_.write_file("c/VTR/ZAM.VTR.lock", "");
+  sandbox_.write_file("c/VTR/FSVTR.DRV.lock", dos::kLockFileMark);
+  auto real = run(both(""), {kUninstall});
+  EXPECT_EQ(real.out, removal_dialogue() +
+                          "Removed the driver line from c:\\zam\\config.zam\n"
+                          "Removed c:\\zam\\vtr.pth\n"
+                          "Removed the driver line from c:\\fs\\config.fs3\n"
+                          "Removed c:\\fs\\vtr.pth\n" +
+                          removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(real.err, "");
+  EXPECT_EQ(real.status, 0);
+  EXPECT_FALSE(sandbox_.exists("c/VTR"));
 }
 
 TEST_F(UninstallTest, NoFileIsRemovedFromTheInstallDisksOwnFolder) {

@@ -1,0 +1,60 @@
+#include "dos/leftover_temporaries.h"
+
+#include <algorithm>
+
+// Implementation details: each folder is listed once a run, when the first
+// of its files is changed, so that a run over a large folder does not read
+// it again for every file. Nothing is missed that matters: a run's own
+// temporary files never outlive its change, and one that another run makes
+// after the listing is that run's while it holds the lock, and the next
+// run's to clear if it is killed. A name listed whose run has since ended
+// is gone already, and its removal changes nothing.
+
+namespace dos {
+namespace {
+
+constexpr char kTemporaryInfix[] = ".new-";
+constexpr std::size_t kTemporaryLetters = 6;
+
+bool is_letter_or_digit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+bool is_temporary_name_of(const std::string& name, const std::string& file_name) {
+  std::string stem = file_name + kTemporaryInfix;
+  return name.size() == stem.size() + kTemporaryLetters &&
+         name.compare(0, stem.size(), stem) == 0 &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                     is_letter_or_digit);
+}
+
+void LeftoverTemporaries::clear(Host& host, const std::string& path) {
+  HostPaths paths = host.paths();
+  std::string dir = paths.parent_of(path);
+  std::string file_name = path.substr(dir.size());
+  while (!file_name.empty() && paths.is_separator(file_name.front())) file_name.erase(0, 1);
+  auto found = by_folder_.find(dir);
+  if (found == by_folder_.end()) {
+    std::vector<std::string> names;
+    std::vector<std::string> temporaries;
+    // A folder that cannot be listed has no leftover that this run can see.
+    if (host.list_dir(dir, &names)) {
+      for (std::string& name : names) {
+        if (name.find(kTemporaryInfix) != std::string::npos) temporaries.push_back(std::move(name));
+      }
+    }
+    found = by_folder_.emplace(dir, std::move(temporaries)).first;
+  }
+  std::vector<std::string>& temporaries = found->second;
+  auto mine = std::stable_partition(
+      temporaries.begin(), temporaries.end(),
+      [&](const std::string& name) { return !is_temporary_name_of(name, file_name); });
+  for (auto name = mine; name != temporaries.end(); ++name) {
+    host.remove_file(paths.join(dir, *name));
+  }
+  temporaries.erase(mine, temporaries.end());
+}
+
+}  // namespace dos
