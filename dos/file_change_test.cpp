@@ -275,5 +275,55 @@ TEST_F(FileChangeTest, AFolderOrAReadOnlyDriveIsRefusedAtTheLock) {
   EXPECT_EQ(sandbox_.tree("d"), Tree{});
 }
 
+// A configuration of another user, which this run cannot give a new file,
+// is written in place; each host call failing in turn, and for good (a disk
+// that breaks and stays broken): the old file stays, or, once the overwrite
+// has begun and the old bytes cannot be put back, the temporary file with
+// the whole new content is kept and the reason names it.
+TEST(FileChangeFaultTest, ABrokenCopyInPlaceThatCannotBePutBackKeepsTheNewContentNamed) {
+  const std::string kOld = "the old content, longer than the new\r\n";
+  const std::string kNew = "new\r\n";
+  int kept = 0;
+  for (long fail_at = 1;; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    MemoryHost memory;
+    memory.add_file("/c/ZAM/CONFIG.ZAM", kOld, 0666);
+    memory.chown("/c/ZAM/CONFIG.ZAM", 7, 7);
+    memory.set_env("DOSDRIVES", "c=/c");
+    memory.set_current_dir("/c");
+    FailingHost failing(memory, fail_at, EIO);
+    failing.fail_for_good();
+    bool ok = false;
+    std::string reason;
+    {
+      Machine machine(failing);
+      FileChange change;
+      DosFile* file = nullptr;
+      ok = change.lock("c:\\zam\\config.zam") &&
+           (file = change.rewrite(DataMode::kBinary)) != nullptr && file->write_text(kNew) &&
+           change.commit();
+      reason = last_reason();
+    }
+    if (ok) {
+      EXPECT_EQ(memory.file("/c/ZAM/CONFIG.ZAM"), kNew) << failing.failed_call();
+      if (failing.failed_call().empty()) break;
+      continue;
+    }
+    const std::string named = "c:\\zam\\config.zam was only partly written in place (";
+    if (reason.rfind(named, 0) != 0) {
+      EXPECT_EQ(memory.file("/c/ZAM/CONFIG.ZAM"), kOld) << failing.failed_call() << ": " << reason;
+      continue;
+    }
+    ++kept;
+    const std::string in = "); its whole new content is in ";
+    std::string::size_type at = reason.find(in);
+    ASSERT_NE(at, std::string::npos) << reason;
+    std::string temp = reason.substr(at + in.size());
+    EXPECT_EQ(temp.rfind("/c/ZAM/CONFIG.ZAM.new-", 0), 0u) << reason;
+    EXPECT_EQ(memory.file(temp), kNew) << reason;
+  }
+  EXPECT_GT(kept, 0) << "no failure came after the overwrite had begun";
+}
+
 }  // namespace
 }  // namespace dos

@@ -57,7 +57,9 @@ TEST_F(FileLockTest, ALockIsHeldUntilItIsReleasedAndItsFileGoesWithIt) {
     FileLock lock;
     ASSERT_TRUE(lock.take("c:\\zam\\config.zam"));
     EXPECT_TRUE(lock.held());
-    EXPECT_TRUE(sandbox_.exists("c/ZAM/CONFIG.ZAM.lock"));
+    // What a run killed now leaves: a lock file that the next run knows as
+    // a run's own by its mark.
+    EXPECT_EQ(sandbox_.read_file("c/ZAM/CONFIG.ZAM.lock"), kLockFileMark);
     DosFile file;
     ASSERT_TRUE(file.open("C:\\ZAM\\CONFIG.ZAM", OpenMode::kUpdate, DataMode::kText));
     ASSERT_TRUE(file.seek_end());

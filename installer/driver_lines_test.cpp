@@ -101,8 +101,11 @@ TEST(DriverLinesTest, TheDirectoryIsTheTextBetweenTheFixedParts) {
     asked.emplace_back(dir);
     return false;
   };
-  remove_driver_lines("driver=c:\\vtr\\\\vtr.drv\r\ndriver=x\\vtr.drv\r\nsound=sb\r\n",
-                      kZamDriverLine, record);
+  // A line with no text between them names no directory, not even an
+  // empty one that a test could take for the current folder.
+  remove_driver_lines(
+      "driver=c:\\vtr\\\\vtr.drv\r\ndriver=\\vtr.drv\r\ndriver=x\\vtr.drv\r\nsound=sb\r\n",
+      kZamDriverLine, record);
   EXPECT_EQ(asked, (std::vector<std::string>{"c:\\vtr\\", "x"}));
   EXPECT_EQ(driver_line_text(kZamDriverLine, "d:\\nav"), "driver=d:\\nav\\vtr.drv");
   EXPECT_EQ(driver_line_text(kFsDriverLine, "d:\\nav"), "d:\\nav\\fsvtr.drv");

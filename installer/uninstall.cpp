@@ -358,7 +358,9 @@ void carry_out(const RunState& state, const RestoreConfig& change) {
   if (!read_whole_file(change.config, &file)) return;
   DriverLineRemoval removal = remove_driver_lines(file, change.form, leads_to(change.install_dir));
   const RecordedConfig& recorded = change.recorded;
-  // Changed since the plan was made: only the driver lines go.
+  // Changed since the plan was made: only the driver lines go, and another
+  // run may have taken them out already.
+  if (file != recorded.after && removal.removed.empty()) return;
   std::string then = file == recorded.after ? recorded.before : removal.bytes;
   if (!recorded.existed && file == recorded.after) {
     std::string told = named(state, change.config);

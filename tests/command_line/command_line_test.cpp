@@ -118,6 +118,8 @@ TEST_F(CommandLineTest, EveryProgramRefusesWhatItDoesNotTakeInOneForm) {
   // takes --check and install none but --help and --version.
   const std::vector<Refusal> common = {
       {{"x"}, "extra operand 'x'"},
+      // The first operand too many is the one named, as GNU tools name it.
+      {{"x", "y", "z"}, "extra operand 'x'"},
       {{"MINE.IN"}, "extra operand 'MINE.IN'"},
       {{"-"}, "extra operand '-'"},
       {{""}, "extra operand ''"},
@@ -139,6 +141,7 @@ TEST_F(CommandLineTest, EveryProgramRefusesWhatItDoesNotTakeInOneForm) {
                                 {{"-x", "MINE.VTR"}, "unrecognized option '-x'"},
                                 {{"--check=yes"}, "unrecognized option '--check=yes'"},
                                 {{"A.VTR", "B.VTR"}, "extra operand 'B.VTR'"},
+                                {{"A.VTR", "B.VTR", "C.VTR"}, "extra operand 'B.VTR'"},
                                 {{"A.VTR", "--", "-B.VTR"}, "extra operand '-B.VTR'"},
                             });
 }

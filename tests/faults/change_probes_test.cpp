@@ -203,6 +203,72 @@ TEST_F(ChangeProbeTest, ACopyOverASetIdProgramLosesTheSetIdBits) {
   }
 }
 
+// A rewritten configuration has no source whose mode would take the bits
+// off: its set-user-ID and set-group-ID bits go all the same, whether it is
+// put in its place by a rename or, with a second name, written in place.
+TEST_F(ChangeProbeTest, ARewrittenConfigurationLosesItsSetIdBits) {
+  const std::string config = sandbox_.path("c/fs/config.fs3");
+  const std::string second_name = sandbox_.path("c/fs/config.lnk");
+  for (bool linked : {false, true}) {
+    for (mode_t mode : {04755, 06755, 02755}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "mode 0" << std::oct << mode << (linked ? " with a second name" : ""));
+      unlink(second_name.c_str());
+      sandbox_.write_file("c/fs/config.fs3", kFsConfig);
+      ASSERT_EQ(chmod(config.c_str(), mode), 0);
+      if (linked) {
+        ASSERT_EQ(link(config.c_str(), second_name.c_str()), 0);
+      }
+      auto result = run("\nn\ny\nc:\\fs\n");
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"),
+                "[config]\r\nscenery=on\r\nc:\\vtr\\fsvtr.drv\r\n");
+      EXPECT_EQ(mode_of(config), 0755u);
+    }
+  }
+}
+
+// Every file the run makes gets the mode of any file the user makes now,
+// the umask taken off (the disk's file is readable and writable by all, so
+// that its mode takes nothing more off), never a fixed one.
+TEST_F(ChangeProbeTest, NewFilesTakeTheUsersUmask) {
+  ASSERT_EQ(chmod(sandbox_.path(disk_ + "/area01.vtr").c_str(), 0666), 0);
+  const std::string copy = sandbox_.path("c/VTR/AREA01.VTR");
+  for (mode_t mask : {mode_t{002}, mode_t{027}, mode_t{077}}) {
+    SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask);
+    unlink(copy.c_str());
+    // The installer inherits the umask of the process that starts it.
+    mode_t old_mask = umask(mask);
+    auto result = run("\nn\nn\n");
+    umask(old_mask);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(mode_of(copy), 0666u & ~mask);
+  }
+}
+
+// A user who is not root cannot give a new file a group that they are not
+// in: the configuration of theirs whose group is another is written in
+// place, so that it keeps its group and those who read it through the
+// group still can.
+TEST_F(ChangeProbeTest, ANonRootUsersConfigurationKeepsItsGroup) {
+  if (!test_support::running_as_root())
+    GTEST_SKIP() << "a file of nobody's in another group needs root to make";
+  const std::string config = sandbox_.path("c/fs/config.fs3");
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chown(config.c_str(), kNobody, kOtherUser), 0);
+  ASSERT_EQ(chmod(config.c_str(), 0664), 0);
+  auto result = run("\nn\ny\nc:\\fs\n", {kAsNobody});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"),
+            "[config]\r\nscenery=on\r\nc:\\vtr\\fsvtr.drv\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(config.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kOtherUser);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{});
+}
+
 // The lock file of config.zam belongs to another user, in a folder every
 // user may write: that user's run holds it, or it cannot be opened at all.
 // Either way this run waits, then stops without touching config.zam, and

@@ -196,20 +196,28 @@ TEST(FixbuildRunFaultTest, ReadsAListReachedThroughALink) {
   EXPECT_EQ(sandbox.read_file("c/lists/mine.txt"), kList);
 }
 
-// With the standard output closed, or full, the banner is lost; the
-// database is written all the same, and a closed output never becomes the
-// file MINE.VTR or MINE.IN is opened on.
+// With the standard output closed, full, or a pipe whose reader went away
+// (`fixbuild | head` once head has ended), the banner is lost; the database
+// is written all the same, with nothing left beside it, and a closed output
+// never becomes the file MINE.VTR or MINE.IN is opened on.
 TEST(FixbuildRunFaultTest, AClosedOrFullStandardOutputChangesNothingElse) {
+  enum class Output { kClosed, kFull, kReaderGone };
   const std::string expected = database_of_list();
   const std::string full = test_support::full_device();
-  for (bool closed : {true, false}) {
-    SCOPED_TRACE(closed ? "closed" : "/dev/full");
-    if (!closed && full.empty()) continue;  // no always-full device on this host
+  for (Output output : {Output::kClosed, Output::kFull, Output::kReaderGone}) {
+    SCOPED_TRACE(output == Output::kClosed ? "closed"
+                 : output == Output::kFull ? "/dev/full"
+                                           : "a pipe whose reader went away");
+    if (output == Output::kFull && full.empty()) continue;  // no always-full device on this host
+#ifdef _WIN32
+    if (output == Output::kReaderGone) continue;  // no SIGPIPE
+#endif
     test_support::Sandbox sandbox;
     sandbox.write_file("c/VTR/MINE.IN", kList);
     test_support::RunOptions options;
-    options.close_stdout = closed;
-    options.stdout_path = closed ? "" : full;
+    options.close_stdout = output == Output::kClosed;
+    options.stdout_path = output == Output::kFull ? full : "";
+    options.stdout_reader_gone = output == Output::kReaderGone;
     auto result = run_fixbuild(sandbox, options);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);

@@ -342,22 +342,31 @@ TEST_F(FaultTest, AnUnreadableStandardInputStopsTheRunAtTheFirstQuestion) {
   EXPECT_EQ(sandbox_.tree(), before);
 }
 
-// The standard output closed, or full: the dialogue is lost, but the run
-// neither hangs nor stops, and every file is as after a normal run. A closed
-// output must not become the first file the installer opens either.
+// The standard output closed, full, or a pipe whose reader went away (as
+// `install | head` once head has ended, SIGPIPE not ignored by the caller):
+// the dialogue is lost, but the run neither hangs nor stops, and every file
+// is as after a normal run, with nothing left beside them. A closed output
+// must not become the first file the installer opens either.
 TEST_F(FaultTest, AClosedOrFullStandardOutputChangesNoFile) {
+  enum class Output { kClosed, kFull, kReaderGone };
   const std::string full = test_support::full_device();
-  for (bool closed : {true, false}) {
-    SCOPED_TRACE(closed ? "closed" : "/dev/full");
-    if (!closed && full.empty()) continue;  // no always-full device on this host
+  for (Output output : {Output::kClosed, Output::kFull, Output::kReaderGone}) {
+    SCOPED_TRACE(output == Output::kClosed ? "closed"
+                 : output == Output::kFull ? "/dev/full"
+                                           : "a pipe whose reader went away");
+    if (output == Output::kFull && full.empty()) continue;  // no always-full device on this host
+#ifdef _WIN32
+    if (output == Output::kReaderGone) continue;  // no SIGPIPE
+#endif
     write_simulators();
     sandbox_.make_dir("c/vtr");
     test_support::RunOptions options;
     options.cwd = sandbox_.path(disk_);
     options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
     options.input = kFullRun;
-    options.close_stdout = closed;
-    options.stdout_path = closed ? "" : full;
+    options.close_stdout = output == Output::kClosed;
+    options.stdout_path = output == Output::kFull ? full : "";
+    options.stdout_reader_gone = output == Output::kReaderGone;
     auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, locator_kept_note(true));

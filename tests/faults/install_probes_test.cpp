@@ -8,8 +8,12 @@
 // users. Most need root (to own files as another user, to run as nobody) or
 // strace; they skip, visibly, without.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -23,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -30,6 +35,7 @@
 
 #include "dos/host/host.h"
 #include "tests/installer/install_fixture.h"
+#include "tests/support/lock_holder.h"
 
 namespace install_test {
 namespace {
@@ -533,6 +539,69 @@ INSTANTIATE_TEST_SUITE_P(
                       NotAFile{"ProbedProgramIsAFifo", "c/fs/fs3.exe", "fifo",
                                kZamCopies + kFsCopies, 0}),
     case_name<NotAFile>);
+
+#ifdef __linux__
+// Another run changes config.zam while the removal has planned and waits
+// for the file's lock: the removal reads the file again under that lock and
+// rewrites what it finds then. A line the other run added stays; driver
+// lines the other run took out are not told as removed, and the file is
+// left as that run left it. The removal is held on an event, its open of
+// the lock file that the other run holds, seen by inotify.
+TEST_F(ProbeTest, AnotherRunsChangeWhileTheRemovalWaitsForTheLockIsKept) {
+  if (!test_support::running_as_root())
+    GTEST_SKIP() << "the other run's lock is held by a process of root's own";
+  const std::string zam_answers = "\ny\nc:\\zam\nn\n";
+  const std::string driver = "driver=c:\\vtr\\vtr.drv\r\n";
+  struct Case {
+    const char* what;
+    std::string edited;  // config.zam as the other run leaves it
+    std::string after;   // as the removal leaves it
+    std::string told;    // what the removal says of config.zam
+  };
+  const Case cases[] = {
+      {"a line added", kZamConfig + driver + "joystick=on\r\n", kZamConfig + "joystick=on\r\n",
+       "Removed the driver line from c:\\zam\\config.zam\n"},
+      {"the driver line taken out", kZamConfig + "joystick=on\r\n", kZamConfig + "joystick=on\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_simulators();
+    ASSERT_EQ(run(zam_answers).status, 0);
+    ASSERT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig + driver);
+    const std::string lock = sandbox_.path("c/zam/config.zam.lock");
+    sandbox_.write_file("c/zam/config.zam.lock", dos::kLockFileMark);
+    auto holder = std::make_unique<test_support::LockHolder>();
+    std::string why;
+    ASSERT_TRUE(holder->hold(lock, 0, &why)) << why;
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, lock.c_str(), IN_OPEN), 0);
+
+    test_support::RunResult removal;
+    std::thread removing([&] { removal = run(zam_answers, {kUninstall}); });
+    pollfd opened = {watch, POLLIN, 0};
+    // A bound for a removal that never reaches the lock, not a wait that
+    // makes the case pass.
+    bool reached = poll(&opened, 1, 60000) == 1;
+    close(watch);
+    if (reached) sandbox_.write_file("c/zam/config.zam", c.edited);
+    holder.reset();
+    removing.join();
+    ASSERT_TRUE(reached) << "the removal never opened the lock file";
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    EXPECT_EQ(removal.out.find("Removed 0 "), std::string::npos) << removal.out;
+    if (c.told.empty()) {
+      EXPECT_EQ(removal.out.find("c:\\zam\\config.zam\n"), std::string::npos) << removal.out;
+    } else {
+      EXPECT_NE(removal.out.find(c.told), std::string::npos) << removal.out;
+    }
+    EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), c.after);
+    EXPECT_FALSE(sandbox_.exists("c/zam/config.zam.lock"));
+    EXPECT_FALSE(sandbox_.exists("c/VTR"));
+  }
+}
+#endif
 
 // An answer that never ends: refused at its 80th character, and the rest of
 // the input is left unread (the shell counts what is left of it).

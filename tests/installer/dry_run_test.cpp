@@ -113,6 +113,21 @@ TEST_F(DryRunTest, AnExistingDirectoryAndAMissingConfigurationAreToldAsTheyAre) 
   EXPECT_EQ(result.status, 0);
 }
 
+// A dry run started in the install directory itself tells what the real
+// run does there: each file is the disk's own and stays, so there is no
+// copy of a file to itself to tell.
+TEST_F(DryRunTest, ADryRunInTheDisksOwnFolderTellsNoCopy) {
+  disk_ = "d/disk";
+  write_disk();
+  for (const char* answer : {"D:\\DISK", "."}) {
+    SCOPED_TRACE(answer);
+    auto result = dry_run(std::string(answer) + "\n");
+    EXPECT_EQ(result.out, would_take_drives() + kOpening + kZamQuestion + kFsQuestion);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
 // Drives from the user's DOSBox configuration: the first line names the
 // file and each drive's host folder, CD-ROM drives marked, and the lines
 // that follow name the host folders of those drives.

@@ -17,6 +17,7 @@
 #include "tests/installer/dry_run_model.h"
 #include "tests/installer/install_fixture.h"
 #include "tests/support/legacy_files.h"
+#include "tests/support/silent_fifo.h"
 
 namespace install_test {
 namespace {
@@ -235,6 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                   }(),
                   {both("c:\\longfo~1")},
                   {both("C:\\LongFo~1\\")},
+                  {}},
+        // A line of the user's that loads vtr.drv from the drive's root is
+        // no line of this installation's.
+        RoundTrip{"AUsersDriverLineWithoutAFolderStays",
+                  simulators("video=vga\r\ndriver=\\vtr.drv\r\n", "[config]\r\nscenery=on\r\n"),
+                  {both("")},
+                  {both("")},
                   {}}),
     case_name<RoundTrip>);
 
@@ -292,6 +300,73 @@ TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
                           removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
   EXPECT_EQ(real.err, "");
   EXPECT_EQ(real.status, 0);
+}
+
+// A removal of ZAM's hookup alone tells each change to the last, the
+// directory's removal; it never ends as one that found nothing.
+TEST_F(UninstallTest, ARemovalOfZamAloneEndsWithTheDirectorysRemoval) {
+  lay_out(kPlainSimulators);
+  ASSERT_EQ(run(answers("", "c:\\zam", "")).status, 0);
+  auto result = run(answers("", "c:\\zam", ""), {kUninstall});
+  std::string removing = removing_lines("c:\\vtr");
+  for (const char* driver : {"Removing: c:\\vtr\\fsvtr.drv\n", "Removing: c:\\vtr\\fs.vtr\n"})
+    removing.erase(removing.find(driver), std::string(driver).size());
+  EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion +
+                            default_line("c:\\zam") + kFsQuestion +
+                            "Removed the driver line from c:\\zam\\config.zam\n"
+                            "Removed c:\\zam\\vtr.pth\n" +
+                            removing + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(sandbox_.exists("c/VTR"));
+}
+
+// A FIFO whose writer sends nothing, put in place of ZAM's configuration or
+// of its vtr.pth after the installation: the removal's planning never waits
+// on it, and stops before it has changed anything, the FIFO left where it is.
+TEST_F(UninstallTest, AFifoInPlaceOfAConfigurationOrAPathPointerStopsThePlanning) {
+  struct Case {
+    const char* path;  // in the sandbox
+    const char* dos_path;
+  };
+  for (const Case& c : {Case{"c/zam/config.zam", "c:\\zam\\config.zam"},
+                        Case{"c/zam/VTR.PTH", "c:\\zam\\vtr.pth"}}) {
+    SCOPED_TRACE(c.path);
+    lay_out(kPlainSimulators);
+    ASSERT_EQ(run(answers("", "c:\\zam", "")).status, 0);
+    const std::string path = sandbox_.path(c.path);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    test_support::SilentFifo fifo;
+    std::string why;
+    if (!fifo.make(path, &why)) GTEST_SKIP() << why;
+    // The tree below c/ cannot be taken whole: its reader would wait on the
+    // FIFO too.
+    Tree installed = sandbox_.tree("c/VTR");
+    std::string config =
+        std::string(c.path) == "c/zam/config.zam" ? "" : sandbox_.read_file("c/zam/config.zam");
+    for (unsigned flags : {kUninstall | kDryRun, unsigned{kUninstall}}) {
+      SCOPED_TRACE(flags);
+      auto result = run(answers("", "c:\\zam", ""), {flags});
+      EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kZamDirQuestion +
+                                default_line("c:\\zam") + kFsQuestion + "Unable to open " +
+                                c.dos_path + "\n");
+      // One line, the file named by both its names.
+      EXPECT_EQ(result.err.rfind(
+                    "install: " + std::string(c.dos_path) + ": the host file " + path + ": ", 0),
+                0u)
+          << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+      EXPECT_EQ(result.status, 1);
+      struct stat st;
+      ASSERT_EQ(lstat(path.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+      EXPECT_EQ(sandbox_.tree("c/VTR"), installed);
+      if (!config.empty()) {
+        EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), config);
+      }
+    }
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
 }
 
 TEST_F(UninstallTest, FindingNothingIsNoFailure) {

@@ -76,6 +76,10 @@ struct RunOptions {
   // (for example /dev/full).
   bool close_stdout = false;
   std::string stdout_path;
+  // Start the program with its standard output a pipe whose reader has
+  // already gone, as in `program | head` once head has ended: every write
+  // fails, and raises SIGPIPE; POSIX hosts only.
+  bool stdout_reader_gone = false;
   // Start the program with a terminal as its standard error stream (a
   // pseudo-terminal that passes bytes as they are), as when a person
   // watches; POSIX hosts only.

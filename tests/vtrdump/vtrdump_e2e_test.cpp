@@ -226,15 +226,17 @@ TEST_F(VtrdumpTest, NeverWaitsOnADosBoxConfigurationThatIsNoPlainFile) {
 
 TEST_F(VtrdumpTest, FailsWhenItsOutputCannotBeWritten) {
   // Output sent nowhere is no listing: a closed standard output (the host
-  // puts it on the null device, which must not pass for success) and a full
-  // one, here the always-full /dev/full. The file's problems are named
-  // before, as always.
+  // puts it on the null device, which must not pass for success), a full
+  // one, here the always-full /dev/full, and a pipe whose reader went away
+  // (`vtrdump | head` once head has ended), which must not kill the run
+  // before it says so. The file's problems are named before, as always.
   struct Case {
     const char* name;
     std::vector<std::string> args;
     bool damaged;
     bool closed;
     std::string err;
+    bool reader_gone = false;
   };
   std::string damaged = good_;
   damaged[34] = 0;
@@ -251,13 +253,17 @@ TEST_F(VtrdumpTest, FailsWhenItsOutputCannotBeWritten) {
        problem + "vtrdump: cannot write the listing: " + no_space},
       {"help", {"--help"}, false, false, "vtrdump: cannot write the help: " + no_space},
       {"version", {"--version"}, false, false, "vtrdump: cannot write the version: " + no_space},
+#ifndef _WIN32
+      {"reader gone", {}, false, false, "vtrdump: cannot write the listing: Broken pipe\n", true},
+#endif
   };
   for (const Case& c : cases) {
-    if (!c.closed && full.empty()) continue;  // no always-full device on this host
+    if (!c.closed && !c.reader_gone && full.empty()) continue;  // no always-full device here
     sandbox_.write_file("c/VTR/MINE.VTR", c.damaged ? damaged : good_);
     test_support::RunOptions options;
     options.close_stdout = c.closed;
-    options.stdout_path = c.closed ? "" : full;
+    options.stdout_path = c.closed || c.reader_gone ? "" : full;
+    options.stdout_reader_gone = c.reader_gone;
     RunResult r = run(c.args, options);
     EXPECT_EQ(r.status, 3) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
