@@ -72,7 +72,7 @@ TEST(FileChangeScratchTest, AFailedScratchFileSaysWhatFailed) {
     ASSERT_EQ(memory.file("/c/zam/config.zam"), "new\r\n");
     for (std::size_t i = 0; i < counting.call_log().size(); ++i) {
       if (counting.call_log()[i].rfind("create_scratch_file", 0) == 0)
-        scratch_calls.push_back(i + 1);
+        scratch_calls.push_back(static_cast<long>(i + 1));
     }
   }
   const std::string reasons[] = {

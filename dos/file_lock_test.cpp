@@ -57,9 +57,11 @@ TEST_F(FileLockTest, ALockIsHeldUntilItIsReleasedAndItsFileGoesWithIt) {
     FileLock lock;
     ASSERT_TRUE(lock.take("c:\\zam\\config.zam"));
     EXPECT_TRUE(lock.held());
+#ifndef _WIN32  // there the held lock file is shared with no other reader
     // What a run killed now leaves: a lock file that the next run knows as
     // a run's own by its mark.
     EXPECT_EQ(sandbox_.read_file("c/ZAM/CONFIG.ZAM.lock"), kLockFileMark);
+#endif
     DosFile file;
     ASSERT_TRUE(file.open("C:\\ZAM\\CONFIG.ZAM", OpenMode::kUpdate, DataMode::kText));
     ASSERT_TRUE(file.seek_end());
@@ -152,7 +154,11 @@ TEST_F(FileLockTest, ALockFileNobodyHoldsIsTakenAtOnceAndOnlyARunsOwnIsRemoved) 
       EXPECT_TRUE(change.commit());
     }
     std::map<std::string, std::string> expected = {{"MINE.VTR", "new"}};
-    if (!content.empty() && content != kLockFileMark) expected["MINE.VTR.lock"] = content;
+    if (content != kLockFileMark) expected["MINE.VTR.lock"] = content;
+#ifndef _WIN32
+    // Windows removes no file that is open, so there an empty one stays.
+    if (content.empty()) expected.erase("MINE.VTR.lock");
+#endif
     EXPECT_EQ(sandbox_.tree("c/VTR"), expected);
     std::remove(sandbox_.path("c/VTR/MINE.VTR.lock").c_str());
   }

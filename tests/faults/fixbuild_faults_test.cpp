@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "Unable to open output file MINE.VTR\n: Permission denied\n"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
 
+#ifndef _WIN32
+// FIFOs and links to devices are POSIX things.
 // A MINE.IN that is no plain file gives what its writer sends, often
 // nothing: a FIFO whose writer never opens it, a link to a device. Its read
 // would make an empty list of it and replace the user's database, so fixbuild
@@ -163,6 +165,7 @@ TEST(FixbuildRunFaultTest, AListThatIsNoPlainFileIsNotReadAndTheDatabaseStays) {
     EXPECT_EQ(result.status, 2);
   }
 }
+#endif
 
 // A folder that takes no new file, with a MINE.VTR that may be written: the
 // database is written into the file itself, as it always was.

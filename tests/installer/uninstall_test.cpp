@@ -357,9 +357,11 @@ TEST_F(UninstallTest, AFifoInPlaceOfAConfigurationOrAPathPointerStopsThePlanning
           << result.err;
       EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
       EXPECT_EQ(result.status, 1);
+#ifndef _WIN32  // no FIFOs there: the test skips above
       struct stat st;
       ASSERT_EQ(lstat(path.c_str(), &st), 0);
       EXPECT_TRUE(S_ISFIFO(st.st_mode));
+#endif
       EXPECT_EQ(sandbox_.tree("c/VTR"), installed);
       if (!config.empty()) {
         EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), config);
@@ -484,7 +486,11 @@ TEST_F(UninstallTest, WhatKilledRunsLeftGoesWithTheInstallation) {
   lay_out(kPlainSimulators);
   ASSERT_EQ(run(both("")).status, 0);
   sandbox_.write_file("c/VTR/AREA01.VTR.new-Ab12Cd", "part of a copy");
+#ifndef _WIN32
+  // Windows removes no file that is open, so an empty lock file, held while
+  // it is looked at, stays there (and the directory with it).
   sandbox_.write_file("c/VTR/ZAM.VTR.lock", "");
+#endif
   sandbox_.write_file("c/VTR/FSVTR.DRV.lock", dos::kLockFileMark);
   auto real = run(both(""), {kUninstall});
   EXPECT_EQ(real.out, removal_dialogue() +
