@@ -83,6 +83,8 @@ TEST_F(ListCheckTest, TellsANameLineThatIsNotReadAsItLooks) {
       {" LEADING SPACE", ""},
       {"UNION FIELD", ""},
       {"U2 TOWER", ""},
+      // A digit inside a word is part of a name, not a number.
+      {"U HANGAR B2", ""},
       {"HOME FIELD   ", "read as the name 'HOME FIELD': the spaces at its end are dropped"},
       {"A \x1b[2J ", "read as the name 'A \\x1B[2J': the spaces at its end are dropped"},
       {"", "read as the empty name of the fix of line 1"},

@@ -4,9 +4,12 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,16 @@ TEST_F(FixbuildCheckTest, SaysEachLineThatIsReadOtherwiseThanItLooks) {
       {"a good list saved with a UTF-8 mark", "\xEF\xBB\xBF" + kWords + "HOME FIELD\r\n", ""},
       {"a comment first", "# my fixes\r\n" + kWords + "HOME FIELD\r\n",
        "line 1: the list ends here: '# my fixes' is read where a U line is due; 2 more lines are "
+       "not read, 1 of them a U line\n"},
+      // A line longer than the reader's limit is one line of the file, however
+      // many pieces it is read in.
+      {"a long comment first", "# " + std::string(150, '=') + "\r\n" + kWords + "HOME FIELD\r\n",
+       "line 1: the list ends here: '# " + std::string(77, '=') +
+           "' is read where a U line is due; 2 more lines are not read, 1 of them a U line\n"},
+      {"a long line after the end",
+       "# my fixes\r\n" + std::string(79, '=') + kWords + "HOME FIELD\r\n" + kWords +
+           "OLD MILL\r\n",
+       "line 1: the list ends here: '# my fixes' is read where a U line is due; 4 more lines are "
        "not read, 1 of them a U line\n"},
       {"an empty line between pairs",
        kWords + "HOME FIELD\r\n\r\n" + kWords + "OLD MILL\r\n" + kWords + "KELLY LAKE\r\n",
@@ -133,22 +146,98 @@ TEST_F(FixbuildCheckTest, WritesNothing) {
   }
 }
 
+// Whether this build runs under AddressSanitizer, whose shadow memory takes
+// more address space than any limit a test could set.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The names in the folder `path`: a list made of the process's own memory
+// cannot be read for a comparison of contents.
+std::set<std::string> names_in(const std::string& path) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A comment, then a million lines of one letter.
+std::string million_lines() {
+  std::string lines = "# my fixes\r\n";
+  for (int i = 0; i < 1000000; ++i) lines += "x\n";
+  return lines;
+}
+
 TEST_F(FixbuildCheckTest, AListThatCannotBeReadIsStatusTwo) {
+  // The check keeps the start of every line after the end of the list, so
+  // million_lines() needs far more memory than this.
+  [[maybe_unused]] constexpr std::size_t kMemoryLimit = 32 << 20;
   struct Case {
     const char* name;
+    void (*set_up)(test_support::Sandbox& sandbox);
+    std::size_t memory_limit;
+    int status;
     std::string err;
   };
-  RunResult missing = check();
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "fixbuild: cannot open MINE.IN: No such file or directory\n");
-  EXPECT_TRUE(sandbox_.tree("c/VTR").empty());
-
-  sandbox_.make_dir("c/VTR/MINE.IN");
-  RunResult folder = check();
-  EXPECT_EQ(folder.status, 2);
-  EXPECT_EQ(folder.out, "");
-  EXPECT_EQ(folder.err, "fixbuild: cannot open MINE.IN: Is a directory\n");
+  const std::vector<Case> cases = {
+      {"no list", [](test_support::Sandbox&) {}, 0, 2,
+       "fixbuild: cannot open MINE.IN: No such file or directory\n"},
+      {"a folder", [](test_support::Sandbox& sandbox) { sandbox.make_dir("c/VTR/MINE.IN"); }, 0, 2,
+       "fixbuild: cannot open MINE.IN: Is a directory\n"},
+#ifndef _WIN32
+      // Reading the start of a process's own memory file fails with EIO: a
+      // real read error on a list that opened fine.
+      {"a read error",
+       [](test_support::Sandbox& sandbox) {
+         ASSERT_TRUE(test_support::make_symlink("/proc/self/mem", sandbox.path("c/VTR/MINE.IN")));
+       },
+       0, 2, "fixbuild: cannot read MINE.IN: Input/output error\n"},
+      // The same limit leaves room for a run on a short list, so the status
+      // below is the memory's, not the start's.
+      {"a short list in little memory",
+       [](test_support::Sandbox& sandbox) {
+         sandbox.write_file("c/VTR/MINE.IN", "# my fixes\r\n" + kWords + "HOME FIELD\r\n");
+       },
+       kMemoryLimit, 1, ""},
+      {"a list too long for the memory",
+       [](test_support::Sandbox& sandbox) { sandbox.write_file("c/VTR/MINE.IN", million_lines()); },
+       kMemoryLimit, 2, "fixbuild: out of memory\n"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.memory_limit != 0 && kAddressSanitizer) continue;  // no room for the sanitizer
+    test_support::Sandbox sandbox;
+    sandbox.make_dir("c/VTR");
+    c.set_up(sandbox);
+    std::set<std::string> before = names_in(sandbox.path("c/VTR"));
+    test_support::RunOptions options;
+    options.memory_limit = c.memory_limit;
+    RunResult result = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox, options, {"--check"});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    if (c.status == 2) {
+      EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(names_in(sandbox.path("c/VTR")), before);
+  }
+  // Without the limit, the long list is read whole and told.
+  if (kAddressSanitizer) return;
+  sandbox_.write_file("c/VTR/MINE.IN", million_lines());
+  RunResult whole = check();
+  EXPECT_EQ(whole.status, 1);
+  EXPECT_EQ(whole.out,
+            "line 1: the list ends here: '# my fixes' is read where a U line is due; 1000000 "
+            "more lines are not read, none of them a U line\n");
 }
 
 TEST_F(FixbuildCheckTest, AnAccountThatCannotBeWrittenIsStatusTwo) {

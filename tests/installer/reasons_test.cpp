@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/installer/install_fixture.h"
+#include "tests/support/install_disk.h"
 #include "tests/support/sandbox.h"
 
 namespace install_test {
@@ -61,6 +62,15 @@ struct Stop {
 };
 
 std::ostream& operator<<(std::ostream& out, const Stop& c) { return out << c.name; }
+
+// The whole install disk in the folder "part", all but the file `missing`.
+Tree disk_without(const std::string& missing) {
+  Tree files;
+  for (const auto& [name, bytes] : test_support::whole_disk_files()) {
+    if (name != missing) files["part/" + name] = bytes;
+  }
+  return files;
+}
 
 class StopTest : public ReasonTest, public ::testing::WithParamInterface<Stop> {};
 
@@ -142,7 +152,24 @@ INSTANTIATE_TEST_SUITE_P(
              "installer in the folder of the add-on's disk\n"
              "install: the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
              "and install --uninstall takes it out\n",
-             "elsewhere"}),
+             "elsewhere"},
+        // A folder that holds any of the disk's files is the disk, or a copy
+        // of it: the file it lacks is named, with no word of a wrong folder.
+        Stop{"ADiskFolderThatLacksOneFileNamesThatFile", false, disk_without("area01.vtr"), "\n",
+             kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n",
+             "install: area01.vtr: the host folder {host:part} has no AREA01.VTR\n"
+             "install: the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
+             "and install --uninstall takes it out\n",
+             "part"},
+        Stop{"AFolderWithOneOfTheDisksFilesNamesTheFileItLacks",
+             false,
+             {{"part/fsvtr.drv", "FS driver"}},
+             "\n",
+             kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n",
+             "install: area01.vtr: the host folder {host:part} has no AREA01.VTR\n"
+             "install: the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
+             "and install --uninstall takes it out\n",
+             "part"}),
     case_name<Stop>);
 
 TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {

@@ -4,6 +4,7 @@
 #ifndef VANTREL_TESTS_SUPPORT_SANDBOX_H_
 #define VANTREL_TESTS_SUPPORT_SANDBOX_H_
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -84,6 +85,10 @@ struct RunOptions {
   // pseudo-terminal that passes bytes as they are), as when a person
   // watches; POSIX hosts only.
   bool stderr_terminal = false;
+  // Start the program with at most this many bytes of address space
+  // (RLIMIT_AS), so that a run that needs more really runs out of memory;
+  // 0 for the host's own limit. POSIX hosts only.
+  std::size_t memory_limit = 0;
   // Keep the two output streams' bytes as the program wrote them. By default
   // a Windows program's CR LF line ends come back as newlines, and a line
   // end without its CR fails the test, so that one expected text holds on
