@@ -84,6 +84,11 @@ TEST(DosBoxConfigTest, FollowsMountLinesAsDosBoxRunsThem) {
       {"Z:MOUNT c /x/c", 'c', "/x/c"},
       {"mount.com c /x/c", 'c', "/x/c"},
       {"c:\\mount d /x/d", 'd', ""},
+      // A drive before the name alone is a path too: MOUNT is looked for on
+      // that drive only, mounted or not, and is not there.
+      {"c:mount d ~/dos", 'd', ""},
+      {"mount c /x/c\nc:mount d ~/dos", 'd', ""},
+      {"mount c /x/c\nc:\nmount d ~/dos", 'd', "/home/ann/dos"},
       {"mount c /x/a\nz:\\mount.com -u c\nmount c /x/b", 'c', "/x/b"},
       // The shell takes the redirections off first, and a pipe's second half.
       {"mount e /x/e>nul", 'e', "/x/e"},
@@ -94,6 +99,9 @@ TEST(DosBoxConfigTest, FollowsMountLinesAsDosBoxRunsThem) {
       {"mount z /x/z", 'z', ""},
       // A refused mount leaves the letter free.
       {"mount c \t/x/c", 'c', ""},
+      // MOUNT takes folders only; an image is IMGMOUNT's.
+      {"mount c /x/cd.iso", 'c', ""},
+      {"mount c /x/cd.iso\nmount c /x/c", 'c', "/x/c"},
       {"imgmount d /x/missing.iso -t iso\nmount d /x/d", 'd', "/x/d"},
       {"imgmount d /x/cd -t iso\nmount d /x/d", 'd', "/x/d"},
       // An ISO image counts in the run of CD-ROM letters; so does a CD-ROM

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "dos/testing/failing_host.h"
+#include "dos/testing/memory_host.h"
 #include "dos/testing/test_drives.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/silent_fifo.h"
@@ -33,6 +37,7 @@ struct MapCase {
   const char* c_folder;
   const char* d_folder;
   std::size_t bad_entries;
+  const char* a_folder = "";
 };
 
 void PrintTo(const MapCase& c, std::ostream* os) { *os << (c.value ? c.value : "(unset)"); }
@@ -45,6 +50,7 @@ TEST_P(DriveMapTest, ReadsLettersAndFolders) {
   EXPECT_EQ(map.folders[2], c.c_folder) << (c.value ? c.value : "(unset)");
   EXPECT_EQ(map.folders[3], c.d_folder) << (c.value ? c.value : "(unset)");
   EXPECT_EQ(map.bad_entries.size(), c.bad_entries) << (c.value ? c.value : "(unset)");
+  EXPECT_EQ(map.folders[0], c.a_folder) << (c.value ? c.value : "(unset)");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MapCase{nullptr, "", "", "", 0}, MapCase{"", "/home/ann", "", "", 0},
                       MapCase{"c=/x/c;D=/mnt/cd", "/home/ann", "/x/c", "/mnt/cd", 0},
                       MapCase{"C:=/x/c;", "", "/x/c", "", 0},
+                      // A: is the first letter, a drive as any other.
+                      MapCase{"a=/fd;c=/x/c", "", "/x/c", "", 0, "/fd"},
+                      MapCase{"A:=/fd", "", "", "", 0, "/fd"},
                       MapCase{" c = /x/c ;; d=/y ", "", "/x/c", "/y", 0},
                       MapCase{"c=drives/c", "", "/start" HOST_SEP "drives/c", "", 0},
                       MapCase{"c=/a;c=/b", "", "/a", "", 0},
@@ -229,6 +238,18 @@ TEST_F(DriveMapSourceTest, DosDrivesEntriesDecideAloneAndAFileNameReadsThatConfi
   EXPECT_EQ(map.folders[4], sandbox_.path("games"));
 }
 
+// `head` followed by comment lines, `size` bytes in all.
+std::string padded(std::string head, std::size_t size) {
+  while (head.size() < size) {
+    std::size_t line = std::min<std::size_t>(size - head.size(), 80);
+    head += '#' + std::string(line - 1, '-');
+    head.back() = '\n';
+  }
+  return head;
+}
+
+constexpr std::size_t kOneMiB = 1 << 20;
+
 TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysWhy) {
   struct Case {
     std::string content;
@@ -239,6 +260,8 @@ TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysW
       {"mount c /\n", false, "it is not a DOSBox configuration"},
       {std::string("[autoexec]\nmount c /\n\0", 22), false, "it is not a DOSBox configuration"},
       {"", true, "it is not a plain file"},
+      {padded("[autoexec]\nmount c /\n", kOneMiB + 1), false,
+       "it is too large to be a DOSBox configuration"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);
@@ -265,6 +288,76 @@ TEST_F(DriveMapSourceTest, AConfigurationThatCannotBeUsedGivesTheDefaultAndSaysW
   DriveMap none = read(nullptr);
   EXPECT_EQ(none.source, MapSource::kDefault);
   EXPECT_EQ(none.config_problem, "");
+  // One of the largest size read is read whole: its last line counts.
+  std::string last_line = "mount c " + sandbox_.path("games/c") + "\n";
+  sandbox_.write_file("home/second.conf",
+                      padded("[autoexec]\n", kOneMiB - last_line.size()) + last_line);
+  ASSERT_EQ(std::filesystem::file_size(std::filesystem::u8path(sandbox_.path("home/second.conf"))),
+            kOneMiB);
+  DriveMap largest = read(nullptr);
+  EXPECT_EQ(largest.config_problem, "");
+  EXPECT_EQ(largest.source, MapSource::kDosBoxConfig);
+  EXPECT_EQ(largest.folders[2], sandbox_.path("games/c"));
+}
+
+// DOSBox mounts a folder only: a plain file, or a path through one (which
+// the host answers with "Not a directory"), is refused and leaves the letter
+// to a later line, for MOUNT and IMGMOUNT alike. A configuration looked for
+// through a plain file is one that is not there.
+TEST_F(DriveMapSourceTest, APlainFileWhereAFolderIsExpectedIsAMissingOne) {
+  sandbox_.write_file("games/plain", "x");
+  sandbox_.write_file("home/plain", "x");
+  std::string plain = sandbox_.path("games/plain");
+  sandbox_.write_file("home/second.conf", "[autoexec]\nmount c " + plain + "\nmount c " + plain +
+                                              "/sub\nimgmount d " + plain + "/cd.iso -t iso\n" +
+                                              mounting_c() + "mount d " + sandbox_.path("games") +
+                                              "\n");
+  DriveMap map = read_drive_map(
+      nullptr, sandbox_.path("home"), "",
+      {{sandbox_.path("home/plain/dosbox.conf"), sandbox_.path("home/plain/dosbox-*.conf")},
+       {sandbox_.path("home/second.conf")}});
+  EXPECT_EQ(map.config_file, sandbox_.path("home/second.conf"));
+  EXPECT_EQ(map.passed_over, std::vector<std::string>{});
+  EXPECT_EQ(map.config_problem, "");
+  EXPECT_EQ(map.folders[2], sandbox_.path("games/c"));
+  EXPECT_EQ(map.folders[3], sandbox_.path("games"));
+  EXPECT_EQ(map.unfollowed[3], "");
+}
+
+// A configuration whose reading fails part-way is not taken for the part
+// read: each failed look at it or read of it gives the default and the
+// host's reason.
+TEST(DriveMapReadErrorTest, AFailedReadOfTheConfigurationGivesTheDefaultAndTheReason) {
+  // Larger than one read, with its mount in the first one.
+  std::string text = padded("[autoexec]\nmount c /g/c\n", 40000);
+  int reads = 0;
+  for (long call = 1; call <= 200; ++call) {
+    MemoryHost memory;
+    memory.add_dir("/g/c");
+    memory.add_dir("/h");
+    memory.add_file("/h/dosbox.conf", text);
+    FailingHost failing(memory, call, EIO);
+    Machine machine(failing);
+    DriveMap map = read_drive_map(nullptr, "/h", "", {{"/h/dosbox.conf"}});
+    const std::string& failed = failing.failed_call();
+    if (failed.empty()) {
+      EXPECT_EQ(map.source, MapSource::kDosBoxConfig);
+      EXPECT_EQ(map.folders[2], "/g/c");
+      break;
+    }
+    if (failed.rfind("read_file", 0) != 0 && failed.find("dosbox.conf") == std::string::npos)
+      continue;
+    SCOPED_TRACE(failed);
+    if (failed.rfind("read_file", 0) == 0) ++reads;
+    EXPECT_EQ(map.source, MapSource::kDefault);
+    EXPECT_EQ(map.folders[2], "/h/dos");
+    // A failed look while the configurations are searched for leaves this
+    // one unfound: no reading of it then.
+    if (failed.rfind("stat_path", 0) == 0 && map.config_file.empty()) continue;
+    EXPECT_EQ(map.config_file, "/h/dosbox.conf");
+    EXPECT_EQ(map.config_problem, "Input/output error");
+  }
+  EXPECT_GT(reads, 1) << "a read after the first one failed too";
 }
 
 TEST_F(DriveMapSourceTest, AConfigurationThatIsAFifoIsNotReadAndSaysWhy) {
