@@ -34,6 +34,41 @@ class BrokenPathHost final : public HostWrapper {
   std::string broken_;
 };
 
+// A Windows host over the in-memory one: "A:\\dos" is held as "/A:/dos".
+// Only the calls that look at paths are translated, which is all the
+// explainer makes.
+class WindowsPathsHost final : public HostWrapper {
+ public:
+  explicit WindowsPathsHost(Host& target) : HostWrapper(target) {}
+  const HostConventions& conventions() override { return kWindowsConventions; }
+  bool stat_path(const std::string& path, FileInfo* info) override {
+    return HostWrapper::stat_path(held(path), info);
+  }
+  bool link_info(const std::string& path, FileInfo* info) override {
+    return HostWrapper::link_info(held(path), info);
+  }
+  bool list_dir(const std::string& dir, std::vector<std::string>* names) override {
+    return HostWrapper::list_dir(held(dir), names);
+  }
+  bool folder_clock(const std::string&, FolderClock*) override { return false; }
+  std::string current_dir() override { return shown(HostWrapper::current_dir()); }
+  std::string real_path(const std::string& path) override {
+    std::string real = HostWrapper::real_path(held(path));
+    return real.empty() ? real : shown(real);
+  }
+
+ private:
+  static std::string held(std::string path) {
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    return path.size() >= 2 && path[1] == ':' ? "/" + path : path;
+  }
+  static std::string shown(std::string path) {
+    path.erase(0, 1);
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path.size() == 2 ? path + "\\" : path;
+  }
+};
+
 // Drives C: (/c, the program started in C:\DISK), D: (/d, a CD-ROM drive)
 // and F: (/gone, a folder that is not there), over one tree of files.
 struct ExplainerMachine {
@@ -166,6 +201,18 @@ TEST(PathExplainerTest, AHostPathGetsTheDosPathThatReachesItsFolder) {
   ExplainerMachine dos;
   EXPECT_EQ(path_failure_reason("/c/VTR\\area02.vtr", ENOENT),
             "/c/VTR\\area02.vtr: /c/VTR is a host path; DOS reaches that folder as c:\\vtr");
+}
+
+// On a Windows host a host path starts with its drive's letter, A: too.
+TEST(PathExplainerWindowsTest, AHostPathOnDriveAGetsTheDosPathThatReachesItsFolder) {
+  MemoryHost memory;
+  WindowsPathsHost windows(memory);
+  Machine machine(windows);
+  memory.add_dir("/A:/dos/VTR");
+  memory.set_current_dir("/A:/dos");
+  set_environment(make_environment(parse_drive_map("a=A:\\dos", "", "A:\\dos"), "A:\\dos"));
+  EXPECT_EQ(why_path_failed("A:\\dos\\VTR\\area02.vtr", ENOENT),
+            "A:\\dos\\VTR is a host path; DOS reaches that folder as a:\\vtr");
 }
 
 TEST(PathExplainerTest, TheReasonLineNamesThePathOrIsEmptyWhenTold) {
