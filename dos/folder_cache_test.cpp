@@ -10,6 +10,14 @@
 #include "dos/testing/failing_host.h"
 #include "dos/testing/memory_host.h"
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "tests/support/ext4_image.h"
+#include "tests/support/sandbox.h"
+#endif
+
 namespace dos {
 namespace {
 
@@ -92,7 +100,8 @@ long listings_of(const FailingHost& host, const std::string& dir) {
 // another program between two lookups is seen by the second, on a host whose
 // stamps tell every change, on one whose stamps are too coarse to, and on one
 // that keeps no view; and so it is after a change of the run's own, which
-// the held view took in.
+// the held view took in, and before one, which must not take a folder that
+// changed meanwhile for the one held.
 TEST(FolderCacheTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
   enum class Clock { kExact, kCoarse, kNone };
   struct Change {
@@ -115,9 +124,18 @@ TEST(FolderCacheTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
          ASSERT_TRUE(host.rename_replace("/c/vtr/area01.vtr", "/c/vtr/Area01.vtr"));
        },
        "AREA01.VTR", "Area01.vtr"},
+      // As many entries as held, the new one listed past every held one but
+      // the run's own, which is gone.
+      {"the run's own folder swapped for a file listed last",
+       [](MemoryHost& host) {
+         host.remove_dir("/c/vtr/SUB");
+         host.add_file("/c/vtr/zz.txt", "");
+       },
+       "ZZ.TXT", "zz.txt"},
   };
+  enum class Own { kNone, kBefore, kAfter };  // the run's own change, against the other's
   for (Clock clock : {Clock::kExact, Clock::kCoarse, Clock::kNone}) {
-    for (bool own_change_first : {false, true}) {
+    for (Own own : {Own::kNone, Own::kBefore, Own::kAfter}) {
       for (const Change& change : changes) {
         MemoryHost memory;
         memory.add_file("/c/vtr/area01.vtr", "");
@@ -129,13 +147,16 @@ TEST(FolderCacheTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
                                                : static_cast<Host&>(none);
         FolderCache cache(host);
         std::string where = std::string(change.what) + ", clock " +
-                            std::to_string(static_cast<int>(clock)) +
-                            (own_change_first ? ", after the run's own change" : "");
+                            std::to_string(static_cast<int>(clock)) + ", own change " +
+                            std::to_string(static_cast<int>(own));
         ASSERT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "Long Name One") << where;
-        if (own_change_first) {
+        if (own == Own::kBefore) {
           ASSERT_TRUE(cache.host().make_dir("/c/vtr/SUB")) << where;
         }
         change.make(memory);
+        if (own == Own::kAfter) {
+          ASSERT_TRUE(cache.host().make_dir("/c/vtr/SUB")) << where;
+        }
         EXPECT_EQ(find(cache, "/c/vtr", change.dos_name), change.now) << where;
       }
     }
@@ -194,6 +215,37 @@ TEST(FolderCacheTest, AChangeInTheTickOfTheRunsOwnIsSeen) {
   ASSERT_TRUE(memory.rename_replace("/c/vtr/area01.vtr", "/c/vtr/Area01.vtr"));
   EXPECT_EQ(find(cache, "/c/vtr", "AREA01.VTR"), "Area01.vtr");
 }
+
+#ifdef __linux__
+// ext4 with inodes of 128 bytes keeps folder times to the second: a folder
+// whose time has no part of a second may have changed within that second
+// after the look, with its stamp as it was. Another program's change in the
+// second of the lookup, the stamp put back as the file system leaves it in
+// that second, is seen at the next lookup.
+TEST(FolderCacheTest, AFolderWithWholeSecondTimesIsReadAgainWithinItsSecond) {
+  test_support::Sandbox sandbox;
+  sandbox.make_dir("disk");
+  test_support::Ext4Image ext4;
+  std::string why;
+  if (!ext4.mount(sandbox.path("disk"), 1024, &why, 128)) GTEST_SKIP() << why;
+  const std::string dir = sandbox.path("disk/vtr");
+  sandbox.write_file("disk/vtr/area01.vtr", "");
+  RealHost real;
+  FolderCache cache(real);
+  // The folder's stamp in the second of the lookup, as a change just then
+  // leaves it.
+  const struct timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), now, 0), 0);
+  struct stat held;
+  ASSERT_EQ(stat(dir.c_str(), &held), 0);
+  ASSERT_EQ(held.st_mtim.tv_nsec, 0) << "this ext4 keeps parts of a second";
+  ASSERT_EQ(find(cache, dir, "AREA01.VTR"), "area01.vtr");
+  sandbox.write_file("disk/vtr/late.txt", "");
+  const struct timespec same[2] = {{0, UTIME_OMIT}, held.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), same, 0), 0);
+  EXPECT_EQ(find(cache, dir, "LATE.TXT"), "late.txt");
+}
+#endif
 
 // A folder held under one emulator's names is read again under another's.
 TEST(FolderCacheTest, AViewOfAnotherEmulatorsNamesIsWorkedOutAgain) {

@@ -34,6 +34,41 @@ class BrokenPathHost final : public HostWrapper {
   std::string broken_;
 };
 
+// A Windows host over the in-memory one: "A:\\dos" is held as "/A:/dos".
+// Only the calls that look at paths are translated, which is all the
+// explainer makes.
+class WindowsPathsHost final : public HostWrapper {
+ public:
+  explicit WindowsPathsHost(Host& target) : HostWrapper(target) {}
+  const HostConventions& conventions() override { return kWindowsConventions; }
+  bool stat_path(const std::string& path, FileInfo* info) override {
+    return HostWrapper::stat_path(held(path), info);
+  }
+  bool link_info(const std::string& path, FileInfo* info) override {
+    return HostWrapper::link_info(held(path), info);
+  }
+  bool list_dir(const std::string& dir, std::vector<std::string>* names) override {
+    return HostWrapper::list_dir(held(dir), names);
+  }
+  bool folder_clock(const std::string&, FolderClock*) override { return false; }
+  std::string current_dir() override { return shown(HostWrapper::current_dir()); }
+  std::string real_path(const std::string& path) override {
+    std::string real = HostWrapper::real_path(held(path));
+    return real.empty() ? real : shown(real);
+  }
+
+ private:
+  static std::string held(std::string path) {
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    return path.size() >= 2 && path[1] == ':' ? "/" + path : path;
+  }
+  static std::string shown(std::string path) {
+    path.erase(0, 1);
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path.size() == 2 ? path + "\\" : path;
+  }
+};
+
 // Drives C: (/c, the program started in C:\DISK), D: (/d, a CD-ROM drive)
 // and F: (/gone, a folder that is not there), over one tree of files.
 struct ExplainerMachine {
@@ -84,6 +119,14 @@ TEST(PathExplainerTest, SaysWhereThePathStoppedAndWhy) {
        "the host folder /c/DISK has no ZAMM"},
       {"dots that stop at the root", "..\\..\\nav\\x", ENOENT, nullptr,
        "the host folder /c has no NAV"},
+      // Started in C:\DISK: the path starts at the drive's root all the same.
+      {"a missing folder from the root, started in a subfolder", "\\nav\\area01.vtr", ENOENT,
+       nullptr, "the host folder /c has no NAV"},
+      {"a missing folder two levels down, after a doubled backslash", "c:\\vtr\\\\nav\\area01.vtr",
+       ENOENT, nullptr, "the host folder /c/VTR has no NAV"},
+      {"a missing file two levels down, after a doubled backslash",
+       "c:\\vtr\\folder.vtr\\\\nav.vtr", ENOENT, nullptr,
+       "the host folder /c/VTR/FOLDER.VTR has no NAV.VTR"},
       {"a long host folder typed as it is", "c:\\FlightSimulator\\fs3.exe", ENOENT, nullptr,
        "DOS sees the host folder FlightSimulator as FLIGHT~1, so type flight~1 for it"},
       {"a long host file typed as it is", "c:\\vtr\\tmpab12cd.VTR", ENOENT, nullptr,
@@ -101,6 +144,9 @@ TEST(PathExplainerTest, SaysWhereThePathStoppedAndWhy) {
        "the host file /c/VTR/HUGE.VTR is no folder"},
       {"a new file the folder refuses", "c:\\vtr\\new.vtr", EACCES, nullptr,
        "nothing new can be made in the host folder /c/VTR: Permission denied"},
+      // The folder for the new file is what is missing, whatever the error.
+      {"a new file in a missing folder", "c:\\nav\\new.vtr", EACCES, nullptr,
+       "the host folder /c has no NAV"},
       {"the host's error on the file", "c:\\vtr\\area01.vtr", EIO, nullptr,
        "the host file /c/VTR/AREA01.VTR: Input/output error"},
       {"the host's error on a folder on the way", "c:\\vtr\\area01.vtr", EIO, "/c/VTR",
@@ -155,6 +201,18 @@ TEST(PathExplainerTest, AHostPathGetsTheDosPathThatReachesItsFolder) {
   ExplainerMachine dos;
   EXPECT_EQ(path_failure_reason("/c/VTR\\area02.vtr", ENOENT),
             "/c/VTR\\area02.vtr: /c/VTR is a host path; DOS reaches that folder as c:\\vtr");
+}
+
+// On a Windows host a host path starts with its drive's letter, A: too.
+TEST(PathExplainerWindowsTest, AHostPathOnDriveAGetsTheDosPathThatReachesItsFolder) {
+  MemoryHost memory;
+  WindowsPathsHost windows(memory);
+  Machine machine(windows);
+  memory.add_dir("/A:/dos/VTR");
+  memory.set_current_dir("/A:/dos");
+  set_environment(make_environment(parse_drive_map("a=A:\\dos", "", "A:\\dos"), "A:\\dos"));
+  EXPECT_EQ(why_path_failed("A:\\dos\\VTR\\area02.vtr", ENOENT),
+            "A:\\dos\\VTR is a host path; DOS reaches that folder as a:\\vtr");
 }
 
 TEST(PathExplainerTest, TheReasonLineNamesThePathOrIsEmptyWhenTold) {

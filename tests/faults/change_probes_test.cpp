@@ -333,6 +333,52 @@ INSTANTIATE_TEST_SUITE_P(
                       OthersLock{"UnopenableAgainstNobody", kOtherUser, 0000, false, true}),
     case_name<OthersLock>);
 
+// A ZAM folder or configuration that a user who is not root may not use:
+// no run holds anything, so the run neither waits nor names another run;
+// it stops at config.zam with the host's reason, and leaves no lock file.
+struct Unusable {
+  const char* name;
+  bool config_there;  // else the folder holds no config.zam
+  const char* path;   // sandbox path whose mode the case sets
+  mode_t mode;
+  std::string err;  // a host path in it is written {host:sandbox path}
+};
+
+std::ostream& operator<<(std::ostream& out, const Unusable& c) { return out << c.name; }
+
+class UnusableConfigTest : public ChangeProbeTest,
+                           public ::testing::WithParamInterface<Unusable> {};
+
+TEST_P(UnusableConfigTest, StopsAtOnceWithTheHostsReason) {
+  if (!test_support::running_as_root())
+    GTEST_SKIP() << "running the installer as nobody needs root";
+  const Unusable& c = GetParam();
+  if (!c.config_there) {
+    ASSERT_EQ(unlink(sandbox_.path("c/zam/config.zam").c_str()), 0);
+  }
+  sandbox_.open_to_everyone();
+  ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), c.mode), 0);
+  auto result = run("\ny\nc:\\zam\nn\n", {kAsNobody});
+  EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, sandbox_.with_host_paths(c.err + copies_stay(17)));
+  ASSERT_EQ(chmod(sandbox_.path(c.path).c_str(), 0755), 0);
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, UnusableConfigTest,
+    ::testing::Values(
+        // Neither a lock file nor the file itself to lock.
+        Unusable{"AFolderThatTakesNoNewFileWithoutConfig", false, "c/zam", 0555,
+                 "install: c:\\zam\\config.zam: nothing new can be made in the host folder "
+                 "{host:c/zam}: Permission denied\n"},
+        // The lock file is made; the file itself cannot be opened to lock.
+        Unusable{"AnUnreadableConfig", true, "c/zam/config.zam", 0000,
+                 "install: c:\\zam\\config.zam: the host file {host:c/zam/config.zam}: "
+                 "Permission denied\n"}),
+    case_name<Unusable>);
+
 #ifdef __linux__
 // The names made in a host folder while it is watched, by inotify: a file
 // made and removed again within the run leaves no other trace.

@@ -59,6 +59,7 @@ struct Stop {
   std::string out;
   std::string err;                // a host path in it is written {host:sandbox path}
   const char* start_in = "disk";  // the folder the installer is started in
+  bool disk_in_start = false;     // the install disk is laid out there too
 };
 
 std::ostream& operator<<(std::ostream& out, const Stop& c) { return out << c.name; }
@@ -80,6 +81,10 @@ TEST_P(StopTest, SaysWhyOnTheErrorStream) {
   for (const auto& [path, bytes] : c.files) sandbox_.write_file(path, bytes);
   sandbox_.make_dir(c.start_in);
   disk_ = c.start_in;
+  if (c.disk_in_start) {
+    write_disk();
+    write_hookup_files();
+  }
   InstallOptions options;
   if (c.cd_rom) {
     sandbox_.write_file("dosbox.conf", "[autoexec]\r\nmount c " + sandbox_.path("c") +
@@ -169,7 +174,27 @@ INSTANTIATE_TEST_SUITE_P(
              "install: area01.vtr: the host folder {host:part} has no AREA01.VTR\n"
              "install: the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
              "and install --uninstall takes it out\n",
-             "part"}),
+             "part"},
+        // Started on the CD-ROM drive: the relative directory is on it, and
+        // the one reason is that the drive takes no folder.
+        Stop{"ARelativeInstallDirectoryOnACdRomCurrentDriveSaysSoOnce",
+             true,
+             {},
+             "vtr\n",
+             kOpening + "Installing: area01.vtr\nUnable to open vtr\\area01.vtr\n",
+             "install: vtr\\area01.vtr: the host folder {host:d/disk} has no VTR; drive D: is a "
+             "CD-ROM drive, where DOS programs can make no folder\n",
+             "d/disk",
+             true},
+        Stop{"AFlightSimulatorFolderThatIsAPlainFileSaysSo",
+             false,
+             {{"c/fs", "not a folder"}},
+             "\nn\ny\nc:\\fs\n",
+             base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}) +
+                 "Unable to open c:\\fs\\config.fs4\n",
+             "install: c:\\fs\\config.fs4: the host file {host:c/fs} is no folder; with no "
+             "fs3.exe there, version 4 was assumed\n" +
+                 copies_stay(17)}),
     case_name<Stop>);
 
 TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {

@@ -32,7 +32,7 @@ Ext4Image::~Ext4Image() {
   if (!image_.empty()) unlink(image_.c_str());
 }
 
-bool Ext4Image::mount(const std::string& folder, int kib, std::string* why) {
+bool Ext4Image::mount(const std::string& folder, int kib, std::string* why, int inode_bytes) {
   if (!running_as_root()) {
     *why = "mounting an ext4 image needs root";
     return false;
@@ -53,7 +53,8 @@ bool Ext4Image::mount(const std::string& folder, int kib, std::string* why) {
   image_ = buffer.data();
   bool sized = ftruncate(fd, static_cast<off_t>(kib) * 1024) == 0;
   close(fd);
-  if (!sized || !run_quietly("mkfs.ext4 -q -m 0 -F '" + image_ + "'")) {
+  std::string inodes = inode_bytes != 0 ? " -I " + std::to_string(inode_bytes) : "";
+  if (!sized || !run_quietly("mkfs.ext4 -q -m 0" + inodes + " -F '" + image_ + "'")) {
     *why = "mkfs.ext4 cannot make an image of " + std::to_string(kib) + " KiB here";
     return false;
   }

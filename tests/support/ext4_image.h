@@ -21,8 +21,9 @@ class Ext4Image {
 
   // Makes an ext4 image of `kib` KiB, without blocks kept for root, and
   // mounts it on the existing folder `folder`; false, with the reason in
-  // *why, when that cannot be done here.
-  bool mount(const std::string& folder, int kib, std::string* why);
+  // *why, when that cannot be done here. `inode_bytes`, where not 0, sets
+  // the inodes' size: those of 128 bytes keep times to the second only.
+  bool mount(const std::string& folder, int kib, std::string* why, int inode_bytes = 0);
 
  private:
   std::string image_;
