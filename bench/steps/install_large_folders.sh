@@ -24,7 +24,7 @@ trap 'exit 1' INT TERM
 entries=${ENTRIES:-100000}
 mkdir -p "$work/disk" "$work/c/VTR" "$work/cp"
 for folder in "$work/c" "$work/c/VTR" "$work/disk"; do
-  (cd "$folder" && seq -f "large folder entry %06g" 1 "$entries" | xargs touch)
+  (cd "$folder" && seq -f "large folder entry %06g" 1 "$entries" | xargs -d '\n' touch)
 done
 for n in 01 02 03 04 05 06 07 08 09 10 11 12 13 14; do
   head -c 65536 /dev/urandom >"$work/disk/area$n.vtr"
