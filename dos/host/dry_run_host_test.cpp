@@ -575,6 +575,27 @@ TEST(DryRunHostTest, ItsOwnFilesAreServedInMemory) {
   EXPECT_TRUE(dry.close_file(fd));
 }
 
+// In a folder the run made, only a write that creates makes a file: an open
+// of a missing file for reading or for update fails as on the target.
+TEST(DryRunHostTest, AMissingFileInAFolderTheRunMadeIsMadeOnlyByACreate) {
+  MemoryHost memory;
+  memory.add_dir("/c");
+  DryRunHost dry(memory);
+  ASSERT_TRUE(dry.make_dir("/c/vtr"));
+  for (OpenFlags flags : {OpenFlags::kRead, OpenFlags::kReadWrite}) {
+    errno = 0;
+    EXPECT_EQ(dry.open_file("/c/vtr/missing", flags), -1);
+    EXPECT_EQ(errno, ENOENT);
+  }
+  FileInfo info;
+  EXPECT_FALSE(dry.stat_path("/c/vtr/missing", &info));
+  int fd = dry.open_file("/c/vtr/made", OpenFlags::kWriteTruncate);
+  ASSERT_NE(fd, -1);
+  EXPECT_TRUE(dry.close_file(fd));
+  EXPECT_TRUE(dry.stat_path("/c/vtr/made", &info));
+  EXPECT_EQ(memory.tree(), (Tree{{"c/", ""}}));
+}
+
 // The layer on top of the dry host: a folder the machine makes is there for
 // the rest of the run, and nowhere on the target.
 TEST(DryRunHostTest, TheLayerSeesWhatItMadeThroughTheDryHost) {

@@ -319,5 +319,26 @@ TEST_F(FsHookupTest, AFolderTooLongForTheLegacyFilesIsRefusedBeforeAnythingIsDon
   EXPECT_EQ(sandbox_.tree("c/fs"), before);
 }
 
+#ifndef _WIN32  // the data folder is XDG_DATA_HOME's on POSIX hosts alone
+// A run whose record cannot be kept (its data folder is a plain file) goes
+// on and says so once, and claims no copy of the locator that it could not
+// keep.
+TEST_F(FsHookupTest, ARecordThatCannotBeKeptIsToldOnceAndNoCopyIsClaimed) {
+  write_fs3("scenery=on\r\nlocator.drv\r\n");
+  sandbox_.write_file("data", "not a folder");
+  InstallOptions options;
+  options.env = {{"XDG_DATA_HOME", sandbox_.path("data")}};
+  auto result = run(kFsOnly, options);
+  EXPECT_EQ(result.out, fs_copies_transcript());
+  EXPECT_EQ(result.err.rfind("install: the record of this installation cannot be kept in ", 0), 0u)
+      << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "told once: " << result.err;
+  EXPECT_EQ(result.err.find("a copy is kept"), std::string::npos) << result.err;
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), std::string("scenery=on\r\n") + kDriverLine);
+  EXPECT_EQ(sandbox_.read_file("data"), "not a folder");
+}
+#endif
+
 }  // namespace
 }  // namespace install_test
