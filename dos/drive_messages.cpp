@@ -42,7 +42,7 @@ std::string drive_map_source(const DriveMap& map) {
 
 std::string describe_drive_map(const DriveMap& map) {
   std::string drives;
-  for (int drive = 0; drive < 26; ++drive) {
+  for (int drive = 0; drive < static_cast<int>(map.folders.size()); ++drive) {
     if (map.folders[drive].empty()) continue;
     drives += (drives.empty() ? "" : ", ") + letter_of(drive) + ": is the host folder " +
               shown_text(map.folders[drive]) + (map.read_only[drive] ? " (a CD-ROM drive)" : "");

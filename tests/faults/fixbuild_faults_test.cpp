@@ -204,23 +204,13 @@ TEST(FixbuildRunFaultTest, ReadsAListReachedThroughALink) {
 // is written all the same, with nothing left beside it, and a closed output
 // never becomes the file MINE.VTR or MINE.IN is opened on.
 TEST(FixbuildRunFaultTest, AClosedOrFullStandardOutputChangesNothingElse) {
-  enum class Output { kClosed, kFull, kReaderGone };
   const std::string expected = database_of_list();
-  const std::string full = test_support::full_device();
-  for (Output output : {Output::kClosed, Output::kFull, Output::kReaderGone}) {
-    SCOPED_TRACE(output == Output::kClosed ? "closed"
-                 : output == Output::kFull ? "/dev/full"
-                                           : "a pipe whose reader went away");
-    if (output == Output::kFull && full.empty()) continue;  // no always-full device on this host
-#ifdef _WIN32
-    if (output == Output::kReaderGone) continue;  // no SIGPIPE
-#endif
+  for (const test_support::BrokenOutput& output : test_support::broken_outputs()) {
+    SCOPED_TRACE(output.name);
     test_support::Sandbox sandbox;
     sandbox.write_file("c/VTR/MINE.IN", kList);
     test_support::RunOptions options;
-    options.close_stdout = output == Output::kClosed;
-    options.stdout_path = output == Output::kFull ? full : "";
-    options.stdout_reader_gone = output == Output::kReaderGone;
+    output.apply_to(&options);
     auto result = run_fixbuild(sandbox, options);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);

@@ -348,25 +348,15 @@ TEST_F(FaultTest, AnUnreadableStandardInputStopsTheRunAtTheFirstQuestion) {
 // is as after a normal run, with nothing left beside them. A closed output
 // must not become the first file the installer opens either.
 TEST_F(FaultTest, AClosedOrFullStandardOutputChangesNoFile) {
-  enum class Output { kClosed, kFull, kReaderGone };
-  const std::string full = test_support::full_device();
-  for (Output output : {Output::kClosed, Output::kFull, Output::kReaderGone}) {
-    SCOPED_TRACE(output == Output::kClosed ? "closed"
-                 : output == Output::kFull ? "/dev/full"
-                                           : "a pipe whose reader went away");
-    if (output == Output::kFull && full.empty()) continue;  // no always-full device on this host
-#ifdef _WIN32
-    if (output == Output::kReaderGone) continue;  // no SIGPIPE
-#endif
+  for (const test_support::BrokenOutput& output : test_support::broken_outputs()) {
+    SCOPED_TRACE(output.name);
     write_simulators();
     sandbox_.make_dir("c/vtr");
     test_support::RunOptions options;
     options.cwd = sandbox_.path(disk_);
     options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
     options.input = kFullRun;
-    options.close_stdout = output == Output::kClosed;
-    options.stdout_path = output == Output::kFull ? full : "";
-    options.stdout_reader_gone = output == Output::kReaderGone;
+    output.apply_to(&options);
     auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, locator_kept_note(true));

@@ -264,6 +264,17 @@ std::string removal_dialogue(const std::string& zam = "c:\\zam", const std::stri
          kFsDirQuestion + default_line(fs);
 }
 
+// What a removal of a whole installation into c:\vtr with both simulators
+// says.
+std::string whole_removal() {
+  return removal_dialogue() +
+         "Removed the driver line from c:\\zam\\config.zam\n"
+         "Removed c:\\zam\\vtr.pth\n"
+         "Removed the driver line from c:\\fs\\config.fs3\n"
+         "Removed c:\\fs\\vtr.pth\n" +
+         removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n";
+}
+
 TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
   lay_out(kPlainSimulators);
   ASSERT_EQ(run(both("")).status, 0);
@@ -292,12 +303,7 @@ TEST_F(UninstallTest, SaysEachChangeAsItIsMade) {
   EXPECT_EQ(dry.status, 0);
 
   auto real = run(both(""), {kUninstall});
-  EXPECT_EQ(real.out, removal_dialogue() +
-                          "Removed the driver line from c:\\zam\\config.zam\n"
-                          "Removed c:\\zam\\vtr.pth\n"
-                          "Removed the driver line from c:\\fs\\config.fs3\n"
-                          "Removed c:\\fs\\vtr.pth\n" +
-                          removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(real.out, whole_removal());
   EXPECT_EQ(real.err, "");
   EXPECT_EQ(real.status, 0);
 }
@@ -493,12 +499,7 @@ TEST_F(UninstallTest, WhatKilledRunsLeftGoesWithTheInstallation) {
 #endif
   sandbox_.write_file("c/VTR/FSVTR.DRV.lock", dos::kLockFileMark);
   auto real = run(both(""), {kUninstall});
-  EXPECT_EQ(real.out, removal_dialogue() +
-                          "Removed the driver line from c:\\zam\\config.zam\n"
-                          "Removed c:\\zam\\vtr.pth\n"
-                          "Removed the driver line from c:\\fs\\config.fs3\n"
-                          "Removed c:\\fs\\vtr.pth\n" +
-                          removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
+  EXPECT_EQ(real.out, whole_removal());
   EXPECT_EQ(real.err, "");
   EXPECT_EQ(real.status, 0);
   EXPECT_FALSE(sandbox_.exists("c/VTR"));

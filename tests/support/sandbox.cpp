@@ -108,4 +108,15 @@ void Sandbox::open_to_everyone() const {
   }
 }
 
+std::vector<BrokenOutput> broken_outputs() {
+  std::vector<BrokenOutput> outputs;
+  outputs.push_back(BrokenOutput{"closed", true, "", false});
+  std::string full = full_device();
+  if (!full.empty()) outputs.push_back(BrokenOutput{"an always-full device", false, full, false});
+#ifndef _WIN32  // no SIGPIPE there
+  outputs.push_back(BrokenOutput{"a pipe whose reader went away", false, "", true});
+#endif
+  return outputs;
+}
+
 }  // namespace test_support

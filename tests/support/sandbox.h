@@ -116,6 +116,24 @@ bool make_symlink(const std::string& target, const std::string& link);
 // Wine shows through its drive Z:.
 std::string full_device();
 
+// A way a program's standard output fails it, as RunOptions sets it up:
+// closed, an always-full device, or a pipe whose reader went away (as
+// `program | head` once head has ended). broken_outputs() gives those this
+// host can give.
+struct BrokenOutput {
+  const char* name;
+  bool closed = false;
+  std::string path;  // the always-full device, or ""
+  bool reader_gone = false;
+
+  void apply_to(RunOptions* options) const {
+    options->close_stdout = closed;
+    options->stdout_path = path;
+    options->stdout_reader_gone = reader_gone;
+  }
+};
+std::vector<BrokenOutput> broken_outputs();
+
 // The reason the programs give when a read of a folder fails, as when a
 // folder is their standard input: "Is a directory", or on Windows, which
 // refuses the read as a call a folder does not take, "Invalid argument".
