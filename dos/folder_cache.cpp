@@ -12,10 +12,22 @@
 // Implementation details: a held view is used again after one look at its
 // folder only when it is sure, its stamp older than the clock's tick at the
 // look before the listing, as git trusts only index entries that are not
-// "racy"; a change the run makes leaves the stamp within the tick. Any other
-// use lists the folder, and a listing that holds what the view holds, but
-// for the names the run appended, keeps the view: working out the names of
-// a large folder costs more than reading it.
+// "racy", or when the host's watch of the folder has seen nothing but the
+// run's own changes; a change the run makes leaves the stamp within the
+// tick. Any other use lists the folder, and a listing that holds what the
+// view holds, but for the names the run appended, keeps the view: working
+// out the names of a large folder costs more than reading it.
+//
+// A watch costs the host a little for each folder, so only large folders
+// get one: a folder held with kWatchFrom entries or more, at its first
+// change by the run while its view is sure (the watch starts, and a look
+// that finds the stamp as held shows that nothing came between the view
+// and the watch), or at its next listing (the watch starts before the
+// listing, and any event that comes before the listing ends leaves the
+// view to the stamps alone). Every event is matched against the run's own
+// changes, which the kernel queues before the change's call returns: an
+// event the run did not cause, or one it caused that does not come, drops
+// the view, as do a lost queue and the end of the watch.
 
 namespace dos {
 namespace {
@@ -38,6 +50,9 @@ bool same_entries(const std::vector<std::string>& listed, const std::vector<std:
   return true;
 }
 
+// From how many entries a folder is watched.
+constexpr std::size_t kWatchFrom = 256;
+
 bool same_folder_stamp(const FileInfo& now, const FileInfo& held) {
   return now.is_dir && now.device == held.device && now.inode == held.inode &&
          now.modified == held.modified && now.size == held.size && now.links == held.links;
@@ -50,12 +65,13 @@ bool same_folder_stamp(const FileInfo& now, const FileInfo& held) {
 bool is_missing(int code) { return code == ENOENT || code == ENOTDIR; }
 
 // The host as the layer calls it. A change of a folder whose stamp was as
-// held just before it puts the entry in or takes it out of the view; one of
-// a folder that changed otherwise drops the view.
-class FolderCache::Watch final : public HostWrapper {
+// held just before it puts the entry in or takes it out of the view, and
+// its events into what the folder's watch is to see; one of a folder that
+// changed otherwise drops the view.
+class FolderCache::OwnChanges final : public HostWrapper {
  public:
-  Watch(Host& target, std::map<std::string, HeldFolder>& folders)
-      : HostWrapper(target), folders_(folders) {}
+  OwnChanges(Host& target, FolderCache& cache)
+      : HostWrapper(target), cache_(cache), folders_(cache.folders_) {}
 
   int open_file(const std::string& path, OpenFlags flags) override {
     if (flags == OpenFlags::kRead || flags == OpenFlags::kReadWrite)
@@ -89,12 +105,13 @@ class FolderCache::Watch final : public HostWrapper {
     forget_below(from);
     forget_below(to);
     if (folder_of(from) != folder_of(to)) {
-      folders_.erase(folder_of(from));
-      folders_.erase(folder_of(to));
+      forget(folder_of(from));
+      forget(folder_of(to));
       return HostWrapper::rename_replace(from, to);
     }
     std::string held = held_before(folder_of(to));
-    return after(held, HostWrapper::rename_replace(from, to), name_of(from), name_of(to));
+    return after(held, HostWrapper::rename_replace(from, to), name_of(from), name_of(to),
+                 Came::kAlways);
   }
   LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override {
     if (kind != LockKind::kLockFile) return HostWrapper::try_lock(path, kind, handle);
@@ -126,41 +143,78 @@ class FolderCache::Watch final : public HostWrapper {
     while (start < whole.size() && paths().is_separator(whole[start])) ++start;
     return whole.substr(start);
   }
+  void forget(const std::string& dir) {
+    auto held = folders_.find(dir);
+    if (held != folders_.end()) cache_.drop(held);
+  }
   // Folder `path` and every folder below it are gone or moved.
   void forget_below(const std::string& path) {
     std::string top = trimmed(path);
     for (auto it = folders_.lower_bound(top);
          it != folders_.end() && it->first.compare(0, top.size(), top) == 0;) {
       bool below = it->first.size() == top.size() || paths().is_separator(it->first[top.size()]);
-      it = below ? folders_.erase(it) : std::next(it);
+      if (below) {
+        cache_.drop(it++);
+      } else {
+        ++it;
+      }
     }
   }
 
   // Folder `dir` when its view is held and the folder is as held, just
-  // before a change of it; else "", its view dropped.
+  // before a change of it; else "", its view dropped. A large folder whose
+  // view is sure is watched from here on.
   std::string held_before(const std::string& dir) {
     auto held = folders_.find(dir);
     if (held == folders_.end()) return "";
+    HeldFolder& folder = held->second;
     FileInfo now;
-    if (stat_path(dir, &now) && same_folder_stamp(now, held->second.stamp)) return dir;
-    folders_.erase(held);
-    return "";
+    if (!stat_path(dir, &now) || !same_folder_stamp(now, folder.stamp)) {
+      cache_.drop(held);
+      return "";
+    }
+    if (folder.watch < 0 && folder.sure && folder.view.host_names.size() >= kWatchFrom) {
+      int watch = cache_.start_watch(dir);
+      if (watch < 0) return dir;
+      if (!stat_path(dir, &now) || !same_folder_stamp(now, folder.stamp)) {
+        HostWrapper::end_watch(watch);
+        cache_.drop(held);
+        return "";
+      }
+      folder.watch = watch;
+      cache_.watched_[watch] = dir;
+    }
+    return dir;
   }
+  // What the watch of `folder`, if any, is to see of entry `name`.
+  void expect(HeldFolder& folder, FolderEvent::Kind kind, const std::string& name) {
+    if (folder.watch >= 0) folder.expected.push_back(FolderEvent{folder.watch, kind, name});
+  }
+  // Whether an entry that comes gives an event when it was there already:
+  // a rename onto it does, an open that would make it does not.
+  enum class Came { kIfNew, kAlways };
   // Returns `done`, whether the change of folder `dir` (held_before()) was
   // made: entry `gone` left it and entry `come` came into it ("" for none).
-  bool after(const std::string& dir, bool done, const std::string& gone, const std::string& come) {
+  bool after(const std::string& dir, bool done, const std::string& gone, const std::string& come,
+             Came came = Came::kIfNew) {
     auto held = dir.empty() ? folders_.end() : folders_.find(dir);
     if (held == folders_.end()) return done;
     HeldFolder& folder = held->second;
     FolderClock clock;
     FileInfo stamp;
     if (!done || !folder_clock(dir, &clock) || !stat_path(dir, &stamp) || !stamp.is_dir) {
-      folders_.erase(held);
+      cache_.drop(held);
       return done;
     }
     folder.stamp = stamp;
     folder.sure = folder.sure && stamp.modified < clock.now - clock.tick;
     std::vector<std::string>& names = folder.view.host_names;
+    if (!gone.empty()) expect(folder, FolderEvent::Kind::kWent, gone);
+    if (!come.empty() &&
+        (came == Came::kAlways ||
+         (std::find(names.begin(), names.end(), come) == names.end() &&
+          std::find(folder.made_up.begin(), folder.made_up.end(), come) == folder.made_up.end())))
+      expect(folder, FolderEvent::Kind::kCame, come);
     if (!gone.empty()) {
       auto made_up = std::find(folder.made_up.begin(), folder.made_up.end(), gone);
       if (made_up != folder.made_up.end()) {
@@ -189,18 +243,76 @@ class FolderCache::Watch final : public HostWrapper {
     return done;
   }
 
+  FolderCache& cache_;
   std::map<std::string, HeldFolder>& folders_;
 };
 
-FolderCache::FolderCache(Host& target) : watch_(std::make_unique<Watch>(target, folders_)) {}
+FolderCache::FolderCache(Host& target)
+    : own_changes_(std::make_unique<OwnChanges>(target, *this)) {}
 
-const FolderView* FolderCache::view(const std::string& dir, NameStyle style) {
-  Host& host = *watch_;
+FolderCache::~FolderCache() {
+  for (auto& [dir, folder] : folders_) end_watch(folder);
+}
+
+void FolderCache::end_watch(HeldFolder& folder) {
+  if (folder.watch < 0) return;
+  own_changes_->end_watch(folder.watch);
+  watched_.erase(folder.watch);
+  folder.watch = -1;
+  folder.expected.clear();
+}
+
+void FolderCache::drop(Held held) {
+  end_watch(held->second);
+  folders_.erase(held);
+}
+
+int FolderCache::start_watch(const std::string& dir) {
+  int watch = own_changes_->watch_folder(dir);
+  if (watch >= 0 && watched_.count(watch) != 0) return -1;
+  return watch;
+}
+
+bool FolderCache::take_events(int starting) {
+  if (watched_.empty() && starting < 0) return false;
+  std::vector<FolderEvent> events;
+  if (!own_changes_->folder_events(&events)) {
+    while (!watched_.empty()) drop(folders_.find(watched_.begin()->second));
+    return true;
+  }
+  bool starting_saw = false;
+  for (const FolderEvent& event : events) {
+    starting_saw = starting_saw || event.watch == starting;
+    auto watched = watched_.find(event.watch);
+    if (watched == watched_.end()) continue;
+    Held held = folders_.find(watched->second);
+    std::vector<FolderEvent>& expected = held->second.expected;
+    auto own = std::find_if(expected.begin(), expected.end(), [&](const FolderEvent& change) {
+      return change.kind == event.kind && change.name == event.name;
+    });
+    if (event.kind == FolderEvent::Kind::kEnded || own == expected.end()) {
+      drop(held);
+    } else {
+      expected.erase(own);
+    }
+  }
+  // A change of the run's own that gave no event is not what the run
+  // thinks it made.
+  for (auto watched = watched_.begin(); watched != watched_.end();) {
+    Held held = folders_.find((watched++)->second);
+    if (!held->second.expected.empty()) drop(held);
+  }
+  return starting_saw;
+}
+
+const FolderView* FolderCache::view(const std::string& dir, NameStyle style, bool made_up_names) {
+  Host& host = *own_changes_;
+  take_events();
   auto held = folders_.find(dir);
-  bool reusable =
-      held != folders_.end() && held->second.made_up.empty() && held->second.style == style;
+  bool reusable = held != folders_.end() && (held->second.made_up.empty() || !made_up_names) &&
+                  held->second.style == style;
   FileInfo stamp;
-  if (reusable && held->second.sure) {
+  if (reusable && (held->second.sure || held->second.watch >= 0)) {
     // A look that fails is the host's failure, as a failed listing is.
     if (!host.stat_path(dir, &stamp)) return nullptr;
     HeldFolder& folder = held->second;
@@ -213,17 +325,27 @@ const FolderView* FolderCache::view(const std::string& dir, NameStyle style) {
       return &folder.view;
     }
   }
-  // The clock is read before the folder is looked at and the folder before
-  // it is listed: a change after the look gets a later stamp unless it falls
-  // within the clock's tick of the look.
+  if (held != folders_.end()) end_watch(held->second);
+  // The watch starts before the clock is read, the clock is read before the
+  // folder is looked at and the folder is looked at before it is listed: a
+  // change after the look gets a later stamp unless it falls within the
+  // clock's tick of the look, and the watch sees it either way.
+  int watch = large_folders_.count(dir) != 0 ? start_watch(dir) : -1;
   FolderClock clock;
   bool keep = host.folder_clock(dir, &clock);
-  if (keep && !host.stat_path(dir, &stamp)) return nullptr;
   std::vector<std::string> names;
-  if (!host.list_dir(dir, &names)) {
-    if (held != folders_.end()) folders_.erase(held);
+  if ((keep && !host.stat_path(dir, &stamp)) || !host.list_dir(dir, &names)) {
+    if (watch >= 0) host.end_watch(watch);
+    held = folders_.find(dir);
+    if (held != folders_.end()) drop(held);
     return nullptr;
   }
+  // A change while the folder was read may be in the listing or not.
+  if (watch >= 0 && (!keep || take_events(watch))) {
+    host.end_watch(watch);
+    watch = -1;
+  }
+  if (names.size() >= kWatchFrom) large_folders_.insert(dir);
   HeldFolder& folder = folders_[dir];
   if (!reusable || folder.names_changed ||
       !same_entries(names, folder.view.host_names, folder.appended)) {
@@ -235,12 +357,19 @@ const FolderView* FolderCache::view(const std::string& dir, NameStyle style) {
   folder.sure = keep && stamp.is_dir && stamp.modified < clock.now - clock.tick;
   folder.names_changed = false;
   folder.made_up.clear();
+  if (watch >= 0) {
+    folder.watch = watch;
+    watched_[watch] = dir;
+  }
   return &folder.view;
 }
 
 Lookup FolderCache::find(const std::string& dir, const std::string& dos_name, NameStyle style,
                          std::string* host_name) {
-  const FolderView* found = view(dir, style);
+  // A made-up name always holds a '~': the entries under made-up names,
+  // whose numbers only a new listing may tell, cannot be one DOS finds
+  // under a name without one.
+  const FolderView* found = view(dir, style, dos_name.find('~') != std::string::npos);
   if (found == nullptr) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
   int index = find_in_folder(*found, dos_name);
   if (index < 0) return Lookup::kMissing;
@@ -255,14 +384,15 @@ Lookup FolderCache::find_new(const std::string& dir, const std::string& dos_name
   // An entry DOS sees under another name (".L" shows as a made-up name)
   // would be written over by the new file.
   FileInfo info;
-  if (!watch_->stat_path(watch_->paths().join(dir, dos_name), &info)) {
+  if (!own_changes_->stat_path(own_changes_->paths().join(dir, dos_name), &info)) {
     if (!is_missing(errno)) return Lookup::kFailed;
     *host_name = dos_name;
     return Lookup::kMissing;
   }
   // Or another program made it since the folder was read (a second
   // installer writing the same file), which DOS would open.
-  folders_.erase(dir);
+  auto held = folders_.find(dir);
+  if (held != folders_.end()) drop(held);
   lookup = find(dir, dos_name, style, host_name);
   if (lookup == Lookup::kMissing) errno = EEXIST;
   return lookup == Lookup::kMissing ? Lookup::kFailed : lookup;

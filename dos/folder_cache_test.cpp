@@ -98,12 +98,14 @@ long listings_of(const FailingHost& host, const std::string& dir) {
 
 // A held view is never staler than one look at the folder: a change made by
 // another program between two lookups is seen by the second, on a host whose
-// stamps tell every change, on one whose stamps are too coarse to, and on one
-// that keeps no view; and so it is after a change of the run's own, which
-// the held view took in, and before one, which must not take a folder that
-// changed meanwhile for the one held.
+// stamps tell every change, on ones whose stamps are too coarse to (where a
+// large folder's watch must tell it), and on one that keeps no view; and so
+// it is after a change of the run's own, which the held view took in, and
+// before one, which must not take a folder that changed meanwhile for the
+// one held; and where the host gives no watch, or loses its events.
 TEST(FolderCacheTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
-  enum class Clock { kExact, kCoarse, kNone };
+  enum class Clock { kExact, kCoarse, kTicking, kNone };
+  enum class Watches { kGiven, kNone, kLost };
   struct Change {
     const char* what;
     void (*make)(MemoryHost&);
@@ -134,33 +136,111 @@ TEST(FolderCacheTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
        "ZZ.TXT", "zz.txt"},
   };
   enum class Own { kNone, kBefore, kAfter };  // the run's own change, against the other's
-  for (Clock clock : {Clock::kExact, Clock::kCoarse, Clock::kNone}) {
-    for (Own own : {Own::kNone, Own::kBefore, Own::kAfter}) {
-      for (const Change& change : changes) {
-        MemoryHost memory;
-        memory.add_file("/c/vtr/area01.vtr", "");
-        memory.add_file("/c/vtr/Long Name One", "");
-        CoarseClockHost coarse(memory);
-        NoFolderClockHost none(memory);
-        Host& host = clock == Clock::kExact    ? static_cast<Host&>(memory)
-                     : clock == Clock::kCoarse ? static_cast<Host&>(coarse)
-                                               : static_cast<Host&>(none);
-        FolderCache cache(host);
-        std::string where = std::string(change.what) + ", clock " +
-                            std::to_string(static_cast<int>(clock)) + ", own change " +
-                            std::to_string(static_cast<int>(own));
-        ASSERT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "Long Name One") << where;
-        if (own == Own::kBefore) {
-          ASSERT_TRUE(cache.host().make_dir("/c/vtr/SUB")) << where;
+  for (int entries : {2, 300}) {
+    for (Clock clock : {Clock::kExact, Clock::kCoarse, Clock::kTicking, Clock::kNone}) {
+      for (Watches watches : {Watches::kGiven, Watches::kNone, Watches::kLost}) {
+        for (Own own : {Own::kNone, Own::kBefore, Own::kAfter}) {
+          for (const Change& change : changes) {
+            MemoryHost memory;
+            if (clock == Clock::kTicking) memory.set_clock_tick(1000);
+            if (watches == Watches::kNone) memory.set_watch_limits(0, 16384);
+            if (watches == Watches::kLost) memory.set_watch_limits(8192, 1);
+            memory.add_file("/c/vtr/area01.vtr", "");
+            memory.add_file("/c/vtr/Long Name One", "");
+            for (int i = 2; i < entries; ++i)
+              memory.add_file("/c/vtr/f" + std::to_string(i) + ".txt", "");
+            memory.pass_time(2000);
+            CoarseClockHost coarse(memory);
+            NoFolderClockHost none(memory);
+            Host& host = clock == Clock::kCoarse ? static_cast<Host&>(coarse)
+                         : clock == Clock::kNone ? static_cast<Host&>(none)
+                                                 : static_cast<Host&>(memory);
+            FolderCache cache(host);
+            std::string where = std::string(change.what) + ", " + std::to_string(entries) +
+                                " entries, clock " + std::to_string(static_cast<int>(clock)) +
+                                ", watches " + std::to_string(static_cast<int>(watches)) +
+                                ", own change " + std::to_string(static_cast<int>(own));
+            // Twice, so that a large folder read again is watched.
+            for (int look = 0; look < 2; ++look)
+              ASSERT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "Long Name One") << where;
+            if (own == Own::kBefore) {
+              ASSERT_TRUE(cache.host().make_dir("/c/vtr/SUB")) << where;
+              ASSERT_EQ(find(cache, "/c/vtr", "SUB"), "SUB") << where;
+            }
+            change.make(memory);
+            if (own == Own::kAfter) {
+              ASSERT_TRUE(cache.host().make_dir("/c/vtr/SUB")) << where;
+            }
+            EXPECT_EQ(find(cache, "/c/vtr", change.dos_name), change.now) << where;
+          }
         }
-        change.make(memory);
-        if (own == Own::kAfter) {
-          ASSERT_TRUE(cache.host().make_dir("/c/vtr/SUB")) << where;
-        }
-        EXPECT_EQ(find(cache, "/c/vtr", change.dos_name), change.now) << where;
       }
     }
   }
+}
+
+// A large folder is read once, whatever the run changes in it and however
+// often it looks at it, on a host whose clock ticks slowly against the
+// run's changes: its watch sees that the changes are the run's own. The
+// watch ends with the cache.
+TEST(FolderCacheTest, ALargeFolderIsReadOnceWhateverTheRunChanges) {
+  MemoryHost memory;
+  memory.set_clock_tick(1000);
+  memory.add_file("/c/vtr/Long Name One", "");
+  for (int i = 0; i < 300; ++i) memory.add_file("/c/vtr/f" + std::to_string(i) + ".txt", "");
+  memory.pass_time(2000);
+  FailingHost counting(memory, 0, 0);
+  counting.keep_log();
+  {
+    FolderCache cache(counting);
+    Host& host = cache.host();
+    ASSERT_EQ(find(cache, "/c/vtr", "F7.TXT"), "f7.txt");
+    std::string temp;
+    int ticket;
+    int fd = host.create_temp_file("/c/vtr", "NEW.TXT.new-", &temp, &ticket);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "MISSING");
+    ASSERT_TRUE(host.close_file(fd));
+    ASSERT_TRUE(host.rename_replace(temp, "/c/vtr/NEW.TXT"));
+    EXPECT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "NEW.TXT");
+    fd = host.open_file("/c/vtr/NEW.TXT", OpenFlags::kWriteTruncate);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(host.close_file(fd));
+    ASSERT_TRUE(host.remove_file("/c/vtr/f7.txt"));
+    EXPECT_EQ(find(cache, "/c/vtr", "F7.TXT"), "MISSING");
+    LockHandle lock;
+    ASSERT_EQ(host.try_lock("/c/vtr/NEW.LCK", LockKind::kLockFile, &lock), LockTry::kTaken);
+    EXPECT_EQ(find(cache, "/c/vtr", "NEW.LCK"), "NEW.LCK");
+    host.unlock("/c/vtr/NEW.LCK", lock);
+    ASSERT_TRUE(host.make_dir("/c/vtr/SUB"));
+    EXPECT_EQ(find(cache, "/c/vtr", "SUB"), "SUB");
+    EXPECT_EQ(find(cache, "/c/vtr", "NEW.LCK"), "MISSING");
+    EXPECT_EQ(listings_of(counting, "/c/vtr"), 1);
+    EXPECT_EQ(memory.watches(), 1u);
+  }
+  EXPECT_EQ(memory.watches(), 0u);
+}
+
+// A host whose removal says it removed a file that it kept, as a broken
+// network share may: the watch sees no such change.
+class ClaimingHost final : public HostWrapper {
+ public:
+  explicit ClaimingHost(Host& target) : HostWrapper(target) {}
+  bool remove_file(const std::string&) override { return true; }
+};
+
+// A change of the run's own that the watch never saw is not believed: the
+// folder is read again, and shows what it holds.
+TEST(FolderCacheTest, AChangeTheWatchDidNotSeeDropsTheView) {
+  MemoryHost memory;
+  memory.set_clock_tick(1000);
+  for (int i = 0; i < 300; ++i) memory.add_file("/c/vtr/f" + std::to_string(i) + ".txt", "");
+  memory.pass_time(2000);
+  ClaimingHost claiming(memory);
+  FolderCache cache(claiming);
+  ASSERT_EQ(find(cache, "/c/vtr", "F7.TXT"), "f7.txt");
+  ASSERT_TRUE(cache.host().remove_file("/c/vtr/f7.txt"));
+  EXPECT_EQ(find(cache, "/c/vtr", "F7.TXT"), "f7.txt");
 }
 
 // The run's own changes keep the view true without reading the folder
@@ -242,6 +322,34 @@ TEST(FolderCacheTest, AFolderWithWholeSecondTimesIsReadAgainWithinItsSecond) {
   ASSERT_EQ(find(cache, dir, "AREA01.VTR"), "area01.vtr");
   sandbox.write_file("disk/vtr/late.txt", "");
   const struct timespec same[2] = {{0, UTIME_OMIT}, held.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), same, 0), 0);
+  EXPECT_EQ(find(cache, dir, "LATE.TXT"), "late.txt");
+}
+#endif
+
+#ifdef __linux__
+// The kernel's watch on a real disk: the run's own change of a large folder
+// needs no new listing, and another program's change is seen though it
+// leaves the folder's stamp as the run's change left it.
+TEST(FolderCacheTest, TheKernelsWatchSeesAnotherProgramsChange) {
+  test_support::Sandbox sandbox;
+  for (int i = 0; i < 300; ++i) sandbox.write_file("vtr/f" + std::to_string(i) + ".txt", "");
+  const std::string dir = sandbox.path("vtr");
+  // An hour old, so that the view is sure from its first listing.
+  struct timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), old, 0), 0);
+  RealHost real;
+  FailingHost counting(real, 0, 0);
+  counting.keep_log();
+  FolderCache cache(counting);
+  ASSERT_EQ(find(cache, dir, "F7.TXT"), "f7.txt");
+  ASSERT_TRUE(cache.host().make_dir(dir + "/SUB"));
+  EXPECT_EQ(find(cache, dir, "SUB"), "SUB");
+  EXPECT_EQ(listings_of(counting, dir), 1);
+  struct stat after_own;
+  ASSERT_EQ(stat(dir.c_str(), &after_own), 0);
+  sandbox.write_file("vtr/late.txt", "");
+  const struct timespec same[2] = {{0, UTIME_OMIT}, after_own.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), same, 0), 0);
   EXPECT_EQ(find(cache, dir, "LATE.TXT"), "late.txt");
 }

@@ -336,6 +336,8 @@ bool DryRunHost::folder_clock(const std::string& dir, FolderClock* clock) {
   return !changed && target().folder_clock(dir, clock);
 }
 
+int DryRunHost::watch_folder(const std::string&) { return fail_fd(ENOSYS); }
+
 std::string DryRunHost::real_path(const std::string& path) {
   Place place = locate(path);
   if (place.on_target()) return target().real_path(path);

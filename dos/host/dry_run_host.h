@@ -33,6 +33,9 @@ class DryRunHost final : public HostWrapper {
   bool link_info(const std::string& path, FileInfo* info) override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool folder_clock(const std::string& dir, FolderClock* clock) override;
+  // The run's changes never reach the folders, so a watch would see none of
+  // them: the folder cache keeps to the stamps.
+  int watch_folder(const std::string&) override;
   std::string real_path(const std::string& path) override;
   int open_file(const std::string& path, OpenFlags flags) override;
   bool can_write(const std::string& path) override;

@@ -43,6 +43,17 @@ struct FolderClock {
   std::int64_t tick = 0;
 };
 
+// What a folder watch saw (Host::watch_folder): an entry that came into the
+// folder (made, or renamed into it), one that left it (removed, or renamed
+// out of it), or the end of the watch (the folder itself removed or moved,
+// its file system unmounted), after which the watch sees nothing more.
+struct FolderEvent {
+  enum class Kind { kCame, kWent, kEnded };
+  int watch = -1;
+  Kind kind = Kind::kEnded;
+  std::string name;  // the entry's host name; "" for kEnded
+};
+
 // How a host file is opened.
 enum class OpenFlags {
   kRead,           // existing file, read only
@@ -173,6 +184,22 @@ class Host {
   // `clock` when it does. False where the file system keeps no such times
   // (FAT, network shares) or the host cannot tell.
   virtual bool folder_clock(const std::string& dir, FolderClock* clock) = 0;
+
+  // Starts watching the entries of folder `dir`: from now on every entry
+  // that comes into it or leaves it, by this process or any other, is an
+  // event that folder_events() gives. Returns the watch's number, the same
+  // for two paths of one folder, or -1 with errno set where the host has no
+  // watches or no more (a limit reached).
+  virtual int watch_folder(const std::string& dir) = 0;
+
+  // Ends watch `watch`; events of it not yet taken may still come, and mean
+  // nothing.
+  virtual void end_watch(int watch) = 0;
+
+  // Adds the events of every watch, in the order they happened, to
+  // *events. False when some were lost (the host's queue overflowed, or the
+  // host failed to tell): any watched folder may have changed.
+  virtual bool folder_events(std::vector<FolderEvent>* events) = 0;
 
   // The current folder, or "" if it cannot be read.
   virtual std::string current_dir() = 0;
@@ -323,6 +350,9 @@ class RealHost final : public Host {
   const HostConventions& conventions() override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool folder_clock(const std::string& dir, FolderClock* clock) override;
+  int watch_folder(const std::string& dir) override;
+  void end_watch(int watch) override;
+  bool folder_events(std::vector<FolderEvent>* events) override;
   std::string current_dir() override;
   std::string real_path(const std::string& path) override;
   std::string home_dir() override;

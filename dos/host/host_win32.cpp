@@ -207,6 +207,16 @@ bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
   return false;
 }
 
+// With no listing kept, there is nothing to watch.
+int RealHost::watch_folder(const std::string&) {
+  errno = ENOSYS;
+  return -1;
+}
+
+void RealHost::end_watch(int) {}
+
+bool RealHost::folder_events(std::vector<FolderEvent>*) { return true; }
+
 bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
   std::wstring pattern;
   if (!to_wide(paths().join(dir, "*"), &pattern)) return false;

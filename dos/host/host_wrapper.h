@@ -34,6 +34,11 @@ class HostWrapper : public Host {
   bool folder_clock(const std::string& dir, FolderClock* clock) override {
     return target_.folder_clock(dir, clock);
   }
+  int watch_folder(const std::string& dir) override { return target_.watch_folder(dir); }
+  void end_watch(int watch) override { target_.end_watch(watch); }
+  bool folder_events(std::vector<FolderEvent>* events) override {
+    return target_.folder_events(events);
+  }
   std::string current_dir() override { return target_.current_dir(); }
   std::string real_path(const std::string& path) override { return target_.real_path(path); }
   std::string home_dir() override { return target_.home_dir(); }

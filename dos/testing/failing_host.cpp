@@ -61,6 +61,20 @@ bool FailingHost::list_dir(const std::string& dir, std::vector<std::string>* nam
   return !fails("list_dir", dir) && target().list_dir(dir, names);
 }
 
+int FailingHost::watch_folder(const std::string& dir) {
+  if (fails("watch_folder", dir)) return -1;
+  return target().watch_folder(dir);
+}
+
+// The host's events are taken even when the call fails, as a queue that
+// overflowed has lost them.
+bool FailingHost::folder_events(std::vector<FolderEvent>* events) {
+  if (!fails("folder_events", "")) return target().folder_events(events);
+  std::vector<FolderEvent> lost;
+  target().folder_events(&lost);
+  return false;
+}
+
 std::string FailingHost::current_dir() {
   return fails("current_dir", "") ? "" : target().current_dir();
 }

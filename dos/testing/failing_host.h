@@ -56,6 +56,8 @@ class FailingHost final : public HostWrapper {
   bool stat_path(const std::string& path, FileInfo* info) override;
   bool link_info(const std::string& path, FileInfo* info) override;
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  int watch_folder(const std::string& dir) override;
+  bool folder_events(std::vector<FolderEvent>* events) override;
   std::string current_dir() override;
   std::string real_path(const std::string& path) override;
   int open_file(const std::string& path, OpenFlags flags) override;

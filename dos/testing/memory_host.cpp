@@ -51,16 +51,73 @@ LockTry fail_lock(int code) {
 
 MemoryHost::MemoryHost() { nodes_["/"] = make_node(true, 0755); }
 
-void MemoryHost::entries_changed(std::string_view key) {
-  if (Node* folder = find(parent_key(key))) folder->modified = ++clock_;
+void MemoryHost::entries_changed(std::string_view key, FolderEvent::Kind kind) {
+  std::string_view parent = parent_key(key);
+  if (Node* folder = find(parent)) folder->modified = ++clock_;
+  auto watch = watch_of_key_.find(parent);
+  if (watch == watch_of_key_.end()) return;
+  std::string_view name = key.substr(child_prefix(parent).size());
+  queue_event(FolderEvent{watch->second, kind, std::string(name)});
+}
+
+void MemoryHost::folders_gone(std::string_view key) {
+  std::string prefix = child_prefix(key);
+  for (auto it = watch_of_key_.begin(); it != watch_of_key_.end();) {
+    if (it->first == key || it->first.compare(0, prefix.size(), prefix) == 0) {
+      queue_event(FolderEvent{it->second, FolderEvent::Kind::kEnded, ""});
+      it = watch_of_key_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void MemoryHost::queue_event(FolderEvent event) {
+  if (events_.size() >= max_queued_events_) {
+    events_lost_ = true;
+    return;
+  }
+  events_.push_back(std::move(event));
+}
+
+int MemoryHost::watch_folder(const std::string& dir) {
+  std::string normal;
+  std::string_view key = key_of(dir, &normal);
+  Node* folder = key.empty() ? nullptr : find(key);
+  if (!folder) return fail_fd(ENOENT);
+  if (!folder->is_dir) return fail_fd(ENOTDIR);
+  auto held = watch_of_key_.find(key);
+  if (held != watch_of_key_.end()) return held->second;
+  if (watch_of_key_.size() >= max_watches_) return fail_fd(ENOSPC);
+  int watch = next_watch_++;
+  watch_of_key_.emplace(key, watch);
+  return watch;
+}
+
+void MemoryHost::end_watch(int watch) {
+  for (auto it = watch_of_key_.begin(); it != watch_of_key_.end(); ++it) {
+    if (it->second == watch) {
+      watch_of_key_.erase(it);
+      return;
+    }
+  }
+}
+
+bool MemoryHost::folder_events(std::vector<FolderEvent>* events) {
+  events->insert(events->end(), events_.begin(), events_.end());
+  events_.clear();
+  bool lost = events_lost_;
+  events_lost_ = false;
+  return !lost;
 }
 
 bool MemoryHost::folder_clock(const std::string& dir, FolderClock* clock) {
   (void)dir;
   // The clock counts changes and moves on at every look at it, so a stamp
-  // is never as late as a look taken after it: no tick to allow for.
+  // is never as late as a look taken after it: no tick to allow for, unless
+  // stamps are rounded down to one.
   clock->now = ++clock_;
-  clock->tick = 0;
+  clock->tick = tick_;
   return true;
 }
 
@@ -160,7 +217,7 @@ bool MemoryHost::add_dirs(std::string_view key) {
     Node* node = find(prefix);
     if (!node) {
       nodes_.emplace(prefix, make_node(true, 0755));
-      entries_changed(prefix);
+      entries_changed(prefix, FolderEvent::Kind::kCame);
     } else if (!node->is_dir) {
       return false;
     }
@@ -176,7 +233,7 @@ bool MemoryHost::add_file(const std::string& path, const std::string& bytes, uns
   if (node && node->is_dir) return false;
   if (!node) {
     node = make_node(false, mode);
-    entries_changed(key);
+    entries_changed(key, FolderEvent::Kind::kCame);
   }
   node->bytes = bytes;
   node->mode = mode & 07777;
@@ -240,6 +297,9 @@ void MemoryHost::clear() {
   nodes_["/"] = root;
   open_.clear();
   locks_.clear();
+  watch_of_key_.clear();
+  events_.clear();
+  events_lost_ = false;
   // The streams give their memory back too, so that a fuzzer sees each run
   // free what it took.
   std::string().swap(input_);
@@ -270,7 +330,7 @@ bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
   info->mode = node->mode;
   info->owner = node->owner;
   info->group = node->group;
-  info->modified = node->modified;
+  info->modified = tick_ > 0 ? node->modified - node->modified % tick_ : node->modified;
   return true;
 }
 
@@ -336,7 +396,7 @@ int MemoryHost::open_file(const std::string& path, OpenFlags flags) {
     if (!allows(*find(parent_key(key)), kWrite)) return fail_fd(EACCES);
     file.node = make_node(false, new_file_mode());
     nodes_.emplace(key, file.node);
-    entries_changed(key);
+    entries_changed(key, FolderEvent::Kind::kCame);
   }
   int fd = next_fd_++;
   open_[fd] = file;
@@ -371,7 +431,7 @@ int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem
   file.readable = file.writable = true;
   file.node = make_node(false, 0600);
   nodes_[key] = file.node;
-  entries_changed(key);
+  entries_changed(key, FolderEvent::Kind::kCame);
   int fd = next_fd_++;
   open_[fd] = file;
   *path = key;
@@ -462,7 +522,8 @@ bool MemoryHost::file_info(int fd, FileInfo* info) {
   info->mode = file->node->mode;
   info->owner = file->node->owner;
   info->group = file->node->group;
-  info->modified = file->node->modified;
+  info->modified =
+      tick_ > 0 ? file->node->modified - file->node->modified % tick_ : file->node->modified;
   return true;
 }
 
@@ -503,7 +564,7 @@ bool MemoryHost::make_dir(const std::string& path) {
   if (int error = parent_error(key)) return fail(error);
   if (!allows(*find(parent_key(key)), kWrite)) return fail(EACCES);
   nodes_.emplace(key, make_node(true, 0755));
-  entries_changed(key);
+  entries_changed(key, FolderEvent::Kind::kCame);
   return true;
 }
 
@@ -518,7 +579,7 @@ bool MemoryHost::remove_file(const std::string& path) {
   if (entry->second->is_dir) return fail(EISDIR);
   if (!allows(*find(parent_key(key)), kWrite)) return fail(EACCES);
   nodes_.erase(entry);
-  entries_changed(key);
+  entries_changed(key, FolderEvent::Kind::kWent);
   return true;
 }
 
@@ -541,7 +602,8 @@ bool MemoryHost::remove_dir(const std::string& path) {
   if (first_below != nodes_.end() && first_below->first.compare(0, prefix.size(), prefix) == 0)
     return fail(ENOTEMPTY);
   nodes_.erase(entry);
-  entries_changed(key);
+  folders_gone(key);
+  entries_changed(key, FolderEvent::Kind::kWent);
   return true;
 }
 
@@ -560,12 +622,12 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
   if (!allows(*find(parent_key(from_key)), kWrite) || !allows(*find(parent_key(to_key)), kWrite))
     return fail(EACCES);
   if (from_key == to_key) return true;
-  entries_changed(from_key);
-  entries_changed(to_key);
   std::shared_ptr<Node> node = source->second;
   Node* target = find(to_key);
   if (!node->is_dir) {
     if (target && target->is_dir) return fail(EISDIR);
+    entries_changed(from_key, FolderEvent::Kind::kWent);
+    entries_changed(to_key, FolderEvent::Kind::kCame);
     nodes_.erase(source);
     nodes_[std::string(to_key)] = node;
     return true;
@@ -580,6 +642,10 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
     list_dir(std::string(to_key), &names);
     if (names.size() > 2) return fail(ENOTEMPTY);
   }
+  entries_changed(from_key, FolderEvent::Kind::kWent);
+  entries_changed(to_key, FolderEvent::Kind::kCame);
+  folders_gone(from_key);
+  if (target) folders_gone(to_key);
   std::map<std::string, std::shared_ptr<Node>> moved;
   for (auto it = nodes_.lower_bound(from_prefix);
        it != nodes_.end() && it->first.compare(0, from_prefix.size(), from_prefix) == 0;) {
@@ -605,7 +671,7 @@ LockTry MemoryHost::try_lock(const std::string& path, LockKind kind, LockHandle*
     std::shared_ptr<Node> lock_file = make_node(false, new_file_mode());
     lock_file->bytes = kLockFileMark;
     nodes_.emplace(key, lock_file);
-    entries_changed(key);
+    entries_changed(key, FolderEvent::Kind::kCame);
     created = true;
   } else if (kind == LockKind::kLockFile) {
     created = node->bytes == kLockFileMark;
@@ -625,7 +691,7 @@ void MemoryHost::unlock(const std::string& path, const LockHandle& handle) {
   auto lock_file = handle.created ? nodes_.find(key) : nodes_.end();
   if (lock_file != nodes_.end()) {
     nodes_.erase(lock_file);
-    entries_changed(key);
+    entries_changed(key, FolderEvent::Kind::kWent);
   }
   auto lock = locks_.find(key);
   if (lock != locks_.end()) locks_.erase(lock);

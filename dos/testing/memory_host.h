@@ -61,6 +61,26 @@ class MemoryHost final : public Host {
   // folder whose device differs from its parent's cannot be removed (EBUSY).
   void set_device(const std::string& path, std::uint64_t device);
 
+  // How many folders may be watched at once, and how many events may wait
+  // before the rest are lost, as the kernel's limits say (8192 and 16384
+  // unless set).
+  void set_watch_limits(std::size_t watches, std::size_t queued_events) {
+    max_watches_ = watches;
+    max_queued_events_ = queued_events;
+  }
+
+  // How many folders are watched.
+  std::size_t watches() const { return watch_of_key_.size(); }
+
+  // Makes the clock tick every `tick` changes: a folder's stamp is rounded
+  // down to its tick, so that a change in the same tick as a look at the
+  // folder leaves the stamp the look saw, as on a real disk. 0, the
+  // default, stamps every change apart.
+  void set_clock_tick(std::int64_t tick) { tick_ = tick; }
+
+  // Moves the clock on by `changes`, as time passing between two runs.
+  void pass_time(std::int64_t changes) { clock_ += changes; }
+
   // Whether `path` exists (file or folder).
   bool exists(const std::string& path) const;
 
@@ -106,6 +126,10 @@ class MemoryHost final : public Host {
   const HostConventions& conventions() override { return kPosixConventions; }
   bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
   bool folder_clock(const std::string& dir, FolderClock* clock) override;
+  // Every change of the tree is an event, whoever makes it (add_file too).
+  int watch_folder(const std::string& dir) override;
+  void end_watch(int watch) override;
+  bool folder_events(std::vector<FolderEvent>* events) override;
   std::string current_dir() override { return current_dir_; }
   std::string real_path(const std::string& path) override;
   std::string home_dir() override { return home_dir_; }
@@ -176,8 +200,13 @@ class MemoryHost final : public Host {
   // Whether the process may use `node` as the owner's `bit` of its mode says.
   bool allows(const Node& node, unsigned bit) const;
   bool give_owner(Node& node, const FileInfo& info);
-  // Stamps the folder that holds `key` as changed: an entry came or went.
-  void entries_changed(std::string_view key);
+  // Stamps the folder that holds `key` as changed, and tells its watch: the
+  // entry came or went as `kind` says.
+  void entries_changed(std::string_view key, FolderEvent::Kind kind);
+  // Ends the watches of folder `key` and of every folder below it: they are
+  // gone or moved.
+  void folders_gone(std::string_view key);
+  void queue_event(FolderEvent event);
 
   // Entries by normalised absolute path; "/" is the root. The comparison
   // takes a std::string_view, so that a lookup makes no string.
@@ -191,7 +220,15 @@ class MemoryHost final : public Host {
   unsigned user_group_ = 0;
   bool superuser_ = false;
 
+  std::map<std::string, int, std::less<>> watch_of_key_;
+  int next_watch_ = 1;
+  std::vector<FolderEvent> events_;
+  bool events_lost_ = false;
+  std::size_t max_watches_ = 8192;
+  std::size_t max_queued_events_ = 16384;
+
   std::int64_t clock_ = 0;  // counts every change, for the times files were changed
+  std::int64_t tick_ = 0;
   unsigned temp_counter_ = 0;
   std::string current_dir_ = "/";
   std::string home_dir_;
