@@ -17,7 +17,7 @@ TEST_PREREQS := dosbox
 # The fuzzers need clang and its libFuzzer and sanitizer runtimes.
 FUZZ_PREREQS := clang-14 libclang-rt-14-dev
 # The whole-process comparisons of `make bench`.
-BENCH_PREREQS := valgrind hyperfine xfsprogs
+BENCH_PREREQS := valgrind hyperfine xfsprogs strace
 # Seconds each fuzzer runs under `make fuzz`.
 FUZZ_SECONDS ?= 300
 

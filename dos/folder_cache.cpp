@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dos/host/host_wrapper.h"
+#include "dos/leftover_temporaries.h"
 
 // Implementation details: a held view is used again after one look at its
 // folder only when it is sure, its stamp older than the clock's tick at the
@@ -118,6 +119,8 @@ class FolderCache::OwnChanges final : public HostWrapper {
     std::string held = held_before(folder_of(path));
     LockTry taken = HostWrapper::try_lock(path, kind, handle);
     bool made = taken == LockTry::kTaken && handle->created;
+    auto folder = made && !held.empty() ? folders_.find(held) : folders_.end();
+    if (folder != folders_.end()) folder->second.locks_made.push_back(name_of(path));
     after(held, taken != LockTry::kFailed, "", made ? name_of(path) : "");
     return taken;
   }
@@ -260,6 +263,7 @@ void FolderCache::end_watch(HeldFolder& folder) {
   watched_.erase(folder.watch);
   folder.watch = -1;
   folder.expected.clear();
+  folder.locks_made.clear();
 }
 
 void FolderCache::drop(Held held) {
@@ -281,26 +285,40 @@ bool FolderCache::take_events(int starting) {
     return true;
   }
   bool starting_saw = false;
+  // Temporary files of the locks made that came and have not gone yet.
+  std::map<std::string, std::vector<std::string>> passing;
   for (const FolderEvent& event : events) {
     starting_saw = starting_saw || event.watch == starting;
     auto watched = watched_.find(event.watch);
     if (watched == watched_.end()) continue;
     Held held = folders_.find(watched->second);
-    std::vector<FolderEvent>& expected = held->second.expected;
+    HeldFolder& folder = held->second;
+    std::vector<FolderEvent>& expected = folder.expected;
     auto own = std::find_if(expected.begin(), expected.end(), [&](const FolderEvent& change) {
       return change.kind == event.kind && change.name == event.name;
     });
-    if (event.kind == FolderEvent::Kind::kEnded || own == expected.end()) {
-      drop(held);
-    } else {
+    bool of_lock = std::any_of(
+        folder.locks_made.begin(), folder.locks_made.end(),
+        [&](const std::string& lock) { return is_temporary_name_of(event.name, lock); });
+    std::vector<std::string>& temporaries = passing[held->first];
+    auto came = std::find(temporaries.begin(), temporaries.end(), event.name);
+    if (event.kind != FolderEvent::Kind::kEnded && own != expected.end()) {
       expected.erase(own);
+    } else if (of_lock && event.kind == FolderEvent::Kind::kCame) {
+      temporaries.push_back(event.name);
+    } else if (of_lock && event.kind == FolderEvent::Kind::kWent && came != temporaries.end()) {
+      temporaries.erase(came);
+    } else {
+      drop(held);
     }
   }
   // A change of the run's own that gave no event is not what the run
-  // thinks it made.
+  // thinks it made, and a lock's temporary file that stays is not the
+  // host's.
   for (auto watched = watched_.begin(); watched != watched_.end();) {
     Held held = folders_.find((watched++)->second);
-    if (!held->second.expected.empty()) drop(held);
+    held->second.locks_made.clear();
+    if (!held->second.expected.empty() || !passing[held->first].empty()) drop(held);
   }
   return starting_saw;
 }

@@ -91,6 +91,9 @@ class FolderCache {
     int watch = -1;
     // The events that the run's own changes are to give, not yet seen.
     std::vector<FolderEvent> expected;
+    // Files whose lock the run has just made: the host may make a lock file
+    // through a temporary file of its name, which comes and goes.
+    std::vector<std::string> locks_made;
   };
   using Held = std::map<std::string, HeldFolder>::iterator;
 

@@ -345,7 +345,18 @@ TEST(FolderCacheTest, TheKernelsWatchSeesAnotherProgramsChange) {
   ASSERT_EQ(find(cache, dir, "F7.TXT"), "f7.txt");
   ASSERT_TRUE(cache.host().make_dir(dir + "/SUB"));
   EXPECT_EQ(find(cache, dir, "SUB"), "SUB");
+  // The lock file is made through a temporary file of its name.
+  LockHandle lock;
+  ASSERT_EQ(cache.host().try_lock(dir + "/SUB.LCK", LockKind::kLockFile, &lock), LockTry::kTaken);
+  EXPECT_EQ(find(cache, dir, "SUB.LCK"), "SUB.LCK");
   EXPECT_EQ(listings_of(counting, dir), 1);
+  // One that another program leaves is not the host's.
+  cache.host().unlock(dir + "/SUB.LCK", lock);
+  ASSERT_EQ(cache.host().try_lock(dir + "/SUB.LCK", LockKind::kLockFile, &lock), LockTry::kTaken);
+  sandbox.write_file("vtr/SUB.LCK.new-abcdef", "");
+  EXPECT_EQ(find(cache, dir, "SUB.LCK"), "SUB.LCK");
+  EXPECT_EQ(listings_of(counting, dir), 2);
+  cache.host().unlock(dir + "/SUB.LCK", lock);
   struct stat after_own;
   ASSERT_EQ(stat(dir.c_str(), &after_own), 0);
   sandbox.write_file("vtr/late.txt", "");
