@@ -1,6 +1,8 @@
 // What a full installation costs in folder listings when the folders it
-// works in are large: each folder is read once and read again only when it
-// changed, so the count stays small however many lookups the run makes.
+// works in are large: each folder is read once, however many lookups and
+// changes the run makes, on a host whose clock ticks as a real disk's does
+// (a change leaves the folder's stamp within the tick of the look before
+// it, so that the stamp alone cannot tell that nothing else changed).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,9 +38,11 @@ void lay_out(dos::MemoryHost& host) {
   host.set_current_dir("/disk");
 }
 
-TEST(FolderReadsTest, AFullInstallationReadsEachLargeFolderAFewTimes) {
+TEST(FolderReadsTest, AFullInstallationReadsEachLargeFolderOnce) {
   dos::MemoryHost memory;
+  memory.set_clock_tick(1000);
   lay_out(memory);
+  memory.pass_time(2000);
   memory.set_input(kAnswers);
   dos::FailingHost counting(memory, 0, 0);
   counting.keep_log();
@@ -47,12 +51,10 @@ TEST(FolderReadsTest, AFullInstallationReadsEachLargeFolderAFewTimes) {
     ASSERT_EQ(installer::run_install(), 0) << memory.output();
   }
   ASSERT_EQ(memory.file("/c/fs/config.fs3"), "[config]\r\nc:\\vtr\\fsvtr.drv\r\n");
-  int listings = 0;
-  for (const std::string& call : counting.call_log()) {
-    if (call == "list_dir(/c)" || call == "list_dir(/c/vtr)" || call == "list_dir(/disk)")
-      ++listings;
-  }
-  EXPECT_LE(listings, 10);
+  std::map<std::string, int> listings;
+  for (const std::string& call : counting.call_log()) ++listings[call];
+  for (const char* folder : {"/c", "/c/vtr", "/disk"})
+    EXPECT_EQ(listings[std::string("list_dir(") + folder + ")"], 1) << folder;
 }
 
 }  // namespace
