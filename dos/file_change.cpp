@@ -65,10 +65,11 @@ bool FileChange::lock(std::string_view dos_path, std::string_view host_name) {
     set_last_error(errno);
     return false;
   }
-  if (!lock_.take(target)) return false;
+  if (!(cover_ != nullptr ? lock_.take_under(*cover_, target) : lock_.take(target))) return false;
   // With the lock held, no run is writing the file: a temporary file of it
-  // is a killed run's.
-  current_machine().leftover_temporaries().clear(*host_, lock_.target().path);
+  // is a killed run's. Under a folder's lock the folder's holder clears
+  // them, all at once.
+  if (!lock_.covered()) current_machine().leftover_temporaries().clear(*host_, lock_.target().path);
   return true;
 }
 

@@ -6,9 +6,10 @@
 // content in place, and a change that ends without it leaves the old file.
 // Its steps, in order, each leaving the old bytes when it fails:
 //
-//   1. lock(): take the lock of the file; the holder may read the old file
-//      now, or change it in place (a DosFile opened for update), and need
-//      never make a new content;
+//   1. lock(): take the lock of the file, or stand on the caller's lock of
+//      its folder; the holder may read the old file now, or change it in
+//      place (a DosFile opened for update), and need never make a new
+//      content;
 //   2. write_anew() or rewrite(): make the temporary file NAME.new-XXXXXX
 //      beside the file, or, for a file written anew in a folder that takes
 //      no new file, an unnamed scratch file of the host; a file that is
@@ -42,6 +43,11 @@ namespace dos {
 class FileChange {
  public:
   FileChange() = default;
+  // A change of a file in the folder whose lock `cover` is, held by the
+  // caller for all of that folder's files this change may touch: step 1
+  // takes no lock of its own while `cover` keeps other runs out, and the
+  // holder of `cover` clears what killed runs left there.
+  explicit FileChange(const FileLock& cover) : cover_(&cover) {}
   // Ends a change that was not committed: the old file stays.
   ~FileChange() { rollback(); }
   FileChange(const FileChange&) = delete;
@@ -88,6 +94,7 @@ class FileChange {
   bool copy_in_place();
   void release();
 
+  const FileLock* cover_ = nullptr;
   FileLock lock_;
   Host* host_ = nullptr;
   std::string shown_name_;

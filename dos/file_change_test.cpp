@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/file_lock.h"
 #include "dos/machine.h"
 #include "dos/testing/failing_host.h"
 #include "dos/testing/memory_host.h"
@@ -189,6 +190,33 @@ TEST_F(FileChangeTest, TheLockClearsTheFilesTemporaryFilesLeftByAKilledRun) {
     if (!c.cleared) expected[c.name] = "part";
     EXPECT_EQ(sandbox_.tree("c/FS"), expected);
     std::remove(sandbox_.path(std::string("c/FS/") + c.name).c_str());
+  }
+}
+
+// A change under the caller's lock of the file's folder takes no lock of
+// its own while that lock keeps other runs out, and clears nothing: the
+// folder's holder does. Under a lock that keeps no one out (not taken) the
+// change takes the file's own lock, as any change does.
+TEST_F(FileChangeTest, AChangeUnderItsFoldersLockTakesNoLockOfItsOwn) {
+  for (bool folder_held : {true, false}) {
+    SCOPED_TRACE(folder_held);
+    sandbox_.write_file("c/VTR/AREA01.VTR.new-Ab12Cd", "part");
+    FileLock folder;
+    if (folder_held) {
+      ASSERT_TRUE(folder.take_folder("c:\\vtr"));
+    }
+    FileChange change(folder);
+    ASSERT_TRUE(change.lock("c:\\vtr\\area01.vtr"));
+    EXPECT_EQ(sandbox_.exists("c/VTR/AREA01.VTR.lock"), !folder_held);
+    EXPECT_EQ(sandbox_.exists("c/VTR/AREA01.VTR.new-Ab12Cd"), folder_held);
+    DosFile* file = change.write_anew(DataMode::kBinary);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->write_text("region 1"));
+    EXPECT_TRUE(change.commit());
+    Tree expected = {{"AREA01.VTR", "region 1"}};
+    if (folder_held) expected["AREA01.VTR.new-Ab12Cd"] = "part";
+    EXPECT_EQ(sandbox_.tree("c/VTR"), expected);
+    std::remove(sandbox_.path("c/VTR/AREA01.VTR.new-Ab12Cd").c_str());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_error.h"
@@ -24,6 +25,12 @@
 // counted, and given back with its last holder; the table is the run's,
 // kept by its machine.
 //
+// A lock under a folder's lock (take_under) is held as long as the
+// folder's: its holder keeps every other run out of all of the folder's
+// files at once, so a lock file of each would only cost calls. The caller
+// says which files the folder's lock covers, since only it knows which
+// files no other program's run changes.
+//
 // A lock file that is held and empty is one whose maker was killed before
 // it wrote the mark (where the file system takes no hard links, the mark
 // is written after the file has its name): it is removed and the lock
@@ -39,18 +46,23 @@ using Hold = LockHolds::Hold;
 // The holds of the run: the machine's.
 std::vector<Hold>& holds() { return current_machine().lock_holds().all(); }
 
-// What `path` names for a lock of `kind`: a lock file is never followed
-// through a link, the file itself is.
-bool identity_of(Host& host, const std::string& path, LockKind kind, FileInfo* info) {
-  bool found =
-      kind == LockKind::kLockFile ? host.link_info(path, info) : host.stat_path(path, info);
-  return found && info->is_regular && info->inode != 0;
+// Looks at what `path` names for a lock of `kind`: a lock file is never
+// followed through a link, the file itself is.
+bool look_at(Host& host, const std::string& path, LockKind kind, FileInfo* info) {
+  return kind == LockKind::kLockFile ? host.link_info(path, info) : host.stat_path(path, info);
 }
 
-// The run's hold on the file at `path`, or nullptr.
-Hold* hold_of(Host& host, const std::string& path, LockKind kind) {
+// The identity of what `path` names for a lock of `kind`.
+bool identity_of(Host& host, const std::string& path, LockKind kind, FileInfo* info) {
+  return look_at(host, path, kind, info) && info->is_regular && info->inode != 0;
+}
+
+// The run's hold on the file at `path`, or nullptr; *exists tells whether
+// there is an entry at `path`.
+Hold* hold_of(Host& host, const std::string& path, LockKind kind, bool* exists) {
   FileInfo info;
-  if (!identity_of(host, path, kind, &info)) return nullptr;
+  *exists = look_at(host, path, kind, &info);
+  if (!*exists || !info.is_regular || info.inode == 0) return nullptr;
   for (Hold& hold : holds()) {
     if (hold.host == &host && hold.device == info.device && hold.inode == info.inode) return &hold;
   }
@@ -78,14 +90,15 @@ void drop_hold(Host& host, std::intptr_t handle) {
   }
 }
 
-// Keeps trying `path` until the lock is taken, fails, or the wait is over.
-// A lock file that exists but cannot be opened counts as held: the run that
-// made it may be changing the file.
+// Keeps trying `path` until the lock is taken, fails, or the wait is over;
+// *found tells whether the file was there at the last try. A lock file that
+// exists but cannot be opened counts as held: the run that made it may be
+// changing the file.
 LockTry wait_for_lock(Host& host, const std::string& path, LockKind kind, LockHandle* handle,
-                      bool* unopenable) {
+                      bool* unopenable, bool* found) {
   *unopenable = false;
   for (int waited = 0;; waited += kPollMilliseconds) {
-    if (Hold* held = hold_of(host, path, kind)) {
+    if (Hold* held = hold_of(host, path, kind, found)) {
       ++held->holders;
       *handle = held->handle;
       return LockTry::kTaken;
@@ -147,12 +160,26 @@ bool FileLock::take_folder(std::string_view dos_path) {
   return take(target);
 }
 
+bool FileLock::take_under(const FileLock& cover, const WriteTarget& target) {
+  if (!cover.excludes()) return take(target);
+  release();
+  host_ = &current_machine().host();
+  target_ = target;
+  lock_path_.clear();
+  found_lock_file_ = false;
+  covered_ = true;
+  held_ = true;
+  return true;
+}
+
 bool FileLock::take(const WriteTarget& target) {
   release();
   host_ = &current_machine().host();
   target_ = target;
+  covered_ = false;
   lock_path_ = target.path + ".lock";
   lock_file_ = LockHandle{};
+  found_lock_file_ = false;
   itself_ = LockHandle{};
   bool offered = true;
   if (!take_lock_file(&offered) || (offered && !take_file_itself())) {
@@ -166,10 +193,14 @@ bool FileLock::take(const WriteTarget& target) {
 
 bool FileLock::take_lock_file(bool* offered) {
   bool unopenable = false;
-  LockTry result = wait_for_lock(*host_, lock_path_, LockKind::kLockFile, &lock_file_, &unopenable);
+  bool found = false;
+  LockTry result =
+      wait_for_lock(*host_, lock_path_, LockKind::kLockFile, &lock_file_, &unopenable, &found);
   int error = errno;
   switch (result) {
     case LockTry::kTaken:
+      // An empty lock file taken anew was found all the same.
+      found_lock_file_ = found_lock_file_ || found;
       return lock_file_.created || !left_empty() || take_anew();
     case LockTry::kBusy:
       set_last_error(EBUSY, held_reason(target_.path, lock_path_, unopenable, error));
@@ -219,8 +250,9 @@ bool FileLock::take_file_itself() {
   if (!host_->stat_path(target_.path, &info) || !info.is_regular) return true;
   bool only_lock = lock_path_.empty();
   bool unopenable = false;
+  bool found = false;
   LockTry result =
-      wait_for_lock(*host_, target_.path, LockKind::kFileItself, &itself_, &unopenable);
+      wait_for_lock(*host_, target_.path, LockKind::kFileItself, &itself_, &unopenable, &found);
   int error = errno;
   if (result == LockTry::kTaken) {
     itself_held_ = true;
@@ -241,9 +273,26 @@ bool FileLock::take_file_itself() {
   return false;
 }
 
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  host_ = other.host_;
+  target_ = std::move(other.target_);
+  held_ = std::exchange(other.held_, false);
+  covered_ = std::exchange(other.covered_, false);
+  lock_path_ = std::move(other.lock_path_);
+  other.lock_path_.clear();
+  lock_file_ = other.lock_file_;
+  found_lock_file_ = std::exchange(other.found_lock_file_, false);
+  itself_held_ = std::exchange(other.itself_held_, false);
+  itself_ = other.itself_;
+  return *this;
+}
+
 void FileLock::release() {
   if (!held_) return;
   held_ = false;
+  covered_ = false;
   if (itself_held_) drop_hold(*host_, itself_.value);
   itself_held_ = false;
   if (!lock_path_.empty()) drop_hold(*host_, lock_file_.value);

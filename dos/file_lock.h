@@ -13,8 +13,10 @@
 // a file of the user's that happens to have the name) is used as it is and
 // never removed; only one that this run made goes with the lock (a caught
 // ending signal removes it as well), or one that a killed run left: with a
-// run's mark, or empty. Where the
-// folder takes no new file, the file itself is the lock. A run that finds
+// run's mark, or empty. Where the folder takes no new file, the file itself
+// is the lock. A file in a folder whose own lock the run holds for all of
+// its files (the installer's install directory) is locked under it, with
+// no lock file of its own. A run that finds
 // the lock held, or a lock file it cannot open, waits up to
 // kLockWaitMilliseconds, then fails with the last error EBUSY and a reason
 // that names the lock file. Where the file system offers no locks at all,
@@ -25,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/host/host.h"
@@ -79,6 +82,9 @@ class FileLock {
   ~FileLock() { release(); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  // The hold goes with the move; `other` then holds nothing.
+  FileLock(FileLock&& other) noexcept { *this = std::move(other); }
+  FileLock& operator=(FileLock&& other) noexcept;
 
   // Takes the lock of the file `dos_path` names (which may not exist yet);
   // false, with the last error and its reason set, when it cannot be had in
@@ -92,6 +98,12 @@ class FileLock {
   // yet): its lock file is beside it, in its parent, which must exist.
   bool take_folder(std::string_view dos_path);
 
+  // Takes the lock of `target`, a file in the folder whose lock `cover` is,
+  // held by the caller: while `cover` keeps other runs out, this lock
+  // stands on it and takes nothing of its own; else it is taken as
+  // take(target) takes it.
+  bool take_under(const FileLock& cover, const WriteTarget& target);
+
   // Gives the lock back, removing the lock file when this run made it.
   void release();
 
@@ -100,10 +112,18 @@ class FileLock {
 
   // Whether the lock keeps other runs out: false where the file system
   // offers no locks and the run goes on without one.
-  bool excludes() const { return held_ && (!lock_path_.empty() || itself_held_); }
+  bool excludes() const { return held_ && (covered_ || !lock_path_.empty() || itself_held_); }
+
+  // Whether the lock stands on a folder's lock (take_under) alone.
+  bool covered() const { return held_ && covered_; }
 
   // The file whose lock this is, as find_write_target found it.
   const WriteTarget& target() const { return target_; }
+
+  // Whether the lock file was there before this run took the lock: one that
+  // a killed run left (with what else it left under the lock), or a file of
+  // the user's of that name.
+  bool found_lock_file() const { return held_ && found_lock_file_; }
 
  private:
   bool take_lock_file(bool* offered);
@@ -114,8 +134,10 @@ class FileLock {
   Host* host_ = nullptr;
   WriteTarget target_;
   bool held_ = false;
+  bool covered_ = false;
   std::string lock_path_;  // "" when the lock stands on the file itself alone
   LockHandle lock_file_;
+  bool found_lock_file_ = false;
   bool itself_held_ = false;
   LockHandle itself_;
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
@@ -162,6 +163,53 @@ TEST_F(FileLockTest, ALockFileNobodyHoldsIsTakenAtOnceAndOnlyARunsOwnIsRemoved) 
     EXPECT_EQ(sandbox_.tree("c/VTR"), expected);
     std::remove(sandbox_.path("c/VTR/MINE.VTR.lock").c_str());
   }
+}
+
+// A lock file that was there before the lock was taken tells the holder
+// that a killed run may have left more under it; one the run made does not.
+TEST_F(FileLockTest, TheLockTellsWhetherItsLockFileWasThere) {
+  struct Case {
+    const char* name;
+    bool there;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"none", false, ""},
+      {"a killed run's", true, kLockFileMark},
+#ifndef _WIN32  // there an empty one is used as it is, and stays
+      {"one whose maker was killed before its mark", true, ""},
+#endif
+      {"the user's", true, "notes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.there) sandbox_.write_file("c/VTR.lock", c.content);
+    FileLock lock;
+    EXPECT_FALSE(lock.found_lock_file()) << "before the take";
+    ASSERT_TRUE(lock.take_folder("c:\\vtr"));
+    EXPECT_EQ(lock.found_lock_file(), c.there);
+    lock.release();
+    EXPECT_FALSE(lock.found_lock_file()) << "after the release";
+    std::remove(sandbox_.path("c/VTR.lock").c_str());
+  }
+}
+
+// A lock moved to another FileLock stays held, and goes with that one.
+TEST_F(FileLockTest, AMovedLockIsHeldByItsNewOwner) {
+  FileLock moved;
+  {
+    FileLock first;
+    ASSERT_TRUE(first.take_folder("c:\\vtr"));
+    moved = std::move(first);
+    EXPECT_FALSE(first.held());
+  }
+  EXPECT_TRUE(moved.held());
+  LockHandle other;
+  RealHost host;
+  EXPECT_EQ(host.try_lock(sandbox_.path("c/VTR.lock"), LockKind::kLockFile, &other),
+            LockTry::kBusy);
+  moved.release();
+  EXPECT_FALSE(sandbox_.exists("c/VTR.lock"));
 }
 
 // A lock is the machine's: two runs on two hosts each take their own, on

@@ -80,7 +80,9 @@ void copy_file(RunState& state, const std::string& name) {
   // it is read; the file is already where it belongs.
   if (in.is_same_file_as(destination)) return;
 
-  dos::FileChange change;
+  // The copies are the install directory's own files: the run's lock of
+  // the directory keeps other runs from them.
+  dos::FileChange change(state.install_dir_lock);
   dos::DosFile* out =
       change.lock(destination) ? change.write_anew(dos::DataMode::kBinary) : nullptr;
   if (out == nullptr) {

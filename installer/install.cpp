@@ -36,6 +36,10 @@ void install(RunState& state) {
   lock_install_dir(state);
 
   make_install_dir(state);
+  // A lock file that a killed run left says that it may have left a copy's
+  // temporary file too.
+  if (state.install_dir_lock.found_lock_file())
+    clear_install_dir_leftovers(state.install_dir, state.install_dir_lock);
   // A second installation into the directory adds to the record of the first.
   if (!load_record(state.install_dir, &state.record)) state.record = InstallRecord{};
   state.record.install_dir = state.install_dir;

@@ -15,7 +15,6 @@
 #ifndef VANTREL_INSTALLER_RUN_STATE_H_
 #define VANTREL_INSTALLER_RUN_STATE_H_
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +62,7 @@ struct RunState {
   RunChanges changes;
   // The install directory's lock, which a real run holds to its end
   // (install_dir_lock.h).
-  std::unique_ptr<dos::FileLock> install_dir_lock;
+  dos::FileLock install_dir_lock;
 
   // Prints `line`, a line of the dialogue that announces a change about to
   // be made ("Installing: area01.vtr"), in a real run.

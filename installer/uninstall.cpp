@@ -242,7 +242,7 @@ std::vector<std::pair<std::string, std::string>> drivers_still_loaded(
   return kept;
 }
 
-void plan_file_removal(const std::string& install_dir,
+void plan_file_removal(const std::string& install_dir, const dos::FileLock& install_dir_lock,
                        const std::vector<std::pair<std::string, std::string>>& kept, Plan* plan) {
   if (is_install_dir(".", install_dir)) {
     plan->push_back(Note{install_dir +
@@ -250,14 +250,13 @@ void plan_file_removal(const std::string& install_dir,
                          "install disk's, and none is removed"});
     return;
   }
+  // What a change of an installed file left there is a killed run's, and as
+  // much the installation's as the file.
+  clear_install_dir_leftovers(install_dir, install_dir_lock);
   std::vector<std::string> found;
   std::vector<std::string> staying;
   for (const std::string& name : installed_files()) {
     std::string path = compose_path(install_dir, name);
-    // The run holds the install directory: what a change of an installed
-    // file left there is a killed run's, and as much the installation's as
-    // the file. A file whose lock cannot be had is looked at as it is.
-    dos::clear_change_leftovers(path);
     auto keep = std::find_if(kept.begin(), kept.end(),
                              [&](const auto& driver) { return driver.first == name; });
     if (keep != kept.end()) {
@@ -513,7 +512,7 @@ void uninstall(RunState& state) {
     plan_putting_back(fs_dir, state.record, &plan);
   }
   plan_file_removal(
-      state.install_dir,
+      state.install_dir, state.install_dir_lock,
       drivers_still_loaded(state.record, !zam_dir.empty(), !fs_dir.empty(), state.install_dir),
       &plan);
   bool changes = false;

@@ -223,7 +223,7 @@ TEST_F(ProbeTest, ALockHeldByAnotherRunStopsTheRunWithTheFileNamed) {
 TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNextAndAUsersOwnIsKept) {
   sandbox_.write_file("c/zam/config.zam.lock", dos::kLockFileMark);
   sandbox_.write_file("c/fs/config.fs3.lock", "12345\n");
-  sandbox_.write_file("c/VTR/AREA01.VTR.lock", "");
+  sandbox_.write_file("c/VTR.lock", "");
   auto result = run(kFullRun);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
   EXPECT_EQ(result.status, 0);
@@ -231,7 +231,7 @@ TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNextAndAUsersOwnIsKept)
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
   EXPECT_EQ(leftovers_in(sandbox_.path("c/zam")), std::vector<std::string>{});
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3.lock"), "12345\n");
-  EXPECT_FALSE(sandbox_.exists("c/VTR/AREA01.VTR.lock"));
+  EXPECT_FALSE(sandbox_.exists("c/VTR.lock"));
   EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{"config.fs3.lock"});
 }
 
@@ -254,6 +254,45 @@ TEST_F(ProbeTest, WhatAKilledRewriteLeavesTheNextRunClears) {
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfigAfter);
   EXPECT_EQ(leftovers_in(sandbox_.path("c/fs")), std::vector<std::string>{"other.cfg.new-Ab12Cd"});
+}
+
+// A run killed in the middle of a copy into the install directory leaves
+// the directory's lock file, and the copy's temporary file where it has a
+// name; the next run finds the lock file, knows that the killed run may
+// have left more, and clears it.
+TEST_F(ProbeTest, WhatAKilledCopyLeavesTheNextRunClears) {
+  if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
+  pid_t tracer = start_held_at("copy_file_range", 1, "\nn\nn\n", 3000, [](pid_t held) {
+    return installer_stopped_in_call(held, SYS_copy_file_range);
+  });
+  pid_t installer = child_of(tracer);
+  ASSERT_GT(installer, 0);
+  ASSERT_EQ(kill(installer, SIGKILL), 0);
+  EXPECT_EQ(wait_for(tracer), 128 + SIGKILL);
+  ASSERT_EQ(sandbox_.read_file("c/VTR.lock"), dos::kLockFileMark);
+
+  auto result = run("\nn\nn\n");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(sandbox_.read_file("c/VTR/AREA01.VTR"), installed_files()["AREA01.VTR"]);
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")), std::vector<std::string>{});
+  EXPECT_FALSE(sandbox_.exists("c/VTR.lock"));
+}
+
+// What the clearing takes: the temporary files of the installed files, in
+// any case, which only a run holding the directory's lock writes. The
+// generator, run in the install directory meanwhile, writes MINE.VTR under
+// its own lock, and another program's files are its own: theirs stay.
+TEST_F(ProbeTest, AKilledRunsLockFileClearsTheInstalledFilesTemporariesAlone) {
+  sandbox_.write_file("c/VTR.lock", dos::kLockFileMark);
+  sandbox_.write_file("c/VTR/AREA02.VTR.new-Ab12Cd", "part of a copy");
+  sandbox_.write_file("c/VTR/fixbuild.exe.new-0a1B2c", "part of another");
+  sandbox_.write_file("c/VTR/MINE.VTR.new-Cd34Ef", "a generator's");
+  sandbox_.write_file("c/VTR/NOTES.TXT.new-Gh56Ij", "an editor's");
+  auto result = run("\nn\nn\n");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")),
+            (std::vector<std::string>{"MINE.VTR.new-Cd34Ef", "NOTES.TXT.new-Gh56Ij"}));
+  EXPECT_FALSE(sandbox_.exists("c/VTR.lock"));
 }
 
 // Any signal that ends the run in the middle of the rewrite (an interrupt,

@@ -11,6 +11,7 @@
 // the failing host, in this process, on the same in-memory host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ostream>
 #include <string>
@@ -271,6 +272,76 @@ TEST_P(WholeRunTest, ASecondWholeRunOverTheInstallDirectoryStopsBeforeAnyChange)
 
 INSTANTIATE_TEST_SUITE_P(Pairs, WholeRunTest, ::testing::ValuesIn(kWholeRuns),
                          [](const ::testing::TestParamInfo<WholeRun>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The paths whose locks a run with the logged `calls` tried, each once, in
+// the order of their first try.
+std::vector<std::string> locks_tried(const std::vector<std::string>& calls) {
+  const std::string kTry = "try_lock(";
+  std::vector<std::string> paths;
+  for (const std::string& call : calls) {
+    if (call.rfind(kTry, 0) != 0) continue;
+    std::string path = call.substr(kTry.size(), call.size() - kTry.size() - 1);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+  }
+  return paths;
+}
+
+struct LockedRun {
+  const char* name;
+  bool removes;
+  std::vector<std::string> locks;
+};
+
+void PrintTo(const LockedRun& run, std::ostream* out) { *out << run.name; }
+
+const LockedRun kLockedRuns[] = {
+    {"Installation",
+     false,
+     {"/c/VTR.lock", "/c/zam/config.zam.lock", "/c/zam/config.zam", "/c/zam/VTR.PTH.lock",
+      "/c/fs/config.fs3.lock", "/c/fs/config.fs3", "/c/fs/VTR.PTH.lock"}},
+    {"Removal",
+     true,
+     {"/c/VTR.lock", "/c/zam/config.zam.lock", "/c/zam/config.zam", "/c/zam/VTR.PTH.lock",
+      "/c/zam/VTR.PTH", "/c/fs/config.fs3.lock", "/c/fs/config.fs3", "/c/fs/VTR.PTH.lock",
+      "/c/fs/VTR.PTH"}},
+};
+
+class RunLocksTest : public ::testing::TestWithParam<LockedRun> {};
+
+// The install directory's lock covers the files a whole run copies into the
+// directory and removes from it: they take no lock of their own. Each file
+// that another program's run can change too (a simulator's configuration,
+// vtr.pth) takes its own.
+TEST_P(RunLocksTest, OnlyTheInstallDirectoryAndTheSharedFilesAreLocked) {
+  const LockedRun& locked = GetParam();
+  dos::MemoryHost memory;
+  lay_out(memory);
+  memory.set_input(kBoth);
+  if (locked.removes) {
+    dos::Machine install(memory);
+    ASSERT_EQ(installer::run_install(), 0) << memory.output();
+    memory.set_input(kBoth);
+  }
+  dos::FailingHost counting(memory, 0, 0);
+  counting.keep_log();
+  {
+    dos::Machine machine(counting);
+    ASSERT_EQ(run_once(locked.removes), 0) << memory.output();
+  }
+  EXPECT_EQ(locks_tried(counting.call_log()), locked.locks);
+  // The locks the run took went with it.
+  for (const auto& [path, bytes] : memory.tree("/c"))
+    EXPECT_EQ(path.find(".lock"), std::string::npos) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunLocksTest, ::testing::ValuesIn(kLockedRuns),
+                         [](const ::testing::TestParamInfo<LockedRun>& param) {
                            return std::string(param.param.name);
                          });
 

@@ -485,24 +485,21 @@ TEST_F(UninstallTest, AnEmptyInstallDirectoryIsRemoved) {
   EXPECT_EQ(sandbox_.tree("c"), Tree{});
 }
 
-// What killed runs left in the install directory, a copy's temporary file
-// and lock files with a run's mark or empty, is the installation's: it goes,
-// and the directory with it. A file of the user's stays.
+// What killed runs left in the install directory, copies' temporary files
+// in any case, is the installation's: it goes, and the directory with it,
+// and so does the directory's lock file that a killed run left beside it.
 TEST_F(UninstallTest, WhatKilledRunsLeftGoesWithTheInstallation) {
   lay_out(kPlainSimulators);
   ASSERT_EQ(run(both("")).status, 0);
   sandbox_.write_file("c/VTR/AREA01.VTR.new-Ab12Cd", "part of a copy");
-#ifndef _WIN32
-  // Windows removes no file that is open, so an empty lock file, held while
-  // it is looked at, stays there (and the directory with it).
-  sandbox_.write_file("c/VTR/ZAM.VTR.lock", "");
-#endif
-  sandbox_.write_file("c/VTR/FSVTR.DRV.lock", dos::kLockFileMark);
+  sandbox_.write_file("c/VTR/zam.vtr.new-0a1B2c", "part of another");
+  sandbox_.write_file("c/VTR.lock", dos::kLockFileMark);
   auto real = run(both(""), {kUninstall});
   EXPECT_EQ(real.out, whole_removal());
   EXPECT_EQ(real.err, "");
   EXPECT_EQ(real.status, 0);
   EXPECT_FALSE(sandbox_.exists("c/VTR"));
+  EXPECT_FALSE(sandbox_.exists("c/VTR.lock"));
 }
 
 TEST_F(UninstallTest, NoFileIsRemovedFromTheInstallDisksOwnFolder) {
