@@ -41,6 +41,14 @@
 // DOSBox-X makes up a name too for a name with a leading dot, and for any
 // name DOS could not hold (a second dot, a character DOS refuses, more than
 // three characters after the dot), its refused characters turned into '_'.
+//
+// Working out the numbers is most of the cost of reading a large folder,
+// and most lookups need none of them: a made-up name and a name Wine makes
+// both hold a '~', so a name without one can only be found as a name kept
+// as it is, and whether a name without '~' is kept depends only on the
+// kept names without '~' read before it (the first of equal ones is kept).
+// A view therefore holds those in a table from the start and numbers the
+// folder only when a question needs the made-up names.
 
 namespace dos {
 namespace {
@@ -172,18 +180,20 @@ bool looks_like_wine_name(const std::string& name) {
   return name.size() >= 8 && name[4] == '~' && name[5] != '.' && name[6] != '.' && name[7] != '.';
 }
 
-// The entry of the folder read so far that DOS finds as `name`, or -1.
-int look_up(const FolderView& view, std::string name) {
-  if (view.sorted.empty()) return -1;
-  drop_trailing_dot(&name);
-  long at = halving_search(view.sorted.size(), [&](std::size_t position) {
-    int order = name.compare(view.dos_names[view.sorted[position]]);
+// The entry DOS finds as `key` (a name without its trailing dot) among
+// `dos_names`, the DOS names of the entries of `host_names` whose indices
+// `sorted` holds in DOSBox's order, or -1.
+int look_up(const std::vector<std::string>& host_names, const std::vector<std::string>& dos_names,
+            const std::vector<std::size_t>& sorted, const std::string& key) {
+  if (sorted.empty()) return -1;
+  long at = halving_search(sorted.size(), [&](std::size_t position) {
+    int order = key.compare(dos_names[sorted[position]]);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
   });
-  if (at >= 0) return static_cast<int>(view.sorted[static_cast<std::size_t>(at)]);
-  if (!looks_like_wine_name(name)) return -1;
-  for (std::size_t index : view.sorted) {
-    if (wine_name(view.host_names[index]) == name) return static_cast<int>(index);
+  if (at >= 0) return static_cast<int>(sorted[static_cast<std::size_t>(at)]);
+  if (!looks_like_wine_name(key)) return -1;
+  for (std::size_t index : sorted) {
+    if (wine_name(host_names[index]) == key) return static_cast<int>(index);
   }
   return -1;
 }
@@ -209,23 +219,64 @@ bool dos_name(std::string_view typed, std::string* name) {
 
 namespace {
 
-// Puts entry `i` of `view` in its place in view->sorted. The list always
-// holds the names it was sorted by, so halving finds the place DOSBox's scan
-// finds, at a cost a large folder can bear.
-void insert_sorted(FolderView* view, std::size_t i) {
-  const std::vector<std::string>& names = view->dos_names;
-  view->sorted.insert(std::upper_bound(view->sorted.begin(), view->sorted.end(), names[i],
-                                       [&](const std::string& key, std::size_t other) {
-                                         return key < names[other];
-                                       }),
-                      i);
+// A host name as DOSBox takes it before it looks at the names read before:
+// in capitals, without its spaces, and without its leading dots where they
+// go.
+struct TakenName {
+  std::string name;
+  // Where name's first dot stands, or npos.
+  std::string::size_type dot = std::string::npos;
+  // The characters in front of that dot.
+  std::size_t stem = 0;
+  // DOSBox makes up a name for it whatever the names read before.
+  bool made_up = false;
+};
+
+TakenName take_host_name(const std::string& host_name, NameStyle style) {
+  TakenName taken;
+  std::string& name = taken.name;
+  for (char c : host_name) {
+    if (c == ' ') {
+      taken.made_up = true;
+    } else {
+      name += upper(c);
+    }
+  }
+  std::string::size_type dot = name.find('.');
+  std::size_t stem = name.size();
+  if (dot != std::string::npos) {
+    bool leading_dot = style == NameStyle::kDosBoxX && dot == 0 && name != "." && name != "..";
+    if (name.size() - dot > 4 || leading_dot) {
+      name.erase(0, std::min(name.find_first_not_of('.'), name.size()));
+      taken.made_up = true;
+    }
+    dot = name.find('.');
+    stem = dot == std::string::npos ? name.size() : dot;
+  }
+  if (style == NameStyle::kDosBoxX && name != "." && name != ".." && !holds_as_8_3(name)) {
+    taken.made_up = true;
+    for (char& c : name) {
+      if (refused_by_dosbox_x(static_cast<unsigned char>(c))) c = '_';
+    }
+  }
+  taken.dot = dot;
+  taken.stem = stem;
+  taken.made_up = taken.made_up || stem > 8;
+  return taken;
+}
+
+// The name a lookup compares with a name DOSBox keeps as it is.
+std::string lookup_key(std::string name) {
+  drop_trailing_dot(&name);
+  return name;
 }
 
 // The names of the entries read so far, as the halving search of a folder's
 // names finds them, where all a reading asks is whether a name is among them.
 class NamesRead {
  public:
-  explicit NamesRead(const FolderView& view) : view_(view) {}
+  NamesRead(const std::vector<std::string>& host_names, const std::vector<std::string>& dos_names)
+      : host_names_(host_names), dos_names_(dos_names) {}
 
   // Whether a lookup of `name` (without its trailing dot) would find an
   // entry read so far, by its DOS name or by the name Wine makes of it.
@@ -233,90 +284,115 @@ class NamesRead {
     if (shown_.count(name) != 0) return true;
     if (shown_.empty() || !looks_like_wine_name(name)) return false;
     for (; wine_read_ < shown_.size(); ++wine_read_)
-      wine_.insert(wine_name(view_.host_names[wine_read_]));
+      wine_.insert(wine_name(host_names_[wine_read_]));
     return wine_.count(name) != 0;
   }
   // Entry `i` was read. Its DOS name stays where it is: the view's names
   // were given all their room before the first was read.
-  void add(std::size_t i) { shown_.insert(view_.dos_names[i]); }
+  void add(std::size_t i) { shown_.insert(dos_names_[i]); }
 
  private:
-  const FolderView& view_;
+  const std::vector<std::string>& host_names_;
+  const std::vector<std::string>& dos_names_;
   std::unordered_set<std::string_view> shown_;
   std::unordered_set<std::string> wine_;
   std::size_t wine_read_ = 0;
 };
 
-}  // namespace
-
-FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) {
-  FolderView view;
-  view.host_names = std::move(host_names);
-  std::size_t count = view.host_names.size();
-  view.dos_names.reserve(count);
+// The DOS name of every entry, read in order as DOSBox reads them, the
+// first `read` of `host_names` by the folder's reading and the rest as
+// append_kept_name put them, as they are.
+std::vector<std::string> read_dos_names(const std::vector<std::string>& host_names,
+                                        std::size_t read, NameStyle style) {
+  std::size_t count = host_names.size();
+  std::vector<std::string> dos_names;
+  dos_names.reserve(count);
   std::vector<unsigned> numbers(count, 0);
-  MadeUpNames made_up(view.dos_names, numbers);
-  NamesRead read(view);
+  MadeUpNames made_up(dos_names, numbers);
+  NamesRead names_read(host_names, dos_names);
   for (std::size_t i = 0; i < count; ++i) {
-    std::string name;
-    bool spaces = false;
-    for (char c : view.host_names[i]) {
-      if (c == ' ') {
-        spaces = true;
-      } else {
-        name += upper(c);
-      }
+    if (i >= read) {
+      dos_names.push_back(host_names[i]);
+      continue;
     }
-    bool make_up = spaces;
-    std::string::size_type dot = name.find('.');
-    std::size_t stem = name.size();
-    if (dot != std::string::npos) {
-      bool leading_dot = style == NameStyle::kDosBoxX && dot == 0 && name != "." && name != "..";
-      if (name.size() - dot > 4 || leading_dot) {
-        name.erase(0, std::min(name.find_first_not_of('.'), name.size()));
-        make_up = true;
-      }
-      dot = name.find('.');
-      stem = dot == std::string::npos ? name.size() : dot;
-    }
-    if (style == NameStyle::kDosBoxX && name != "." && name != ".." && !holds_as_8_3(name)) {
-      make_up = true;
-      for (char& c : name) {
-        if (refused_by_dosbox_x(static_cast<unsigned char>(c))) c = '_';
-      }
-    }
-    if (!make_up && stem <= 8) {
-      std::string key = name;
-      drop_trailing_dot(&key);
-      make_up = read.finds(key);
-    }
-    make_up = make_up || stem > 8;
-
+    TakenName taken = take_host_name(host_names[i], style);
+    const std::string& name = taken.name;
+    bool make_up = taken.made_up || names_read.finds(lookup_key(name));
     std::string shown = name;
     if (make_up) {
       numbers[i] = made_up.next_number(name);
       std::string digits = std::to_string(numbers[i]);
       std::size_t room = digits.size() + 1 >= 8 ? 0 : 8 - digits.size() - 1;
-      shown = name.substr(0, std::min(stem, room)) + "~" + digits;
-      if (dot != std::string::npos) shown = (shown + name.substr(name.rfind('.'), 4)).substr(0, 12);
+      shown = name.substr(0, std::min(taken.stem, room)) + "~" + digits;
+      if (taken.dot != std::string::npos)
+        shown = (shown + name.substr(name.rfind('.'), 4)).substr(0, 12);
     }
-    view.dos_names.push_back(shown);
-    drop_trailing_dot(&view.dos_names[i]);
+    dos_names.push_back(shown);
+    drop_trailing_dot(&dos_names[i]);
     if (make_up) made_up.insert(i, shown);
-    read.add(i);
+    names_read.add(i);
   }
+  return dos_names;
+}
+
+// Puts entry `i` in its place in `sorted`, which holds every other entry
+// in the order of `dos_names`. The list always holds the names it was
+// sorted by, so halving finds the place DOSBox's scan finds, at a cost a
+// large folder can bear.
+void insert_sorted(const std::vector<std::string>& dos_names, std::vector<std::size_t>* sorted,
+                   std::size_t i) {
+  sorted->insert(std::upper_bound(sorted->begin(), sorted->end(), dos_names[i],
+                                  [&](const std::string& key, std::size_t other) {
+                                    return key < dos_names[other];
+                                  }),
+                 i);
+}
+
+}  // namespace
+
+const FolderView::AllNames& FolderView::all_names() const {
+  if (all_) return *all_;
+  all_.emplace();
+  all_->dos_names = read_dos_names(host_names, read_, style_);
   // DOSBox keeps every name in name order, two equal names in the order
   // they were read.
-  view.sorted.resize(count);
-  for (std::size_t i = 0; i < count; ++i) view.sorted[i] = i;
-  const std::vector<std::string>& names = view.dos_names;
-  std::stable_sort(view.sorted.begin(), view.sorted.end(),
+  const std::vector<std::string>& names = all_->dos_names;
+  std::vector<std::size_t>& sorted = all_->sorted;
+  sorted.resize(names.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+  std::stable_sort(sorted.begin(), sorted.end(),
                    [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+  return *all_;
+}
+
+const std::vector<std::string>& FolderView::dos_names() const { return all_names().dos_names; }
+
+FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) {
+  FolderView view;
+  view.host_names = std::move(host_names);
+  view.style_ = style;
+  view.read_ = view.host_names.size();
+  // A name without '~' that no entry read before shows is kept as it is
+  // unless it must be made up in any folder: the names read before that a
+  // made-up name or a name Wine makes could stand for all hold a '~'.
+  for (std::size_t i = 0; i < view.read_; ++i) {
+    TakenName taken = take_host_name(view.host_names[i], style);
+    if (taken.made_up || taken.name.find('~') != std::string::npos) continue;
+    view.kept_.try_emplace(lookup_key(std::move(taken.name)), i);
+  }
   return view;
 }
 
 int find_in_folder(const FolderView& view, std::string_view name) {
-  int found = look_up(view, std::string(name));
+  std::string key = lookup_key(std::string(name));
+  int found = -1;
+  if (!view.all_ && key.find('~') == std::string::npos) {
+    auto kept = view.kept_.find(key);
+    if (kept != view.kept_.end()) found = static_cast<int>(kept->second);
+  } else {
+    const FolderView::AllNames& all = view.all_names();
+    found = look_up(view.host_names, all.dos_names, all.sorted, key);
+  }
   // A made-up name may stand for "." or "..", which no name leads into.
   if (found >= 0 && (view.host_names[static_cast<std::size_t>(found)] == "." ||
                      view.host_names[static_cast<std::size_t>(found)] == ".."))
@@ -326,7 +402,7 @@ int find_in_folder(const FolderView& view, std::string_view name) {
 
 std::vector<std::string> dos_view_of_folder(const std::vector<std::string>& host_names,
                                             NameStyle style) {
-  return view_of_folder(host_names, style).dos_names;
+  return read_dos_names(host_names, host_names.size(), style);
 }
 
 bool dos_names_equal(std::string_view a, std::string_view b) {
@@ -339,8 +415,12 @@ bool dos_names_equal(std::string_view a, std::string_view b) {
 
 void append_kept_name(FolderView* view, const std::string& name) {
   view->host_names.push_back(name);
-  view->dos_names.push_back(name);
-  insert_sorted(view, view->dos_names.size() - 1);
+  std::size_t entry = view->host_names.size() - 1;
+  view->kept_.try_emplace(name, entry);
+  if (view->all_) {
+    view->all_->dos_names.push_back(name);
+    insert_sorted(view->all_->dos_names, &view->all_->sorted, entry);
+  }
 }
 
 }  // namespace dos

@@ -7,8 +7,10 @@
 #define VANTREL_DOS_DOS_NAME_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dos {
@@ -25,20 +27,47 @@ enum class NameStyle { kDosBox, kDosBoxX };
 
 // One host folder as DOS sees it, built as DOSBox builds it when it first
 // reads the folder: each name it makes up depends on the names read before.
-struct FolderView {
+// The names DOS keeps as they are are known once the folder is read; the
+// names DOSBox makes up are worked out at the first question that needs
+// them, since a made-up name always holds a '~' and a lookup of a name
+// without one never meets it.
+class FolderView {
+ public:
   // The host's names in the order the host lists them, "." and ".." among
-  // them where the host lists them.
+  // them where the host lists them. After a change to them, only a new
+  // view_of_folder of them gives a view to ask.
   std::vector<std::string> host_names;
-  // The name DOS shows for each of them.
-  std::vector<std::string> dos_names;
-  // Indices into the two, in the order DOSBox keeps them: by DOS name, two
-  // equal names in the order they were read.
-  std::vector<std::size_t> sorted;
+
+  // The name DOS shows for each of host_names.
+  const std::vector<std::string>& dos_names() const;
+
+ private:
+  friend FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style);
+  friend void append_kept_name(FolderView* view, const std::string& name);
+  friend int find_in_folder(const FolderView& view, std::string_view name);
+
+  // Every DOS name of the view, made-up ones among them.
+  struct AllNames {
+    std::vector<std::string> dos_names;
+    // Indices into host_names in the order DOSBox keeps them: by DOS name,
+    // two equal names in the order they were read.
+    std::vector<std::size_t> sorted;
+  };
+
+  const AllNames& all_names() const;
+
+  NameStyle style_ = NameStyle::kDosBox;
+  // How many of host_names the folder's reading gave; those behind them
+  // were put there by append_kept_name.
+  std::size_t read_ = 0;
+  // The entry of each DOS name without '~' that an entry shows, by name.
+  std::unordered_map<std::string, std::size_t> kept_;
+  // Worked out at the first question that needs them.
+  mutable std::optional<AllNames> all_;
 };
 
 // The DOS view of a folder whose entries the host lists as `host_names`.
-FolderView view_of_folder(std::vector<std::string> host_names,
-                          NameStyle style = NameStyle::kDosBox);
+FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style);
 
 // Puts host name `name` at the end of `view`, as a listing that read it
 // last would: for a name DOS shows as it is (dos_name() gives it back

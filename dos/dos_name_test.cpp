@@ -143,8 +143,8 @@ TEST(ViewOfFolderTest, ShowsHostNamesAsDosBoxShowsThem) {
   for (const ViewCase& c : cases) {
     std::string listed;
     for (const std::string& name : c.host) listed += "'" + printable(name) + "' ";
-    FolderView view = view_of_folder(c.host);
-    EXPECT_EQ(view.dos_names, c.dos) << listed;
+    FolderView view = view_of_folder(c.host, NameStyle::kDosBox);
+    EXPECT_EQ(view.dos_names(), c.dos) << listed;
     EXPECT_EQ(dos_view_of_folder(c.host), c.dos) << listed;
   }
 }
@@ -175,7 +175,7 @@ TEST(FindInFolderTest, FindsWhatDosBoxFinds) {
       {{"...", ".", ".."}, "~1", ""},
   };
   for (const LookupCase& c : cases) {
-    FolderView view = view_of_folder(c.host);
+    FolderView view = view_of_folder(c.host, NameStyle::kDosBox);
     int found = find_in_folder(view, c.typed);
     EXPECT_EQ(found < 0 ? "" : view.host_names[static_cast<std::size_t>(found)], c.found)
         << printable(c.typed);
@@ -307,15 +307,71 @@ TEST(ViewOfFolderTest, LargeFoldersGetDosBoxsNamesAndLookups) {
       host.insert(host.begin() + static_cast<long>(random() % host.size()), ".");
       host.insert(host.begin() + static_cast<long>(random() % host.size()), "..");
       PlainDosBoxFolder plain(host);
-      FolderView view = view_of_folder(host);
-      ASSERT_EQ(view.dos_names, plain.dos_names()) << size << " entries, round " << round;
+      FolderView view = view_of_folder(host, NameStyle::kDosBox);
+      ASSERT_EQ(view.dos_names(), plain.dos_names()) << size << " entries, round " << round;
       for (std::size_t i = 0; i < host.size(); i += 1 + host.size() / 200) {
-        for (const std::string& typed : {view.dos_names[i], view.dos_names[i] + "."}) {
+        for (const std::string& typed : {view.dos_names()[i], view.dos_names()[i] + "."}) {
           int found = find_in_folder(view, typed);
           EXPECT_EQ(found < 0 ? "" : view.host_names[static_cast<std::size_t>(found)],
                     plain.find(typed))
               << printable(typed);
         }
+      }
+    }
+  }
+}
+
+// A view asked only for names without '~' never works out the names DOSBox
+// makes up; it must find what a view whose names were all worked out finds,
+// for names read with the folder and names put at its end, in both styles.
+TEST(ViewOfFolderTest, AViewFindsTheSameBeforeItsMadeUpNamesAreWorkedOut) {
+  std::mt19937 random(30);
+  for (NameStyle style : {NameStyle::kDosBox, NameStyle::kDosBoxX}) {
+    for (std::size_t size : {3, 20, 200, 2000}) {
+      std::vector<std::string> host = {".", ".."};
+      for (std::size_t i = 0; i < size; ++i) host.push_back(clashing_name(random));
+      host.push_back("...");
+      std::shuffle(host.begin(), host.end(), random);
+      FolderView lazy = view_of_folder(host, style);
+      FolderView worked_out = view_of_folder(host, style);
+      std::vector<std::string> shown = worked_out.dos_names();
+      // What a program types: each entry's DOS name, with a trailing dot
+      // too, and the DOS name of each host name and of names not there.
+      std::vector<std::string> typed;
+      for (const std::string& name : shown) {
+        typed.push_back(name);
+        typed.push_back(name + ".");
+      }
+      for (std::size_t i = 0; i < 2 * size; ++i) {
+        std::string name;
+        if (dos_name(i < host.size() ? host[i] : clashing_name(random), &name))
+          typed.push_back(name);
+      }
+      auto agree = [&](const char* when) {
+        for (const std::string& name : typed) {
+          if (name.find('~') != std::string::npos) continue;
+          EXPECT_EQ(find_in_folder(lazy, name), find_in_folder(worked_out, name))
+              << printable(name) << " " << when << ", " << size << " entries";
+        }
+      };
+      agree("as read");
+      for (int added = 0; added < 20;) {
+        std::string name;
+        if (!dos_name(clashing_name(random), &name) || name.find('~') != std::string::npos ||
+            find_in_folder(worked_out, name) >= 0)
+          continue;
+        std::string again;
+        if (!dos_name(name, &again) || again != name) continue;
+        append_kept_name(&lazy, name);
+        append_kept_name(&worked_out, name);
+        typed.push_back(name);
+        ++added;
+      }
+      agree("after names were put at the end");
+      ASSERT_EQ(lazy.dos_names(), worked_out.dos_names()) << size << " entries";
+      for (const std::string& name : typed) {
+        EXPECT_EQ(find_in_folder(lazy, name), find_in_folder(worked_out, name))
+            << printable(name) << ", " << size << " entries";
       }
     }
   }
@@ -329,7 +385,7 @@ TEST(ViewOfFolderTest, DosBoxXMakesUpEveryNameDosCouldNotHold) {
        {".", "..", "K~1", "A~1.C", "X_1_~1", "AB_C~1", "LOWER.TXT", "FS5~1.OLD"}},
   };
   for (const ViewCase& c : cases) {
-    EXPECT_EQ(view_of_folder(c.host, NameStyle::kDosBoxX).dos_names, c.dos);
+    EXPECT_EQ(view_of_folder(c.host, NameStyle::kDosBoxX).dos_names(), c.dos);
   }
 }
 

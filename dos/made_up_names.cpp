@@ -12,30 +12,16 @@ constexpr std::size_t kSplitAt = 512;
 
 int sign_of(int order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
 
-// How a new name `name` compares to the made-up name `made_up`: over the
-// characters in front of its '~', and more of them when `name`'s stem is
-// longer than that and the number leaves room. Called for every name of a
-// run, so it takes no copy of either.
-int compare_with_made_up(std::string_view name, std::string_view made_up) {
-  std::string_view::size_type tilde = made_up.find('~');
-  if (tilde == std::string_view::npos) return sign_of(name.compare(made_up));
-  std::string_view::size_type number_end = made_up.find('.', tilde);
-  std::size_t number_size =
-      (number_end == std::string_view::npos ? made_up.size() : number_end) - tilde;
-  std::size_t count = tilde;
-  std::size_t stem = std::min<std::size_t>(std::min(name.find('.'), name.size()), 8);
-  if (stem > count + number_size) count = stem - number_size;
-  return sign_of(name.substr(0, count).compare(made_up.substr(0, count)));
+// The characters of `name`'s stem that a comparison reads at most.
+std::size_t compared_stem(const std::string& name) {
+  return std::min<std::size_t>(std::min(name.find('.'), name.size()), 8);
 }
 
-// What compare_with_made_up reads of `made_up`: two names with the same
-// part compare alike with every new name. That is where the '~' and the
-// number's end stand, and the characters in front of the most it compares.
-std::string compared_part(const std::string& made_up) {
-  std::string::size_type tilde = made_up.find('~');
+// What a comparison reads of `made_up`, whose '~' stands at `tilde` and
+// whose number with its '~' is `number_size` long: those two, and the
+// characters in front of the most it compares.
+std::string compared_part(const std::string& made_up, std::size_t tilde, std::size_t number_size) {
   if (tilde == std::string::npos) return '\x01' + made_up;
-  std::string::size_type number_end = made_up.find('.', tilde);
-  std::size_t number_size = (number_end == std::string::npos ? made_up.size() : number_end) - tilde;
   std::size_t most = std::max<std::size_t>(tilde, number_size < 8 ? 8 - number_size : 0);
   std::string part = made_up.substr(0, most);
   part += '\0';
@@ -55,21 +41,36 @@ std::uint32_t MadeUpNames::at(std::size_t position) const {
   return blocks_[block].entries[position - starts_[block]];
 }
 
+// How new name `name` (whose stem compared_stem gives as `stem`) compares
+// to the name of `entry`: over the characters in front of its '~', and more
+// of them when `name`'s stem is longer than that and the number leaves
+// room.
+int MadeUpNames::compare(const std::string& name, std::size_t stem, std::uint32_t entry) const {
+  std::string_view made_up = names_[entry];
+  const Reading& reading = readings_[entry];
+  if (reading.tilde == std::string::npos) return sign_of(name.compare(made_up));
+  std::size_t count = reading.tilde;
+  if (stem > count + reading.number_size) count = stem - reading.number_size;
+  return sign_of(std::string_view(name).substr(0, count).compare(made_up.substr(0, count)));
+}
+
 unsigned MadeUpNames::next_number(const std::string& name) const {
-  auto agrees = [&](std::uint32_t entry) { return compare_with_made_up(name, names_[entry]) == 0; };
-  long met = halving_search(size_, [&](std::size_t position) {
-    return compare_with_made_up(name, names_[at(position)]);
-  });
+  std::size_t stem = compared_stem(name);
+  long met = halving_search(
+      size_, [&](std::size_t position) { return compare(name, stem, at(position)); });
   if (met < 0) return 1;
   // DOSBox walks on from the name it met to the last of the run that agree.
+  // A name with the part of the last that agreed agrees too.
   auto position = static_cast<std::size_t>(met);
   std::size_t block = block_of(position);
-  const Block& first = blocks_[block];
-  std::uint32_t last = first.entries.back();
-  if (!first.alike) {
-    for (std::size_t i = position - starts_[block] + 1; i < first.entries.size(); ++i) {
-      if (!agrees(first.entries[i])) return numbers_[first.entries[i - 1]] + 1;
-    }
+  std::uint32_t last = at(position);
+  auto agrees = [&](std::uint32_t entry) {
+    return readings_[entry].part == readings_[last].part || compare(name, stem, entry) == 0;
+  };
+  const std::vector<std::uint32_t>& first = blocks_[block].entries;
+  for (std::size_t i = position - starts_[block] + 1; i < first.size(); ++i) {
+    if (!agrees(first[i])) return numbers_[last] + 1;
+    last = first[i];
   }
   for (++block; block < blocks_.size(); ++block) {
     const Block& next = blocks_[block];
@@ -115,6 +116,7 @@ std::size_t MadeUpNames::place_for(const std::string& made) const {
 }
 
 void MadeUpNames::insert(std::size_t entry, const std::string& made) {
+  read(static_cast<std::uint32_t>(entry));
   std::size_t position = place_for(made);
   put(position, static_cast<std::uint32_t>(entry));
   const std::string& name = names_[entry];
@@ -123,11 +125,27 @@ void MadeUpNames::insert(std::size_t entry, const std::string& made) {
     in_order_ = false;
 }
 
+void MadeUpNames::read(std::uint32_t entry) {
+  const std::string& name = names_[entry];
+  Reading reading;
+  reading.tilde = name.find('~');
+  if (reading.tilde != std::string::npos) {
+    std::string::size_type number_end = name.find('.', reading.tilde);
+    reading.number_size =
+        (number_end == std::string::npos ? name.size() : number_end) - reading.tilde;
+  }
+  auto part = parts_.try_emplace(compared_part(name, reading.tilde, reading.number_size),
+                                 static_cast<std::uint32_t>(parts_.size()));
+  reading.part = part.first->second;
+  if (readings_.size() <= entry) readings_.resize(entry + 1);
+  readings_[entry] = reading;
+}
+
 void MadeUpNames::put(std::size_t position, std::uint32_t entry) {
   if (blocks_.empty()) {
     blocks_.emplace_back();
     starts_.push_back(0);
-    blocks_.back().part = compared_part(names_[entry]);
+    blocks_.back().part = readings_[entry].part;
     stretch_last_.push_back(0);
   }
   std::size_t block = position == size_ ? blocks_.size() - 1 : block_of(position);
@@ -137,7 +155,7 @@ void MadeUpNames::put(std::size_t position, std::uint32_t entry) {
   ++size_;
   if (into.entries.size() >= kSplitAt) {
     split(block);
-  } else if (into.alike && compared_part(names_[entry]) != into.part) {
+  } else if (into.alike && readings_[entry].part != into.part) {
     into.alike = false;
     mark_stretches();
   }
@@ -158,10 +176,10 @@ void MadeUpNames::split(std::size_t block) {
 }
 
 void MadeUpNames::settle_alike(Block* block) const {
-  block->part = compared_part(names_[block->entries.front()]);
+  block->part = readings_[block->entries.front()].part;
   block->alike =
       std::all_of(block->entries.begin() + 1, block->entries.end(),
-                  [&](std::uint32_t entry) { return compared_part(names_[entry]) == block->part; });
+                  [&](std::uint32_t entry) { return readings_[entry].part == block->part; });
 }
 
 void MadeUpNames::mark_stretches() {

@@ -3,13 +3,17 @@
 // number of the next made-up name. A folder of 100,000 long names makes
 // 100,000 of them, so the list lives in blocks (an insertion moves one
 // block, not the list), and the run of names that agree with a new one is
-// passed over a block at a time where all its names agree alike.
+// passed over a block at a time where all its names agree alike. What a
+// comparison reads of each name is worked out once, when the name comes
+// into the list, and a walk over a run of names that compare alike reads
+// only the first of them.
 #ifndef VANTREL_DOS_MADE_UP_NAMES_H_
 #define VANTREL_DOS_MADE_UP_NAMES_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace dos {
@@ -55,18 +59,29 @@ class MadeUpNames {
   void insert(std::size_t entry, const std::string& made);
 
  private:
+  // What a comparison reads of one made-up name: where its '~' stands
+  // (npos for a name without one, compared whole) and how long its number
+  // is with the '~', and which of the list's parts it has. Two names with
+  // the same part compare alike with every new name.
+  struct Reading {
+    std::size_t tilde = 0;
+    std::size_t number_size = 0;
+    std::uint32_t part = 0;
+  };
+
   struct Block {
     std::vector<std::uint32_t> entries;
-    // Every name of the block compares alike with any new name, as `part`
-    // (what a comparison reads of a name) says.
+    // Every name of the block has the same part.
     bool alike = true;
-    std::string part;
+    std::uint32_t part = 0;
   };
 
   std::size_t size() const { return size_; }
   std::size_t block_of(std::size_t position) const;
   std::uint32_t at(std::size_t position) const;
+  int compare(const std::string& name, std::size_t stem, std::uint32_t entry) const;
   std::size_t place_for(const std::string& made) const;
+  void read(std::uint32_t entry);
   void put(std::size_t position, std::uint32_t entry);
   void split(std::size_t block);
   void settle_alike(Block* block) const;
@@ -81,6 +96,10 @@ class MadeUpNames {
   // with the same part, all of which a run agrees with or none: a run over
   // 100,000 names of one stem is passed over a stretch at a time.
   std::vector<std::size_t> stretch_last_;
+  // The reading of each entry in the list, by entry.
+  std::vector<Reading> readings_;
+  // The number of each part met so far, by what a comparison reads.
+  std::unordered_map<std::string, std::uint32_t> parts_;
   std::size_t size_ = 0;
   // Every name is in name order behind the one before it. A name that lost
   // a trailing dot after it was put in its place can break the order, and
