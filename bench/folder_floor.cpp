@@ -1,9 +1,10 @@
 // The least that an installation into large folders must do, to hold the
 // installer's time against: read the drive's folder, the install folder and
-// the disk's folder once each, look the disk's files up in them by their
-// names in capitals, and copy each file with the kernel's copy. Arguments:
-// the disk's folder, the install folder, the drive's folder, then the names
-// of the files to copy.
+// the disk's folder once each, find the disk's files in them by their names
+// in capitals (only a name of at most 8.3's twelve characters can be one),
+// and copy each file with the kernel's copy. Arguments: the disk's folder,
+// the install folder, the drive's folder, then the names of the files to
+// copy, in capitals.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,17 +14,21 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
-// The entries of folder `dir`, by their names in capitals.
-bool read_folder(const std::string& dir, std::unordered_map<std::string, std::string>* names) {
+// Reads folder `dir` whole, and puts the host name of each of `wanted`
+// that it holds in `found`, by its name in capitals.
+bool read_folder(const std::string& dir, const std::unordered_set<std::string>& wanted,
+                 std::unordered_map<std::string, std::string>* found) {
   DIR* folder = opendir(dir.c_str());
   if (folder == nullptr) return false;
   while (const struct dirent* entry = readdir(folder)) {
     std::string upper = entry->d_name;
+    if (upper.size() > 12) continue;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    names->emplace(upper, entry->d_name);
+    if (wanted.count(upper) != 0) found->emplace(upper, entry->d_name);
   }
   closedir(folder);
   return true;
@@ -53,9 +58,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: folder_floor DISK DEST DRIVE FILE...\n");
     return 2;
   }
+  std::unordered_set<std::string> wanted(argv + 4, argv + argc);
   std::unordered_map<std::string, std::string> disk, dest, drive;
-  if (!read_folder(argv[1], &disk) || !read_folder(argv[2], &dest) ||
-      !read_folder(argv[3], &drive)) {
+  if (!read_folder(argv[1], wanted, &disk) || !read_folder(argv[2], wanted, &dest) ||
+      !read_folder(argv[3], wanted, &drive)) {
     std::perror("folder_floor");
     return 1;
   }

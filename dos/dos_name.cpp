@@ -376,6 +376,9 @@ FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) 
   // unless it must be made up in any folder: the names read before that a
   // made-up name or a name Wine makes could stand for all hold a '~'.
   for (std::size_t i = 0; i < view.read_; ++i) {
+    // Longer than 8.3's twelve characters, a name has a space, or a stem or
+    // an extension too long, or both: DOS shows it under a made-up name.
+    if (view.host_names[i].size() > 12) continue;
     TakenName taken = take_host_name(view.host_names[i], style);
     if (taken.made_up || taken.name.find('~') != std::string::npos) continue;
     view.kept_.try_emplace(lookup_key(std::move(taken.name)), i);
