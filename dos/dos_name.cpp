@@ -143,7 +143,7 @@ int lower_as_c(char c) {
 // The short name Wine makes for a host name (four characters, '~', three
 // of a hash, the extension). DOSBox finds an entry by it too, so that a
 // program run under Wine and then in DOSBox finds what it wrote.
-std::string wine_name(const std::string& name) {
+std::string wine_name(std::string_view name) {
   static const char kHashChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
   static const std::string kRefused = std::string("*?<>|\"+=,;[] \xe5~.");
   if (name.empty()) return "";
@@ -183,7 +183,7 @@ bool looks_like_wine_name(const std::string& name) {
 // The entry DOS finds as `key` (a name without its trailing dot) among
 // `dos_names`, the DOS names of the entries of `host_names` whose indices
 // `sorted` holds in DOSBox's order, or -1.
-int look_up(const std::vector<std::string>& host_names, const std::vector<std::string>& dos_names,
+int look_up(const NameList& host_names, const std::vector<std::string>& dos_names,
             const std::vector<std::size_t>& sorted, const std::string& key) {
   if (sorted.empty()) return -1;
   long at = halving_search(sorted.size(), [&](std::size_t position) {
@@ -232,7 +232,7 @@ struct TakenName {
   bool made_up = false;
 };
 
-TakenName take_host_name(const std::string& host_name, NameStyle style) {
+TakenName take_host_name(std::string_view host_name, NameStyle style) {
   TakenName taken;
   std::string& name = taken.name;
   for (char c : host_name) {
@@ -275,7 +275,7 @@ std::string lookup_key(std::string name) {
 // names finds them, where all a reading asks is whether a name is among them.
 class NamesRead {
  public:
-  NamesRead(const std::vector<std::string>& host_names, const std::vector<std::string>& dos_names)
+  NamesRead(const NameList& host_names, const std::vector<std::string>& dos_names)
       : host_names_(host_names), dos_names_(dos_names) {}
 
   // Whether a lookup of `name` (without its trailing dot) would find an
@@ -292,7 +292,7 @@ class NamesRead {
   void add(std::size_t i) { shown_.insert(dos_names_[i]); }
 
  private:
-  const std::vector<std::string>& host_names_;
+  const NameList& host_names_;
   const std::vector<std::string>& dos_names_;
   std::unordered_set<std::string_view> shown_;
   std::unordered_set<std::string> wine_;
@@ -302,8 +302,8 @@ class NamesRead {
 // The DOS name of every entry, read in order as DOSBox reads them, the
 // first `read` of `host_names` by the folder's reading and the rest as
 // append_kept_name put them, as they are.
-std::vector<std::string> read_dos_names(const std::vector<std::string>& host_names,
-                                        std::size_t read, NameStyle style) {
+std::vector<std::string> read_dos_names(const NameList& host_names, std::size_t read,
+                                        NameStyle style) {
   std::size_t count = host_names.size();
   std::vector<std::string> dos_names;
   dos_names.reserve(count);
@@ -312,7 +312,7 @@ std::vector<std::string> read_dos_names(const std::vector<std::string>& host_nam
   NamesRead names_read(host_names, dos_names);
   for (std::size_t i = 0; i < count; ++i) {
     if (i >= read) {
-      dos_names.push_back(host_names[i]);
+      dos_names.emplace_back(host_names[i]);
       continue;
     }
     TakenName taken = take_host_name(host_names[i], style);
@@ -367,7 +367,7 @@ const FolderView::AllNames& FolderView::all_names() const {
 
 const std::vector<std::string>& FolderView::dos_names() const { return all_names().dos_names; }
 
-FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style) {
+FolderView view_of_folder(NameList host_names, NameStyle style) {
   FolderView view;
   view.host_names = std::move(host_names);
   view.style_ = style;
@@ -403,8 +403,7 @@ int find_in_folder(const FolderView& view, std::string_view name) {
   return found;
 }
 
-std::vector<std::string> dos_view_of_folder(const std::vector<std::string>& host_names,
-                                            NameStyle style) {
+std::vector<std::string> dos_view_of_folder(const NameList& host_names, NameStyle style) {
   return read_dos_names(host_names, host_names.size(), style);
 }
 

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dos/host/name_list.h"
+
 namespace dos {
 
 // Sets *name to the DOS name of one typed path component ("VantrelLocator"
@@ -36,13 +38,13 @@ class FolderView {
   // The host's names in the order the host lists them, "." and ".." among
   // them where the host lists them. After a change to them, only a new
   // view_of_folder of them gives a view to ask.
-  std::vector<std::string> host_names;
+  NameList host_names;
 
   // The name DOS shows for each of host_names.
   const std::vector<std::string>& dos_names() const;
 
  private:
-  friend FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style);
+  friend FolderView view_of_folder(NameList host_names, NameStyle style);
   friend void append_kept_name(FolderView* view, const std::string& name);
   friend int find_in_folder(const FolderView& view, std::string_view name);
 
@@ -67,7 +69,7 @@ class FolderView {
 };
 
 // The DOS view of a folder whose entries the host lists as `host_names`.
-FolderView view_of_folder(std::vector<std::string> host_names, NameStyle style);
+FolderView view_of_folder(NameList host_names, NameStyle style);
 
 // Puts host name `name` at the end of `view`, as a listing that read it
 // last would: for a name DOS shows as it is (dos_name() gives it back
@@ -83,7 +85,7 @@ int find_in_folder(const FolderView& view, std::string_view name);
 // The names DOS shows for the entries of one host folder, given in the order
 // the host lists them: a host name DOS could hold is seen in capitals, any
 // other under the short name DOSBox makes up for it ("LONGFO~1").
-std::vector<std::string> dos_view_of_folder(const std::vector<std::string>& host_names,
+std::vector<std::string> dos_view_of_folder(const NameList& host_names,
                                             NameStyle style = NameStyle::kDosBox);
 
 // Whether two names are the same to DOS: equal but for the case of A to Z.

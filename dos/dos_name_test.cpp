@@ -143,9 +143,9 @@ TEST(ViewOfFolderTest, ShowsHostNamesAsDosBoxShowsThem) {
   for (const ViewCase& c : cases) {
     std::string listed;
     for (const std::string& name : c.host) listed += "'" + printable(name) + "' ";
-    FolderView view = view_of_folder(c.host, NameStyle::kDosBox);
+    FolderView view = view_of_folder(NameList(c.host), NameStyle::kDosBox);
     EXPECT_EQ(view.dos_names(), c.dos) << listed;
-    EXPECT_EQ(dos_view_of_folder(c.host), c.dos) << listed;
+    EXPECT_EQ(dos_view_of_folder(NameList(c.host)), c.dos) << listed;
   }
 }
 
@@ -175,7 +175,7 @@ TEST(FindInFolderTest, FindsWhatDosBoxFinds) {
       {{"...", ".", ".."}, "~1", ""},
   };
   for (const LookupCase& c : cases) {
-    FolderView view = view_of_folder(c.host, NameStyle::kDosBox);
+    FolderView view = view_of_folder(NameList(c.host), NameStyle::kDosBox);
     int found = find_in_folder(view, c.typed);
     EXPECT_EQ(found < 0 ? "" : view.host_names[static_cast<std::size_t>(found)], c.found)
         << printable(c.typed);
@@ -307,7 +307,7 @@ TEST(ViewOfFolderTest, LargeFoldersGetDosBoxsNamesAndLookups) {
       host.insert(host.begin() + static_cast<long>(random() % host.size()), ".");
       host.insert(host.begin() + static_cast<long>(random() % host.size()), "..");
       PlainDosBoxFolder plain(host);
-      FolderView view = view_of_folder(host, NameStyle::kDosBox);
+      FolderView view = view_of_folder(NameList(host), NameStyle::kDosBox);
       ASSERT_EQ(view.dos_names(), plain.dos_names()) << size << " entries, round " << round;
       for (std::size_t i = 0; i < host.size(); i += 1 + host.size() / 200) {
         for (const std::string& typed : {view.dos_names()[i], view.dos_names()[i] + "."}) {
@@ -332,8 +332,8 @@ TEST(ViewOfFolderTest, AViewFindsTheSameBeforeItsMadeUpNamesAreWorkedOut) {
       for (std::size_t i = 0; i < size; ++i) host.push_back(clashing_name(random));
       host.push_back("...");
       std::shuffle(host.begin(), host.end(), random);
-      FolderView lazy = view_of_folder(host, style);
-      FolderView worked_out = view_of_folder(host, style);
+      FolderView lazy = view_of_folder(NameList(host), style);
+      FolderView worked_out = view_of_folder(NameList(host), style);
       std::vector<std::string> shown = worked_out.dos_names();
       // What a program types: each entry's DOS name, with a trailing dot
       // too, and the DOS name of each host name and of names not there.
@@ -385,7 +385,7 @@ TEST(ViewOfFolderTest, DosBoxXMakesUpEveryNameDosCouldNotHold) {
        {".", "..", "K~1", "A~1.C", "X_1_~1", "AB_C~1", "LOWER.TXT", "FS5~1.OLD"}},
   };
   for (const ViewCase& c : cases) {
-    EXPECT_EQ(view_of_folder(c.host, NameStyle::kDosBoxX).dos_names(), c.dos);
+    EXPECT_EQ(view_of_folder(NameList(c.host), NameStyle::kDosBoxX).dos_names(), c.dos);
   }
 }
 

@@ -163,16 +163,16 @@ bool present_file(const std::string& pattern, std::string* file, FileInfo* info)
   }
   std::string prefix = name.substr(0, star);
   std::string suffix = name.substr(star + 1);
-  std::vector<std::string> names;
+  NameList names;
   if (!host().list_dir(folder, &names)) return false;
   std::string best;
-  for (const std::string& candidate : names) {
+  for (std::string_view candidate : names) {
     if (candidate.size() <= prefix.size() + suffix.size() ||
         candidate.compare(0, prefix.size(), prefix) != 0 ||
         candidate.compare(candidate.size() - suffix.size(), suffix.size(), suffix) != 0)
       continue;
-    std::string version =
-        candidate.substr(prefix.size(), candidate.size() - prefix.size() - suffix.size());
+    std::string version(
+        candidate.substr(prefix.size(), candidate.size() - prefix.size() - suffix.size()));
     if (best.empty() || newer_version(version, best)) best = version;
   }
   if (best.empty()) return false;

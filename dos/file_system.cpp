@@ -95,7 +95,7 @@ bool remove_directory(std::string_view dos_path) {
 bool folder_names(std::string_view dos_path, std::vector<std::string>* names) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
-  std::vector<std::string> host_names;
+  NameList host_names;
   if (!host().list_dir(target.path, &host_names)) {
     set_last_error(errno);
     return false;

@@ -35,14 +35,14 @@ namespace {
 
 // Whether `listed` holds the names of `held` in the same order, but for its
 // `appended` names, which may stand anywhere.
-bool same_entries(const std::vector<std::string>& listed, const std::vector<std::string>& held,
+bool same_entries(const NameList& listed, const NameList& held,
                   const std::vector<std::string>& appended) {
   if (listed.size() != held.size()) return false;
   // With as many names in each, and every listed name that is not appended
   // met in the held order, the appended names are the ones left.
   std::unordered_set<std::string_view> added(appended.begin(), appended.end());
   std::size_t at = 0;
-  for (const std::string& name : listed) {
+  for (std::string_view name : listed) {
     if (added.count(name) != 0) continue;
     while (at < held.size() && added.count(held[at]) != 0) ++at;
     if (at == held.size() || held[at] != name) return false;
@@ -211,7 +211,7 @@ class FolderCache::OwnChanges final : public HostWrapper {
     }
     folder.stamp = stamp;
     folder.sure = folder.sure && stamp.modified < clock.now - clock.tick;
-    std::vector<std::string>& names = folder.view.host_names;
+    NameList& names = folder.view.host_names;
     if (!gone.empty()) expect(folder, FolderEvent::Kind::kWent, gone);
     if (!come.empty() &&
         (came == Came::kAlways ||
@@ -351,7 +351,7 @@ const FolderView* FolderCache::view(const std::string& dir, NameStyle style, boo
   int watch = large_folders_.count(dir) != 0 ? start_watch(dir) : -1;
   FolderClock clock;
   bool keep = host.folder_clock(dir, &clock);
-  std::vector<std::string> names;
+  NameList names;
   if ((keep && !host.stat_path(dir, &stamp)) || !host.list_dir(dir, &names)) {
     if (watch >= 0) host.end_watch(watch);
     held = folders_.find(dir);
@@ -391,7 +391,7 @@ Lookup FolderCache::find(const std::string& dir, const std::string& dos_name, Na
   if (found == nullptr) return is_missing(errno) ? Lookup::kMissing : Lookup::kFailed;
   int index = find_in_folder(*found, dos_name);
   if (index < 0) return Lookup::kMissing;
-  *host_name = found->host_names[static_cast<std::size_t>(index)];
+  *host_name = std::string(found->host_names[static_cast<std::size_t>(index)]);
   return Lookup::kFound;
 }
 

@@ -49,12 +49,12 @@ bool is_temporary_name_of(const std::string& name, const std::string& file_name)
 std::vector<std::string>& LeftoverTemporaries::temporaries_in(Host& host, const std::string& dir) {
   auto found = by_folder_.find(dir);
   if (found != by_folder_.end()) return found->second;
-  std::vector<std::string> names;
+  NameList names;
   std::vector<std::string> temporaries;
   // A folder that cannot be listed has no leftover that this run can see.
   if (host.list_dir(dir, &names)) {
-    for (std::string& name : names) {
-      if (name.find(kTemporaryInfix) != std::string::npos) temporaries.push_back(std::move(name));
+    for (std::string_view name : names) {
+      if (name.find(kTemporaryInfix) != std::string_view::npos) temporaries.emplace_back(name);
     }
   }
   return by_folder_.emplace(dir, std::move(temporaries)).first->second;

@@ -52,13 +52,14 @@ std::string why_start_failed(int drive, int error) {
 // other than `wanted`; "" where it holds no such entry.
 std::string name_to_type(const std::string& dir, const std::string& typed,
                          const std::string& wanted, bool last) {
-  std::vector<std::string> names;
+  NameList names;
   if (!current_machine().host().list_dir(dir, &names)) return "";
   std::vector<std::string> shown = dos_view_of_folder(names, environment().drives.name_style);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (dos_names_equal(names[i], typed) && shown[i] != wanted) {
       return std::string("DOS sees the host ") + (last ? "file " : "folder ") +
-             shown_text(names[i]) + " as " + shown[i] + ", so type " + lower(shown[i]) + " for it";
+             shown_text(std::string(names[i])) + " as " + shown[i] + ", so type " +
+             lower(shown[i]) + " for it";
     }
   }
   return "";
@@ -128,7 +129,7 @@ std::string dos_path_reaching(const std::string& folder) {
   std::string dos_path = lower(letter_of(drive)) + ":\\";
   std::string dir = drives.folders[drive];
   for (std::size_t i = 0; i < below.size(); ++i) {
-    std::vector<std::string> names;
+    NameList names;
     if (!host.list_dir(dir, &names)) return "";
     std::vector<std::string> shown = dos_view_of_folder(names, drives.name_style);
     auto at = std::find(names.begin(), names.end(), below[i]);

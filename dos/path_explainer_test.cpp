@@ -25,7 +25,7 @@ class BrokenPathHost final : public HostWrapper {
     if (path == broken_) return errno = EIO, false;
     return HostWrapper::stat_path(path, info);
   }
-  bool list_dir(const std::string& dir, std::vector<std::string>* names) override {
+  bool list_dir(const std::string& dir, NameList* names) override {
     if (dir == broken_) return errno = EIO, false;
     return HostWrapper::list_dir(dir, names);
   }
@@ -47,7 +47,7 @@ class WindowsPathsHost final : public HostWrapper {
   bool link_info(const std::string& path, FileInfo* info) override {
     return HostWrapper::link_info(held(path), info);
   }
-  bool list_dir(const std::string& dir, std::vector<std::string>* names) override {
+  bool list_dir(const std::string& dir, NameList* names) override {
     return HostWrapper::list_dir(held(dir), names);
   }
   bool folder_clock(const std::string&, FolderClock*) override { return false; }

@@ -61,7 +61,7 @@ std::string six_characters(unsigned count) {
   return text;
 }
 
-bool is_dot_name(const std::string& name) { return name == "." || name == ".."; }
+bool is_dot_name(std::string_view name) { return name == "." || name == ".."; }
 
 }  // namespace
 
@@ -299,29 +299,28 @@ bool DryRunHost::link_info(const std::string& path, FileInfo* info) {
   return stat_path(path, info);
 }
 
-bool DryRunHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
+bool DryRunHost::list_dir(const std::string& dir, NameList* names) {
   Place place = locate(dir);
   if (place.error != 0) return fail(place.error);
-  std::vector<std::string> listed;
+  NameList listed;
   if (place.node) {
     if (!place.node->info.is_dir) return fail(ENOTDIR);
     listed = {".", ".."};
   } else {
-    if (!target().list_dir(dir, &listed)) return false;
-    listed.erase(std::remove_if(listed.begin(), listed.end(),
-                                [&](const std::string& name) {
-                                  auto entry = changes_.find(child_key(place.key, name));
-                                  return entry != changes_.end() && !entry->second.node;
-                                }),
-                 listed.end());
+    NameList target_names;
+    if (!target().list_dir(dir, &target_names)) return false;
+    for (std::string_view name : target_names) {
+      auto entry = changes_.find(child_key(place.key, std::string(name)));
+      if (entry == changes_.end() || entry->second.node) listed.push_back(name);
+    }
   }
-  std::unordered_set<std::string> present(listed.begin(), listed.end());
+  std::unordered_set<std::string_view> present(listed.begin(), listed.end());
   std::vector<std::pair<std::uint64_t, std::string>> made;
   for_each_child(place.key, [&](const std::string& name, const Entry& entry) {
     if (entry.node && present.count(name) == 0) made.emplace_back(entry.made, name);
   });
   std::sort(made.begin(), made.end());
-  for (auto& [order, name] : made) listed.push_back(std::move(name));
+  for (const auto& [order, name] : made) listed.push_back(name);
   *names = std::move(listed);
   return true;
 }
@@ -585,9 +584,9 @@ bool DryRunHost::remove_dir(const std::string& path) {
   if (!(place.node ? place.node->info.is_dir : info.is_dir)) return fail(ENOTDIR);
   // A folder something is mounted on is another file system's root.
   if (place.on_target() && info.device != parent_device) return fail(EBUSY);
-  std::vector<std::string> names;
+  NameList names;
   if (!list_dir(place.key, &names)) return false;
-  for (const std::string& name : names) {
+  for (std::string_view name : names) {
     if (!is_dot_name(name)) return fail(ENOTEMPTY);
   }
   take_away(place.key);

@@ -31,7 +31,7 @@ class DryRunHost final : public HostWrapper {
 
   bool stat_path(const std::string& path, FileInfo* info) override;
   bool link_info(const std::string& path, FileInfo* info) override;
-  bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool list_dir(const std::string& dir, NameList* names) override;
   bool folder_clock(const std::string& dir, FolderClock* clock) override;
   // The run's changes never reach the folders, so a watch would see none of
   // them: the folder cache keeps to the stamps.

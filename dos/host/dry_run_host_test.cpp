@@ -271,7 +271,7 @@ TEST(DryRunHostTest, ALockFileThatExistsIsTheTargetsLockAndStays) {
   ASSERT_EQ(dry.try_lock(sandbox.path("new.lock"), LockKind::kLockFile, &handle), LockTry::kTaken);
   EXPECT_TRUE(handle.created);
   EXPECT_EQ(dry.try_lock(sandbox.path("new.lock"), LockKind::kLockFile, &other), LockTry::kBusy);
-  std::vector<std::string> names;
+  NameList names;
   ASSERT_TRUE(dry.list_dir(sandbox.root(), &names));
   EXPECT_EQ(std::count(names.begin(), names.end(), "new.lock"), 0);
   dry.unlock(sandbox.path("new.lock"), handle);
@@ -491,11 +491,11 @@ TEST(DryRunHostTest, TheRunsNewEntriesComeAfterTheTargetsInTheOrderMade) {
   ASSERT_TRUE(dry.remove_file("/c/b"));
   ASSERT_TRUE(dry.make_dir("/c/z/y"));
   ASSERT_TRUE(dry.make_dir("/c/z/x"));
-  std::vector<std::string> names;
+  NameList names;
   ASSERT_TRUE(dry.list_dir("/c", &names));
-  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "d", "z", "a"}));
+  EXPECT_EQ(names.to_strings(), (std::vector<std::string>{".", "..", "d", "z", "a"}));
   ASSERT_TRUE(dry.list_dir("/c/z", &names));
-  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "y", "x"}));
+  EXPECT_EQ(names.to_strings(), (std::vector<std::string>{".", "..", "y", "x"}));
 }
 
 // The layer's listings held between lookups are checked by one look at the

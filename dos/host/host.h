@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/host/name_list.h"
+
 namespace dos {
 
 // What the layer needs to know of an existing file or folder.
@@ -176,7 +178,7 @@ class Host {
   // The names in folder `dir` in the order the host lists them, "." and
   // ".." among them where the host lists them: DOSBox reads a folder so, and
   // the names it makes up depend on that order.
-  virtual bool list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
+  virtual bool list_dir(const std::string& dir, NameList* names) = 0;
 
   // Whether folder `dir`'s stamp (FileInfo::modified with its device,
   // inode, size and links) changes with every entry that comes or goes, so
@@ -348,7 +350,7 @@ class RealHost final : public Host {
   bool link_info(const std::string& path, FileInfo* info) override;
   bool is_superuser() override;
   const HostConventions& conventions() override;
-  bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool list_dir(const std::string& dir, NameList* names) override;
   bool folder_clock(const std::string& dir, FolderClock* clock) override;
   int watch_folder(const std::string& dir) override;
   void end_watch(int watch) override;

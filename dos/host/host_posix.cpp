@@ -158,11 +158,11 @@ bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
 #endif
 }
 
-bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
+bool RealHost::list_dir(const std::string& dir, NameList* names) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return false;
   names->clear();
-  while (struct dirent* entry = readdir(d)) names->emplace_back(entry->d_name);
+  while (struct dirent* entry = readdir(d)) names->push_back(entry->d_name);
   closedir(d);
   return true;
 }

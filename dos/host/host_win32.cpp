@@ -217,7 +217,7 @@ void RealHost::end_watch(int) {}
 
 bool RealHost::folder_events(std::vector<FolderEvent>*) { return true; }
 
-bool RealHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
+bool RealHost::list_dir(const std::string& dir, NameList* names) {
   std::wstring pattern;
   if (!to_wide(paths().join(dir, "*"), &pattern)) return false;
   WIN32_FIND_DATAW found;

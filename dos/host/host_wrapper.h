@@ -28,7 +28,7 @@ class HostWrapper : public Host {
   }
   bool is_superuser() override { return target_.is_superuser(); }
   const HostConventions& conventions() override { return target_.conventions(); }
-  bool list_dir(const std::string& dir, std::vector<std::string>* names) override {
+  bool list_dir(const std::string& dir, NameList* names) override {
     return target_.list_dir(dir, names);
   }
   bool folder_clock(const std::string& dir, FolderClock* clock) override {

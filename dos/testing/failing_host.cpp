@@ -57,7 +57,7 @@ bool FailingHost::stat_path(const std::string& path, FileInfo* info) {
   return !fails("stat_path", path) && target().stat_path(path, info);
 }
 
-bool FailingHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
+bool FailingHost::list_dir(const std::string& dir, NameList* names) {
   return !fails("list_dir", dir) && target().list_dir(dir, names);
 }
 

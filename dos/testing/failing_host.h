@@ -55,7 +55,7 @@ class FailingHost final : public HostWrapper {
 
   bool stat_path(const std::string& path, FileInfo* info) override;
   bool link_info(const std::string& path, FileInfo* info) override;
-  bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool list_dir(const std::string& dir, NameList* names) override;
   int watch_folder(const std::string& dir) override;
   bool folder_events(std::vector<FolderEvent>* events) override;
   std::string current_dir() override;

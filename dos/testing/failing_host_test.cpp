@@ -113,7 +113,7 @@ TEST(FailingHostTest, EveryCountedCallCanBeMadeToFail) {
        }},
       {"list_dir",
        [](Host& h) {
-         std::vector<std::string> n;
+         NameList n;
          return h.list_dir("/", &n);
        }},
       {"current_dir", [](Host& h) { return !h.current_dir().empty(); }},

@@ -24,9 +24,9 @@ bool read_file_bytes(Host& host, const std::string& path, std::string* bytes) {
 
 bool read_below(Host& host, const std::string& dir, const std::string& relative,
                 std::map<std::string, std::string>* tree) {
-  std::vector<std::string> names;
-  if (!host.list_dir(dir, &names)) return false;
-  for (const std::string& name : names) {
+  NameList listed;
+  if (!host.list_dir(dir, &listed)) return false;
+  for (const std::string& name : listed.to_strings()) {
     if (name == "." || name == "..") continue;
     std::string path = host.paths().join(dir, name);
     FileInfo info;

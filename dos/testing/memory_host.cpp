@@ -334,7 +334,7 @@ bool MemoryHost::stat_path(const std::string& path, FileInfo* info) {
   return true;
 }
 
-bool MemoryHost::list_dir(const std::string& dir, std::vector<std::string>* names) {
+bool MemoryHost::list_dir(const std::string& dir, NameList* names) {
   std::string normal;
   std::string_view key = key_of(dir, &normal);
   Node* node = key.empty() ? nullptr : find(key);
@@ -638,7 +638,7 @@ bool MemoryHost::rename_replace(const std::string& from, const std::string& to) 
   if (to_key.compare(0, from_prefix.size(), from_prefix) == 0) return fail(EINVAL);
   if (target && !target->is_dir) return fail(ENOTDIR);
   if (target) {
-    std::vector<std::string> names;
+    NameList names;
     list_dir(std::string(to_key), &names);
     if (names.size() > 2) return fail(ENOTEMPTY);
   }

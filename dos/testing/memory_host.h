@@ -124,7 +124,7 @@ class MemoryHost final : public Host {
   bool link_info(const std::string& path, FileInfo* info) override { return stat_path(path, info); }
   bool is_superuser() override { return superuser_; }
   const HostConventions& conventions() override { return kPosixConventions; }
-  bool list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool list_dir(const std::string& dir, NameList* names) override;
   bool folder_clock(const std::string& dir, FolderClock* clock) override;
   // Every change of the tree is an event, whoever makes it (add_file too).
   int watch_folder(const std::string& dir) override;

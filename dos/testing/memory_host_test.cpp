@@ -79,12 +79,12 @@ const std::vector<ErrnoCase>& errno_cases() {
        }},
       {"listing a missing folder",
        [](Host& h, const std::string& r) {
-         std::vector<std::string> names;
+         NameList names;
          return h.list_dir(r + "/x", &names);
        }},
       {"listing a file",
        [](Host& h, const std::string& r) {
-         std::vector<std::string> names;
+         NameList names;
          return h.list_dir(r + "/d/f", &names);
        }},
       {"reading a missing file",
@@ -298,11 +298,11 @@ TEST(MemoryHostTest, NamesAreTakenWithDotsAndTheCurrentFolder) {
   EXPECT_EQ(host.real_path("/c/./disk/../disk//area01.vtr"), "/c/disk/area01.vtr");
   EXPECT_EQ(host.real_path("/../c"), "/c");
   EXPECT_EQ(host.real_path("missing"), "");
-  std::vector<std::string> names;
+  NameList names;
   ASSERT_TRUE(host.list_dir("/c", &names));
-  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "disk"}));
+  EXPECT_EQ(names.to_strings(), (std::vector<std::string>{".", "..", "disk"}));
   ASSERT_TRUE(host.list_dir("/", &names));
-  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "c"}))
+  EXPECT_EQ(names.to_strings(), (std::vector<std::string>{".", "..", "c"}))
       << "the root lists no name of its own";
 }
 
