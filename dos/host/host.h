@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,14 @@ class RealHost final : public Host {
   static void on_interrupt(void (*handler)(int signal));
   // Ends the process as `signal` would have ended it without a handler.
   [[noreturn]] static void end_by_signal(int signal);
+
+ private:
+  // The kind of file system on each device that folder_clock() has looked
+  // at, by the host's own number for the kind: a device keeps its file
+  // system while the run lasts.
+  std::map<std::uint64_t, unsigned long> file_system_kinds_;
+  // Whether the process is the superuser's, once asked: -1 before.
+  int superuser_ = -1;
 };
 
 }  // namespace dos

@@ -100,13 +100,29 @@ bool RealHost::link_info(const std::string& path, FileInfo* info) {
   return true;
 }
 
-bool RealHost::is_superuser() { return geteuid() == 0; }
+bool RealHost::is_superuser() {
+  // The programs never change their user, so it is asked once.
+  if (superuser_ == -1) superuser_ = geteuid() == 0 ? 1 : 0;
+  return superuser_ == 1;
+}
 
 bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
 #ifdef __linux__
-  struct statfs fs;
-  if (statfs(dir.c_str(), &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
+  // One look at the folder gives its device, whose kind of file system is
+  // asked of the host only the first time.
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return false;
+  auto known = file_system_kinds_.find(static_cast<std::uint64_t>(st.st_dev));
+  if (known == file_system_kinds_.end()) {
+    struct statfs fs;
+    if (statfs(dir.c_str(), &fs) != 0) return false;
+    known =
+        file_system_kinds_
+            .emplace(static_cast<std::uint64_t>(st.st_dev), static_cast<unsigned long>(fs.f_type))
+            .first;
+  }
+  unsigned long kind = known->second;
+  switch (kind) {
     case 0x4d44:      // FAT: no folder times that change with the folder
     case 0x2011bab0:  // exFAT
     case 0x517b:      // SMB: the server's times, if any, seen late
@@ -126,17 +142,15 @@ bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
   // second (their folder times then have no nanoseconds), as other file
   // systems may: for those, two seconds.
   bool nanoseconds = false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
+  switch (kind) {
     case 0x58465342:  // XFS
     case 0x9123683e:  // Btrfs
     case 0x01021994:  // tmpfs
       nanoseconds = true;
       break;
-    case 0xef53: {  // ext2, ext3, ext4
-      struct stat st;
-      nanoseconds = stat(dir.c_str(), &st) == 0 && st.st_mtim.tv_nsec != 0;
+    case 0xef53:  // ext2, ext3, ext4
+      nanoseconds = st.st_mtim.tv_nsec != 0;
       break;
-    }
     default:
       break;
   }
