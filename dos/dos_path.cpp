@@ -223,11 +223,34 @@ enum class Walk {
   kFailed,    // the last error is set
 };
 
+// Whether host path `path` is a folder on a walk's way; false with the last
+// error set when it is not: a folder the host cannot look at is its
+// failure, not a missing folder.
+bool is_folder_on_the_way(Host& host, const std::string& path) {
+  FileInfo info;
+  bool looked = host.stat_path(path, &info);
+  if (!looked && !is_missing(errno)) {
+    set_last_error(errno);
+    return false;
+  }
+  if (!looked || !info.is_dir) {
+    set_last_error(ENOENT);
+    return false;
+  }
+  return true;
+}
+
 // Walks from `root` down `parts`, each typed name found in the DOS view of
-// its folder, each folder on the way looked at: a name that is missing, or
-// is no folder where one is needed, is a missing file; a folder the host
+// its folder, each folder on the way looked at once: a name that is missing,
+// or is no folder where one is needed, is a missing file; a folder the host
 // cannot list or look at is the host's failure. A last name that may be new
 // is looked for on the host as well (FolderCache::find_new).
+//
+// A folder's view looks at the folder before a typed name is found in it,
+// and tells a missing folder, a file in its place and the host's failure
+// apart as is_folder_on_the_way() does; so a folder is looked at here only
+// where no view of it follows (a host name next), or where its view could
+// not tell (a new last name is missing from a missing folder too).
 Walk walk_folders(const std::string& root, const std::vector<PathPart>& parts, NameStyle style,
                   PathUse use, std::string* host_path) {
   Host& host = current_machine().host();
@@ -248,20 +271,12 @@ Walk walk_folders(const std::string& root, const std::vector<PathPart>& parts, N
       set_last_error(ENOENT);
       return Walk::kFailed;
     }
+    // The drive's folder was looked at when it was found.
+    if (last && lookup == Lookup::kMissing && i > 0 && !is_folder_on_the_way(host, *host_path))
+      return Walk::kFailed;
     *host_path = host.paths().join(*host_path, found);
     if (last) return lookup == Lookup::kFound ? Walk::kFound : Walk::kLastFree;
-    // A folder on the way that the host cannot look at is its failure, not a
-    // missing folder.
-    FileInfo info;
-    bool looked = host.stat_path(*host_path, &info);
-    if (!looked && !is_missing(errno)) {
-      set_last_error(errno);
-      return Walk::kFailed;
-    }
-    if (!looked || !info.is_dir) {
-      set_last_error(ENOENT);
-      return Walk::kFailed;
-    }
+    if (parts[i + 1].is_host_name && !is_folder_on_the_way(host, *host_path)) return Walk::kFailed;
   }
   return Walk::kFound;
 }
