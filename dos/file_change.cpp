@@ -1,6 +1,7 @@
 #include "dos/file_change.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "dos/copy_in_place.h"
 #include "dos/dos_error.h"
@@ -53,6 +54,19 @@ bool FileChange::lock(std::string_view dos_path, std::string_view host_name) {
     }
     target.path = path;
   }
+  return lock_target(std::move(target));
+}
+
+bool FileChange::lock(std::string_view dos_path, const HostPath& found) {
+  rollback();
+  host_ = &current_machine().host();
+  shown_name_ = std::string(dos_path);
+  WriteTarget target;
+  if (!find_write_target(dos_path, found, &target)) return false;
+  return lock_target(std::move(target));
+}
+
+bool FileChange::lock_target(WriteTarget target) {
   // A device or a FIFO has no content to keep, and nothing to lock: its
   // open alone says whether it may be written.
   if (target.exists && !target.info.is_regular) {

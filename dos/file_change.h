@@ -36,6 +36,7 @@
 #include "dos/dos_file.h"
 #include "dos/file_lock.h"
 #include "dos/host/host.h"
+#include "dos/write_target.h"
 
 namespace dos {
 
@@ -53,6 +54,10 @@ class FileChange {
   // name, in capitals, or `host_name` where one is given: the name a file
   // that is put back where it was had on the host.
   bool lock(std::string_view dos_path, std::string_view host_name = {});
+
+  // Step 1 as above, from `found`, the resolution of `dos_path` that the
+  // caller has made already (PathUse::kExistingOrNew).
+  bool lock(std::string_view dos_path, const HostPath& found);
 
   // Step 2 for a file written anew (an installed file, vtr.pth, MINE.VTR):
   // the stream its new content is written to, from its start, or nullptr
@@ -82,6 +87,7 @@ class FileChange {
  private:
   enum class Way { kRename, kCopyInPlace, kDirect };
 
+  bool lock_target(WriteTarget target);
   DosFile* start_content(DataMode data, bool synced);
   bool make_temporary(std::string* reason);
   bool put_in_place();
