@@ -96,6 +96,11 @@ class FolderCache::Watch final : public HostWrapper {
     std::string held = held_before(folder_of(to));
     return after(held, HostWrapper::rename_replace(from, to), name_of(from), name_of(to));
   }
+  // A file without a name comes into its folder when it is named.
+  bool name_unnamed_file(int fd, const std::string& path) override {
+    std::string held = held_before(folder_of(path));
+    return after(held, HostWrapper::name_unnamed_file(fd, path), "", name_of(path));
+  }
   LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override {
     if (kind != LockKind::kLockFile) return HostWrapper::try_lock(path, kind, handle);
     std::string held = held_before(folder_of(path));

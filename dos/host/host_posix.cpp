@@ -292,6 +292,94 @@ int RealHost::create_scratch_file() {
   return fd;
 }
 
+int RealHost::create_unnamed_file(const std::string& dir) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  int fd;
+  do {
+    fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  } while (fd == -1 && errno == EINTR);
+  // Kernels older than the flag take it for O_DIRECTORY (EISDIR), and file
+  // systems without such files refuse it.
+  if (fd == -1 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+  return fd;
+#else
+  (void)dir;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+#if defined(__linux__) && defined(O_TMPFILE)
+namespace {
+
+// Gives the file of `fd` the new name `path`; fails with EEXIST when the
+// name is taken. Through /proc any user may link a file without a name;
+// AT_EMPTY_PATH, for a system without /proc, needs a privileged process.
+bool link_unnamed(int fd, const std::string& path) {
+  std::string own = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, own.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Six letters or digits for a name of its own, different at each call.
+std::string six_characters() {
+  static constexpr char kDigits[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::uint64_t count = 0;
+  struct timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t value =
+      (static_cast<std::uint64_t>(now.tv_nsec) ^ static_cast<std::uint64_t>(getpid()) << 32) +
+      0x9e3779b97f4a7c15ull * ++count;
+  std::string text;
+  for (int i = 0; i < 6; ++i) {
+    text += kDigits[value % 62];
+    value /= 62;
+  }
+  return text;
+}
+
+}  // namespace
+#endif
+
+// A new name is the link alone. A file that has the name is replaced by a
+// rename, which needs the new file under a name of its own first; the
+// ending signals wait from that link to the rename, so that only a process
+// killed outright leaves the name behind, for the next run that holds the
+// file's lock to remove (leftover_temporaries.h).
+bool RealHost::name_unnamed_file(int fd, const std::string& path) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  if (link_unnamed(fd, path)) return true;
+  if (errno != EEXIST) return false;
+  sigset_t ending = ending_signals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  bool named = false;
+  for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+    std::string own = path + ".new-" + six_characters();
+    if (!link_unnamed(fd, own)) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    named = rename(own.c_str(), path.c_str()) == 0;
+    int error = errno;
+    if (!named) unlink(own.c_str());
+    errno = error;
+    break;
+  }
+  int error = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return named;
+#else
+  (void)fd;
+  (void)path;
+  errno = EOPNOTSUPP;
+  return false;
+#endif
+}
+
 long RealHost::read_file(int fd, void* data, std::size_t size) {
   ssize_t got;
   do {
