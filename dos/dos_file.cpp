@@ -206,10 +206,8 @@ bool DosFile::is_regular_file() const {
   return info.is_regular;
 }
 
-bool DosFile::is_same_file_as(std::string_view dos_path) const {
-  if (!is_open()) return false;
-  HostPath other;
-  if (!resolve_path(dos_path, PathUse::kExisting, &other)) return false;
+bool DosFile::is_same_file_as(const HostPath& other) const {
+  if (!is_open() || !other.exists) return false;
   FileInfo open_info;
   FileInfo other_info;
   if (!host_->file_info(fd_, &open_info) || !host_->stat_path(other.path, &other_info))

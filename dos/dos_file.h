@@ -24,6 +24,8 @@
 
 namespace dos {
 
+struct HostPath;
+
 // How a file is opened: the fopen modes "r" and "r+". A new content of a
 // whole file is written through a FileChange (file_change.h) instead.
 enum class OpenMode {
@@ -76,9 +78,10 @@ class DosFile {
   // Sets *bits to the open file's permission bits.
   bool mode(unsigned* bits) const;
 
-  // Whether `dos_path` names an existing file that is the one this stream
-  // has open (the same host file, whatever the case or form of the path).
-  bool is_same_file_as(std::string_view dos_path) const;
+  // Whether `found`, a DOS path's resolution, is an existing file that is
+  // the one this stream has open (the same host file, whatever the case or
+  // form of the path).
+  bool is_same_file_as(const HostPath& found) const;
 
   // Whether opening the file for update in text mode dropped its final
   // Ctrl-Z.

@@ -190,30 +190,34 @@ bool parse_dos_path(std::string_view dos_path, const DosEnvironment& env, Parsed
 }
 
 // The host folder that is the root of `drive` (the start folder where there
-// is no drive), or "" with the last error set when there is none to use: an
-// unmapped drive or a missing folder is reported once, as a missing folder
-// would be; the host's own failure to look is its failure.
-std::string find_drive_root(const DosEnvironment& env, int drive) {
-  Machine& machine = current_machine();
+// is no drive), or "" when the host could not say where the program was
+// started, with the last error set; "" for an unmapped drive too.
+std::string drive_root(const DosEnvironment& env, int drive) {
   std::string root = drive < 0 ? env.start_folder : env.drives.folders[drive];
   if (drive < 0 && root.empty()) {
-    // The host could not say where the program was started.
-    int error = machine.environment().start_error();
+    int error = current_machine().environment().start_error();
     set_last_error(error != 0 ? error : ENOENT);
-    return "";
   }
+  return root;
+}
+
+// Whether `root`, the root of `drive`, is a folder to use; false with the
+// last error set when it is not: an unmapped drive or a missing folder is
+// reported once, as a missing folder would be; the host's own failure to
+// look is its failure.
+bool is_usable_drive_root(const DosEnvironment& env, int drive, const std::string& root) {
   FileInfo info;
-  bool root_found = !root.empty() && machine.host().stat_path(root, &info);
+  bool root_found = !root.empty() && current_machine().host().stat_path(root, &info);
   if (!root_found && !root.empty() && !is_missing(errno)) {
     set_last_error(errno);
-    return "";
+    return false;
   }
   if (!root_found || !info.is_dir) {
     report_drive(env.drives, drive, root);
     set_last_error(ENOENT);
-    return "";
+    return false;
   }
-  return root;
+  return true;
 }
 
 // How far a walk got.
@@ -223,11 +227,34 @@ enum class Walk {
   kFailed,    // the last error is set
 };
 
+// Whether host path `path` is a folder on a walk's way; false with the last
+// error set when it is not: a folder the host cannot look at is its
+// failure, not a missing folder.
+bool is_folder_on_the_way(Host& host, const std::string& path) {
+  FileInfo info;
+  bool looked = host.stat_path(path, &info);
+  if (!looked && !is_missing(errno)) {
+    set_last_error(errno);
+    return false;
+  }
+  if (!looked || !info.is_dir) {
+    set_last_error(ENOENT);
+    return false;
+  }
+  return true;
+}
+
 // Walks from `root` down `parts`, each typed name found in the DOS view of
-// its folder, each folder on the way looked at: a name that is missing, or
-// is no folder where one is needed, is a missing file; a folder the host
+// its folder, each folder on the way looked at once: a name that is missing,
+// or is no folder where one is needed, is a missing file; a folder the host
 // cannot list or look at is the host's failure. A last name that may be new
 // is looked for on the host as well (FolderCache::find_new).
+//
+// A folder's view looks at the folder before a typed name is found in it,
+// and tells a missing folder, a file in its place and the host's failure
+// apart as is_folder_on_the_way() does; so a folder is looked at here only
+// where no view of it follows (a host name next), or where its view could
+// not tell (a new last name is missing from a missing folder too).
 Walk walk_folders(const std::string& root, const std::vector<PathPart>& parts, NameStyle style,
                   PathUse use, std::string* host_path) {
   Host& host = current_machine().host();
@@ -248,20 +275,12 @@ Walk walk_folders(const std::string& root, const std::vector<PathPart>& parts, N
       set_last_error(ENOENT);
       return Walk::kFailed;
     }
+    // The drive's folder is resolve_path()'s to look at.
+    if (last && lookup == Lookup::kMissing && i > 0 && !is_folder_on_the_way(host, *host_path))
+      return Walk::kFailed;
     *host_path = host.paths().join(*host_path, found);
     if (last) return lookup == Lookup::kFound ? Walk::kFound : Walk::kLastFree;
-    // A folder on the way that the host cannot look at is its failure, not a
-    // missing folder.
-    FileInfo info;
-    bool looked = host.stat_path(*host_path, &info);
-    if (!looked && !is_missing(errno)) {
-      set_last_error(errno);
-      return Walk::kFailed;
-    }
-    if (!looked || !info.is_dir) {
-      set_last_error(ENOENT);
-      return Walk::kFailed;
-    }
+    if (parts[i + 1].is_host_name && !is_folder_on_the_way(host, *host_path)) return Walk::kFailed;
   }
   return Walk::kFound;
 }
@@ -272,10 +291,19 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   const DosEnvironment& env = environment();
   ParsedPath parsed;
   if (!parse_dos_path(dos_path, env, &parsed)) return set_last_error(ENOENT), false;
-  std::string root = find_drive_root(env, parsed.drive);
-  if (root.empty()) return false;
+  std::string root = drive_root(env, parsed.drive);
+  if (root.empty() && parsed.drive < 0) return false;
+  // A typed name first is looked for in the root's view, which looks at the
+  // root itself: the root is looked at here first only where no view of it
+  // follows. Where the walk then fails, or finds no first name (which a
+  // missing root gives too), a root that is no folder to use is the reason.
+  const std::vector<PathPart>& parts = parsed.parts;
+  bool root_in_view = !root.empty() && !parts.empty() && !parts[0].is_host_name;
+  if (!root_in_view && !is_usable_drive_root(env, parsed.drive, root)) return false;
   std::string host_path;
-  Walk walk = walk_folders(root, parsed.parts, env.drives.name_style, use, &host_path);
+  Walk walk = walk_folders(root, parts, env.drives.name_style, use, &host_path);
+  bool root_unsure = walk == Walk::kFailed || (walk == Walk::kLastFree && parts.size() == 1);
+  if (root_in_view && root_unsure && !is_usable_drive_root(env, parsed.drive, root)) return false;
   if (walk == Walk::kFailed) return false;
   bool exists = walk == Walk::kFound;
   if (!exists && use == PathUse::kExisting) return set_last_error(ENOENT), false;

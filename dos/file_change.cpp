@@ -1,6 +1,7 @@
 #include "dos/file_change.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "dos/copy_in_place.h"
 #include "dos/dos_error.h"
@@ -53,6 +54,19 @@ bool FileChange::lock(std::string_view dos_path, std::string_view host_name) {
     }
     target.path = path;
   }
+  return lock_target(std::move(target));
+}
+
+bool FileChange::lock(std::string_view dos_path, const HostPath& found) {
+  rollback();
+  host_ = &current_machine().host();
+  shown_name_ = std::string(dos_path);
+  WriteTarget target;
+  if (!find_write_target(dos_path, found, &target)) return false;
+  return lock_target(std::move(target));
+}
+
+bool FileChange::lock_target(WriteTarget target) {
   // A device or a FIFO has no content to keep, and nothing to lock: its
   // open alone says whether it may be written.
   if (target.exists && !target.info.is_regular) {
@@ -111,9 +125,10 @@ DosFile* FileChange::start_content(DataMode data, bool synced) {
 
 bool FileChange::make_temporary(std::string* reason) {
   const WriteTarget& target = lock_.target();
+  HostPaths paths = host_->paths();
+  if (make_unnamed(paths.parent_of(target.path))) return true;
   // The temporary name starts with the target's, so that a leftover after a
   // power cut is easy to place.
-  HostPaths paths = host_->paths();
   fd_ =
       host_->create_temp_file(paths.parent_of(target.path), base_name(paths, target.path) + ".new-",
                               &temp_path_, &temp_ticket_);
@@ -144,6 +159,31 @@ bool FileChange::make_temporary(std::string* reason) {
   // must see the new content too, gets the content copied into it.
   way_ = !host_->set_owner(fd_, target.info) || target.info.links > 1 ? Way::kCopyInPlace
                                                                       : Way::kRename;
+  return true;
+}
+
+bool FileChange::make_unnamed(const std::string& dir) {
+  const WriteTarget& target = lock_.target();
+  fd_ = host_->create_unnamed_file(dir);
+  // Whatever kept the host from making it, the named temporary file is
+  // tried next, and its failure is the one the change reports.
+  if (fd_ == -1) return false;
+  bool renamed = true;
+  if (!target.exists) {
+    FileInfo owner;
+    if (owner_for_new_file(*host_, fd_, dir, &owner)) host_->set_owner(fd_, owner);
+  } else {
+    renamed = host_->set_owner(fd_, target.info) && target.info.links <= 1;
+  }
+  // A copy in place keeps the whole new content under a name, as the way
+  // back if it breaks off: that takes the named temporary file.
+  if (!renamed) {
+    host_->close_file(fd_);
+    fd_ = -1;
+    return false;
+  }
+  unnamed_ = true;
+  way_ = Way::kRename;
   return true;
 }
 
@@ -190,8 +230,19 @@ bool FileChange::put_in_place() {
             (!synced_ || host_->sync_file(fd_));
   int fd = fd_;
   fd_ = -1;
-  ok = host_->close_file(fd) && ok;
-  ok = ok && host_->rename_replace(temp_path_, target.path);
+  if (unnamed_) {
+    // The file takes its name through its descriptor, and is closed after.
+    ok = ok && host_->name_unnamed_file(fd, target.path);
+    int error = errno;
+    if (!host_->close_file(fd) && ok) {
+      ok = false;
+      error = errno;
+    }
+    errno = error;
+  } else {
+    ok = host_->close_file(fd) && ok;
+    ok = ok && host_->rename_replace(temp_path_, target.path);
+  }
   if (!ok) {
     set_last_error(errno);
     return false;
@@ -239,6 +290,7 @@ void FileChange::release() {
   temp_path_.clear();
   if (temp_ticket_ != -1) host_->forget_at_exit(temp_ticket_);
   temp_ticket_ = -1;
+  unnamed_ = false;
   lock_.release();
   way_ = Way::kRename;
   direct_path_.clear();

@@ -10,8 +10,10 @@
 //      its folder; the holder may read the old file now, or change it in
 //      place (a DosFile opened for update), and need never make a new
 //      content;
-//   2. write_anew() or rewrite(): make the temporary file NAME.new-XXXXXX
-//      beside the file, or, for a file written anew in a folder that takes
+//   2. write_anew() or rewrite(): make the temporary file beside the file:
+//      one without a name where the host offers it (Host::
+//      create_unnamed_file), which nothing can leave behind, else
+//      NAME.new-XXXXXX; or, for a file written anew in a folder that takes
 //      no new file, an unnamed scratch file of the host; a file that is
 //      new, made by root in another user's folder, is that user's
 //      (new_entry_owner.h);
@@ -20,8 +22,10 @@
 //      over, never a set-user-ID or set-group-ID bit, and never more readers
 //      than the content's source has;
 //   5. a rewrite is synced, so that it is on the disk first;
-//   6. it is put in place: a rename over the old file, or, for a file that
-//      must stay the same file, a copy in place (copy_in_place.h);
+//   6. it is put in place: a rename over the old file (a file without a
+//      name is given the file's name in one step, and closed after), or,
+//      for a file that must stay the same file, a copy in place
+//      (copy_in_place.h);
 //   7. release: the temporary file goes and the lock is given back.
 //
 // If a copy in place breaks off and the old bytes cannot be put back (a
@@ -37,6 +41,7 @@
 #include "dos/dos_file.h"
 #include "dos/file_lock.h"
 #include "dos/host/host.h"
+#include "dos/write_target.h"
 
 namespace dos {
 
@@ -59,6 +64,10 @@ class FileChange {
   // name, in capitals, or `host_name` where one is given: the name a file
   // that is put back where it was had on the host.
   bool lock(std::string_view dos_path, std::string_view host_name = {});
+
+  // Step 1 as above, from `found`, the resolution of `dos_path` that the
+  // caller has made already (PathUse::kExistingOrNew).
+  bool lock(std::string_view dos_path, const HostPath& found);
 
   // Step 2 for a file written anew (an installed file, vtr.pth, MINE.VTR):
   // the stream its new content is written to, from its start, or nullptr
@@ -88,8 +97,10 @@ class FileChange {
  private:
   enum class Way { kRename, kCopyInPlace, kDirect };
 
+  bool lock_target(WriteTarget target);
   DosFile* start_content(DataMode data, bool synced);
   bool make_temporary(std::string* reason);
+  bool make_unnamed(const std::string& dir);
   bool put_in_place();
   bool copy_in_place();
   void release();
@@ -103,7 +114,8 @@ class FileChange {
   std::string direct_path_;  // kDirect: the device or FIFO written as it is
   int fd_ = -1;
   DosFile content_;
-  std::string temp_path_;  // "" for a scratch file
+  std::string temp_path_;  // "" for a scratch file or an unnamed one
+  bool unnamed_ = false;   // the content's file has no name until it is put in place
   int temp_ticket_ = -1;
   unsigned reader_limit_ = 07777;
 };

@@ -95,6 +95,66 @@ TEST(FileChangeScratchTest, AFailedScratchFileSaysWhatFailed) {
   }
 }
 
+// Where the host offers files without a name, a new content waits in one
+// and takes the file's name in one step; where the host refuses one, or
+// fails to make it, the content waits in a named temporary file that is
+// renamed into place. Either way the folder then holds the file alone.
+TEST(FileChangeUnnamedTest, TheContentWaitsInAFileWithoutANameOrElseInANamedOne) {
+  struct Case {
+    const char* name;
+    bool offered;
+    bool fail_unnamed;  // the host's unnamed file fails with EIO
+    bool exists;
+    const char* made_by;
+  };
+  const Case kCases[] = {
+      {"a new file", true, false, false, "create_unnamed_file"},
+      {"a file replaced", true, false, true, "create_unnamed_file"},
+      {"a new file, none offered", false, false, false, "create_temp_file"},
+      {"a file replaced, none offered", false, false, true, "create_temp_file"},
+      {"a file replaced, the unnamed file failed", true, true, true, "create_temp_file"},
+  };
+  for (const Case& c : kCases) {
+    auto lay_out = [&c](MemoryHost* memory) {
+      memory->set_env("DOSDRIVES", "c=/c");
+      memory->add_dir("/c/vtr");
+      if (c.exists) memory->add_file("/c/vtr/AREA01.VTR", "old");
+      memory->offer_unnamed_files(c.offered);
+    };
+    // A first change, counted, finds the number of the unnamed file's call.
+    long fail_at = 0;
+    if (c.fail_unnamed) {
+      MemoryHost first;
+      lay_out(&first);
+      FailingHost counting(first, 0, 0);
+      counting.keep_log();
+      Machine machine(counting);
+      ASSERT_TRUE(change_file("c:\\vtr\\area01.vtr", "new", Way::kWriteAnew)) << c.name;
+      const std::vector<std::string>& calls = counting.call_log();
+      for (std::size_t i = 0; i < calls.size() && fail_at == 0; ++i) {
+        if (calls[i].rfind("create_unnamed_file(", 0) == 0) fail_at = static_cast<long>(i) + 1;
+      }
+      ASSERT_NE(fail_at, 0) << c.name;
+    }
+    MemoryHost memory;
+    lay_out(&memory);
+    FailingHost host(memory, fail_at, EIO);
+    host.keep_log();
+    {
+      Machine machine(host);
+      ASSERT_TRUE(change_file("c:\\vtr\\area01.vtr", "new", Way::kWriteAnew)) << c.name;
+    }
+    EXPECT_EQ(memory.tree("/c/vtr"), (Tree{{"AREA01.VTR", "new"}})) << c.name;
+    EXPECT_EQ(memory.open_files(), 0u) << c.name;
+    std::string made_by;
+    for (const std::string& call : host.call_log()) {
+      if (call.rfind("create_", 0) == 0 && call != host.failed_call())
+        made_by = call.substr(0, call.find('('));
+    }
+    EXPECT_EQ(made_by, c.made_by) << c.name;
+  }
+}
+
 TEST_F(FileChangeTest, ANewContentReplacesTheOldOneWhole) {
   sandbox_.write_file("c/out.bin", "old content that is long");
   FileChange change;

@@ -114,13 +114,19 @@ class FolderCache::OwnChanges final : public HostWrapper {
     return after(held, HostWrapper::rename_replace(from, to), name_of(from), name_of(to),
                  Came::kAlways);
   }
+  // A file without a name comes into its folder when it is named, over a
+  // file of that name or not, and may pass through a temporary name.
+  bool name_unnamed_file(int fd, const std::string& path) override {
+    std::string held = held_before(folder_of(path));
+    passing_through(held, name_of(path));
+    return after(held, HostWrapper::name_unnamed_file(fd, path), "", name_of(path), Came::kAlways);
+  }
   LockTry try_lock(const std::string& path, LockKind kind, LockHandle* handle) override {
     if (kind != LockKind::kLockFile) return HostWrapper::try_lock(path, kind, handle);
     std::string held = held_before(folder_of(path));
+    passing_through(held, name_of(path));
     LockTry taken = HostWrapper::try_lock(path, kind, handle);
     bool made = taken == LockTry::kTaken && handle->created;
-    auto folder = made && !held.empty() ? folders_.find(held) : folders_.end();
-    if (folder != folders_.end()) folder->second.locks_made.push_back(name_of(path));
     after(held, taken != LockTry::kFailed, "", made ? name_of(path) : "");
     return taken;
   }
@@ -188,6 +194,13 @@ class FolderCache::OwnChanges final : public HostWrapper {
       cache_.watched_[watch] = dir;
     }
     return dir;
+  }
+  // The host may make entry `name` of held folder `dir` through a
+  // temporary file of its name, which comes and goes.
+  void passing_through(const std::string& dir, const std::string& name) {
+    auto folder = dir.empty() ? folders_.end() : folders_.find(dir);
+    if (folder != folders_.end() && folder->second.watch >= 0)
+      folder->second.passing_through.push_back(name);
   }
   // What the watch of `folder`, if any, is to see of entry `name`.
   void expect(HeldFolder& folder, FolderEvent::Kind kind, const std::string& name) {
@@ -263,7 +276,7 @@ void FolderCache::end_watch(HeldFolder& folder) {
   watched_.erase(folder.watch);
   folder.watch = -1;
   folder.expected.clear();
-  folder.locks_made.clear();
+  folder.passing_through.clear();
 }
 
 void FolderCache::drop(Held held) {
@@ -285,8 +298,8 @@ bool FolderCache::take_events(int starting) {
     return true;
   }
   bool starting_saw = false;
-  // Temporary files of the locks made that came and have not gone yet.
-  std::map<std::string, std::vector<std::string>> passing;
+  // Temporary files of entries the host made that came and have not gone.
+  std::map<std::string, std::vector<std::string>> not_gone;
   for (const FolderEvent& event : events) {
     starting_saw = starting_saw || event.watch == starting;
     auto watched = watched_.find(event.watch);
@@ -297,28 +310,27 @@ bool FolderCache::take_events(int starting) {
     auto own = std::find_if(expected.begin(), expected.end(), [&](const FolderEvent& change) {
       return change.kind == event.kind && change.name == event.name;
     });
-    bool of_lock = std::any_of(
-        folder.locks_made.begin(), folder.locks_made.end(),
-        [&](const std::string& lock) { return is_temporary_name_of(event.name, lock); });
-    std::vector<std::string>& temporaries = passing[held->first];
+    bool passing = std::any_of(
+        folder.passing_through.begin(), folder.passing_through.end(),
+        [&](const std::string& name) { return is_temporary_name_of(event.name, name); });
+    std::vector<std::string>& temporaries = not_gone[held->first];
     auto came = std::find(temporaries.begin(), temporaries.end(), event.name);
     if (event.kind != FolderEvent::Kind::kEnded && own != expected.end()) {
       expected.erase(own);
-    } else if (of_lock && event.kind == FolderEvent::Kind::kCame) {
+    } else if (passing && event.kind == FolderEvent::Kind::kCame) {
       temporaries.push_back(event.name);
-    } else if (of_lock && event.kind == FolderEvent::Kind::kWent && came != temporaries.end()) {
+    } else if (passing && event.kind == FolderEvent::Kind::kWent && came != temporaries.end()) {
       temporaries.erase(came);
     } else {
       drop(held);
     }
   }
   // A change of the run's own that gave no event is not what the run
-  // thinks it made, and a lock's temporary file that stays is not the
-  // host's.
+  // thinks it made, and a temporary file that stays is not the host's.
   for (auto watched = watched_.begin(); watched != watched_.end();) {
     Held held = folders_.find((watched++)->second);
-    held->second.locks_made.clear();
-    if (!held->second.expected.empty() || !passing[held->first].empty()) drop(held);
+    held->second.passing_through.clear();
+    if (!held->second.expected.empty() || !not_gone[held->first].empty()) drop(held);
   }
   return starting_saw;
 }

@@ -91,9 +91,10 @@ class FolderCache {
     int watch = -1;
     // The events that the run's own changes are to give, not yet seen.
     std::vector<FolderEvent> expected;
-    // Files whose lock the run has just made: the host may make a lock file
-    // through a temporary file of its name, which comes and goes.
-    std::vector<std::string> locks_made;
+    // Entries the run has just made that the host may make through a
+    // temporary file of their name, which comes and goes (a lock file, a
+    // file without a name named over an existing one).
+    std::vector<std::string> passing_through;
   };
   using Held = std::map<std::string, HeldFolder>::iterator;
 

@@ -425,5 +425,25 @@ TEST(FolderCacheTest, ANewNameIsLookedForOnTheHostToo) {
   }
 }
 
+// A file made without a name comes into the view when it is named, as a
+// renamed temporary file does: no new listing.
+TEST(FolderCacheTest, AFileWithoutANameComesIntoTheViewWhenItIsNamed) {
+  MemoryHost memory;
+  memory.add_file("/c/vtr/Long Name One", "");
+  FailingHost counting(memory, 0, 0);
+  counting.keep_log();
+  FolderCache cache(counting);
+  Host& host = cache.host();
+  ASSERT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "MISSING");
+  int fd = host.create_unnamed_file("/c/vtr");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "MISSING");
+  ASSERT_TRUE(host.name_unnamed_file(fd, "/c/vtr/NEW.TXT"));
+  ASSERT_TRUE(host.close_file(fd));
+  EXPECT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "NEW.TXT");
+  EXPECT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "Long Name One");
+  EXPECT_EQ(listings_of(counting, "/c/vtr"), 1);
+}
+
 }  // namespace
 }  // namespace dos

@@ -19,6 +19,10 @@ namespace dos {
 // stays as the host made it.
 bool owner_for_new_entry(Host& host, const std::string& path, FileInfo* owner);
 
+// As above, for the file just made without a name (Host::create_unnamed_file)
+// that descriptor `fd` holds, in host folder `dir`.
+bool owner_for_new_file(Host& host, int fd, const std::string& dir, FileInfo* owner);
+
 }  // namespace dos
 
 #endif  // VANTREL_DOS_NEW_ENTRY_OWNER_H_

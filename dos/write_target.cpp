@@ -51,9 +51,12 @@ bool follows_no_others_link(std::string_view dos_path, const HostPath& target) {
 }
 
 bool find_write_target(std::string_view dos_path, PathUse use, WriteTarget* out) {
+  HostPath found;
+  return resolve_path(dos_path, use, &found) && find_write_target(dos_path, found, out);
+}
+
+bool find_write_target(std::string_view dos_path, const HostPath& target, WriteTarget* out) {
   Host& host = current_machine().host();
-  HostPath target;
-  if (!resolve_path(dos_path, use, &target)) return false;
   if (target.read_only) {
     set_last_error(EACCES);
     return false;

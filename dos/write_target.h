@@ -28,6 +28,10 @@ struct WriteTarget {
 // as root (with a reason that names the link and its owner).
 bool find_write_target(std::string_view dos_path, PathUse use, WriteTarget* out);
 
+// As above, from `found`, the resolution of `dos_path` that the caller has
+// made already.
+bool find_write_target(std::string_view dos_path, const HostPath& found, WriteTarget* out);
+
 // Whether the run may change what `target`, the host path `dos_path`
 // resolved to, names, as far as links go: false, with the last error EPERM
 // and a reason that names the link and its owner, when the run is root's and

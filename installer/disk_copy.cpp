@@ -8,6 +8,7 @@
 #include "dos/console.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/dos_path.h"
 #include "dos/file_change.h"
 #include "dos/file_system.h"
 #include "dos/path_explainer.h"
@@ -76,15 +77,19 @@ void copy_file(RunState& state, const std::string& name) {
 
   dos::DosFile in;
   open_disk_file(source, &in);
+  // The destination is resolved once, for both the look and the change.
+  dos::HostPath found;
+  bool resolved = dos::resolve_path(destination, dos::PathUse::kExistingOrNew, &found);
   // Installing into the disk's own folder would truncate the source before
   // it is read; the file is already where it belongs.
-  if (in.is_same_file_as(destination)) return;
+  if (resolved && in.is_same_file_as(found)) return;
 
   // The copies are the install directory's own files: the run's lock of
   // the directory keeps other runs from them.
   dos::FileChange change(state.install_dir_lock);
-  dos::DosFile* out =
-      change.lock(destination) ? change.write_anew(dos::DataMode::kBinary) : nullptr;
+  dos::DosFile* out = resolved && change.lock(destination, found)
+                          ? change.write_anew(dos::DataMode::kBinary)
+                          : nullptr;
   if (out == nullptr) {
     if (dos::last_error() == ENOMEM) stop_unable_to_write(destination);
     stop_unable_to_open(destination);

@@ -420,6 +420,18 @@ int DryRunHost::create_temp_file(const std::string& dir, const std::string& stem
 
 int DryRunHost::create_scratch_file() { return open_own(new_node(false, 0600, 0), true, true); }
 
+int DryRunHost::create_unnamed_file(const std::string& dir) {
+  (void)dir;
+  return fail_fd(EOPNOTSUPP);
+}
+
+bool DryRunHost::name_unnamed_file(int fd, const std::string& path) {
+  (void)fd;
+  (void)path;
+  errno = EOPNOTSUPP;
+  return false;
+}
+
 long DryRunHost::read_file(int fd, void* data, std::size_t size) {
   OpenFile* file = own_file(fd);
   if (file == nullptr) return target().read_file(fd, data, size);

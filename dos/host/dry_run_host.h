@@ -42,6 +42,9 @@ class DryRunHost final : public HostWrapper {
   int create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
                        int* exit_ticket) override;
   int create_scratch_file() override;
+  // Not offered: the run's new files are the named temporary files above.
+  int create_unnamed_file(const std::string& dir) override;
+  bool name_unnamed_file(int fd, const std::string& path) override;
   long read_file(int fd, void* data, std::size_t size) override;
   bool write_file(int fd, const void* data, std::size_t size) override;
   std::int64_t seek_file(int fd, std::int64_t offset, int whence) override;

@@ -171,6 +171,12 @@ class WriteRecorder final : public HostWrapper {
     return note("create_temp_file", dir) ? 0 : -1;
   }
   int create_scratch_file() override { return note("create_scratch_file", "") ? 0 : -1; }
+  int create_unnamed_file(const std::string& dir) override {
+    return note("create_unnamed_file", dir) ? 0 : -1;
+  }
+  bool name_unnamed_file(int, const std::string& path) override {
+    return note("name_unnamed_file", path);
+  }
   bool write_file(int fd, const void* data, std::size_t size) override {
     if (fd <= kStderr) return HostWrapper::write_file(fd, data, size);
     return note("write_file", std::to_string(fd));

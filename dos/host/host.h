@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,22 @@ class Host {
   // descriptor (read and write) or -1.
   virtual int create_scratch_file() = 0;
 
+  // Creates a file without a name in folder `dir`, on that folder's file
+  // system, for content that is to take a name there (name_unnamed_file):
+  // until then no ending of the process, however it comes, leaves anything
+  // of it behind. Returns its descriptor (read and write) or -1, with errno
+  // EOPNOTSUPP where the host or the folder's file system offers no such
+  // file.
+  virtual int create_unnamed_file(const std::string& dir) = 0;
+
+  // Gives the file of `fd` (create_unnamed_file, in the folder of `path`)
+  // the name `path`, replacing a file of that name in one step, so that
+  // whoever opens `path` finds the old file or the whole new one. On the
+  // way to a replacement the new file may have a name of its own for a
+  // moment, one that create_temp_file would give beside `path` (stem `path`
+  // and ".new-"), which only a process killed outright leaves behind.
+  virtual bool name_unnamed_file(int fd, const std::string& path) = 0;
+
   // Reads up to `size` bytes; returns the count, 0 at the end, -1 on error.
   virtual long read_file(int fd, void* data, std::size_t size) = 0;
 
@@ -364,6 +381,8 @@ class RealHost final : public Host {
   int create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
                        int* exit_ticket) override;
   int create_scratch_file() override;
+  int create_unnamed_file(const std::string& dir) override;
+  bool name_unnamed_file(int fd, const std::string& path) override;
   long read_file(int fd, void* data, std::size_t size) override;
   bool write_file(int fd, const void* data, std::size_t size) override;
   std::int64_t seek_file(int fd, std::int64_t offset, int whence) override;
@@ -400,6 +419,14 @@ class RealHost final : public Host {
   static void on_interrupt(void (*handler)(int signal));
   // Ends the process as `signal` would have ended it without a handler.
   [[noreturn]] static void end_by_signal(int signal);
+
+ private:
+  // The kind of file system on each device that folder_clock() has looked
+  // at, by the host's own number for the kind: a device keeps its file
+  // system while the run lasts.
+  std::map<std::uint64_t, unsigned long> file_system_kinds_;
+  // Whether the process is the superuser's, once asked: -1 before.
+  int superuser_ = -1;
 };
 
 }  // namespace dos

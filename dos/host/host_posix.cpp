@@ -100,13 +100,29 @@ bool RealHost::link_info(const std::string& path, FileInfo* info) {
   return true;
 }
 
-bool RealHost::is_superuser() { return geteuid() == 0; }
+bool RealHost::is_superuser() {
+  // The programs never change their user, so it is asked once.
+  if (superuser_ == -1) superuser_ = geteuid() == 0 ? 1 : 0;
+  return superuser_ == 1;
+}
 
 bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
 #ifdef __linux__
-  struct statfs fs;
-  if (statfs(dir.c_str(), &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
+  // One look at the folder gives its device, whose kind of file system is
+  // asked of the host only the first time.
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return false;
+  auto known = file_system_kinds_.find(static_cast<std::uint64_t>(st.st_dev));
+  if (known == file_system_kinds_.end()) {
+    struct statfs fs;
+    if (statfs(dir.c_str(), &fs) != 0) return false;
+    known =
+        file_system_kinds_
+            .emplace(static_cast<std::uint64_t>(st.st_dev), static_cast<unsigned long>(fs.f_type))
+            .first;
+  }
+  unsigned long kind = known->second;
+  switch (kind) {
     case 0x4d44:      // FAT: no folder times that change with the folder
     case 0x2011bab0:  // exFAT
     case 0x517b:      // SMB: the server's times, if any, seen late
@@ -126,17 +142,15 @@ bool RealHost::folder_clock(const std::string& dir, FolderClock* clock) {
   // second (their folder times then have no nanoseconds), as other file
   // systems may: for those, two seconds.
   bool nanoseconds = false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
+  switch (kind) {
     case 0x58465342:  // XFS
     case 0x9123683e:  // Btrfs
     case 0x01021994:  // tmpfs
       nanoseconds = true;
       break;
-    case 0xef53: {  // ext2, ext3, ext4
-      struct stat st;
-      nanoseconds = stat(dir.c_str(), &st) == 0 && st.st_mtim.tv_nsec != 0;
+    case 0xef53:  // ext2, ext3, ext4
+      nanoseconds = st.st_mtim.tv_nsec != 0;
       break;
-    }
     default:
       break;
   }
@@ -276,6 +290,94 @@ int RealHost::create_scratch_file() {
   unlink(buffer.data());
   fcntl(fd, F_SETFD, FD_CLOEXEC);
   return fd;
+}
+
+int RealHost::create_unnamed_file(const std::string& dir) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  int fd;
+  do {
+    fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  } while (fd == -1 && errno == EINTR);
+  // Kernels older than the flag take it for O_DIRECTORY (EISDIR), and file
+  // systems without such files refuse it.
+  if (fd == -1 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+  return fd;
+#else
+  (void)dir;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+#if defined(__linux__) && defined(O_TMPFILE)
+namespace {
+
+// Gives the file of `fd` the new name `path`; fails with EEXIST when the
+// name is taken. Through /proc any user may link a file without a name;
+// AT_EMPTY_PATH, for a system without /proc, needs a privileged process.
+bool link_unnamed(int fd, const std::string& path) {
+  std::string own = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, own.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Six letters or digits for a name of its own, different at each call.
+std::string six_characters() {
+  static constexpr char kDigits[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::uint64_t count = 0;
+  struct timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t value =
+      (static_cast<std::uint64_t>(now.tv_nsec) ^ static_cast<std::uint64_t>(getpid()) << 32) +
+      0x9e3779b97f4a7c15ull * ++count;
+  std::string text;
+  for (int i = 0; i < 6; ++i) {
+    text += kDigits[value % 62];
+    value /= 62;
+  }
+  return text;
+}
+
+}  // namespace
+#endif
+
+// A new name is the link alone. A file that has the name is replaced by a
+// rename, which needs the new file under a name of its own first; the
+// ending signals wait from that link to the rename, so that only a process
+// killed outright leaves the name behind, for the next run that holds the
+// file's lock to remove (leftover_temporaries.h).
+bool RealHost::name_unnamed_file(int fd, const std::string& path) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  if (link_unnamed(fd, path)) return true;
+  if (errno != EEXIST) return false;
+  sigset_t ending = ending_signals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  bool named = false;
+  for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+    std::string own = path + ".new-" + six_characters();
+    if (!link_unnamed(fd, own)) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    named = rename(own.c_str(), path.c_str()) == 0;
+    int error = errno;
+    if (!named) unlink(own.c_str());
+    errno = error;
+    break;
+  }
+  int error = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return named;
+#else
+  (void)fd;
+  (void)path;
+  errno = EOPNOTSUPP;
+  return false;
+#endif
 }
 
 long RealHost::read_file(int fd, void* data, std::size_t size) {

@@ -363,6 +363,20 @@ int RealHost::create_scratch_file() {
                 _S_IREAD | _S_IWRITE);
 }
 
+// Windows has no file without a name that can take one later.
+int RealHost::create_unnamed_file(const std::string& dir) {
+  (void)dir;
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+bool RealHost::name_unnamed_file(int fd, const std::string& path) {
+  (void)fd;
+  (void)path;
+  errno = EOPNOTSUPP;
+  return false;
+}
+
 long RealHost::read_file(int fd, void* data, std::size_t size) {
   unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
   return _read(fd, data, count);

@@ -54,6 +54,12 @@ class HostWrapper : public Host {
     return target_.create_temp_file(dir, stem, path, exit_ticket);
   }
   int create_scratch_file() override { return target_.create_scratch_file(); }
+  int create_unnamed_file(const std::string& dir) override {
+    return target_.create_unnamed_file(dir);
+  }
+  bool name_unnamed_file(int fd, const std::string& path) override {
+    return target_.name_unnamed_file(fd, path);
+  }
   long read_file(int fd, void* data, std::size_t size) override {
     return target_.read_file(fd, data, size);
   }

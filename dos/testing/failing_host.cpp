@@ -99,6 +99,15 @@ int FailingHost::create_temp_file(const std::string& dir, const std::string& ste
   return -1;
 }
 
+int FailingHost::create_unnamed_file(const std::string& dir) {
+  return fails("create_unnamed_file", dir) ? -1 : target().create_unnamed_file(dir);
+}
+
+bool FailingHost::name_unnamed_file(int fd, const std::string& path) {
+  return !fails("name_unnamed_file", std::to_string(fd) + " -> " + path) &&
+         target().name_unnamed_file(fd, path);
+}
+
 long FailingHost::read_file(int fd, void* data, std::size_t size) {
   return fails("read_file", std::to_string(fd)) ? -1 : target().read_file(fd, data, size);
 }

@@ -127,6 +127,7 @@ TEST(FailingHostTest, EveryCountedCallCanBeMadeToFail) {
          return h.create_temp_file("/", "t", &p, &ticket) != -1;
        }},
       {"create_scratch_file", [](Host& h) { return h.create_scratch_file() != -1; }},
+      {"create_unnamed_file", [](Host& h) { return h.create_unnamed_file("/") != -1; }},
       {"read_file",
        [](Host& h) {
          char c;
@@ -167,6 +168,25 @@ TEST(FailingHostTest, EveryCountedCallCanBeMadeToFail) {
     EXPECT_EQ(errno, EIO) << c.name;
     EXPECT_EQ(failing.failed_call().rfind(c.name, 0), 0u) << c.name;
   }
+}
+
+// The naming of a file without a name fails as any call does, and leaves
+// the name as it was.
+TEST(FailingHostTest, FailsTheNamingOfAFileWithoutAName) {
+  MemoryHost memory;
+  memory.add_file("/d/f", "old");
+  int fd = memory.create_unnamed_file("/d");
+  ASSERT_NE(fd, -1);
+  ASSERT_TRUE(memory.write_file(fd, "new", 3));
+  FailingHost failing(memory, 1, EIO);
+  errno = 0;
+  EXPECT_FALSE(failing.name_unnamed_file(fd, "/d/f"));
+  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(failing.failed_call(), "name_unnamed_file(" + std::to_string(fd) + " -> /d/f)");
+  EXPECT_EQ(memory.file("/d/f"), "old");
+  EXPECT_TRUE(failing.name_unnamed_file(fd, "/d/f"));
+  EXPECT_EQ(memory.file("/d/f"), "new");
+  memory.close_file(fd);
 }
 
 }  // namespace

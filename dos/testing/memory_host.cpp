@@ -447,6 +447,40 @@ int MemoryHost::create_scratch_file() {
   return fd;
 }
 
+int MemoryHost::create_unnamed_file(const std::string& dir) {
+  if (!unnamed_files_) return fail_fd(EOPNOTSUPP);
+  std::string normal;
+  std::string_view dir_key = key_of(dir, &normal);
+  Node* folder = dir_key.empty() ? nullptr : find(dir_key);
+  if (!folder) return fail_fd(ENOENT);
+  if (!folder->is_dir) return fail_fd(ENOTDIR);
+  if (!allows(*folder, kWrite)) return fail_fd(EACCES);
+  OpenFile file;
+  file.readable = file.writable = true;
+  file.node = make_node(false, 0600);
+  file.unnamed_in = std::string(dir_key);
+  int fd = next_fd_++;
+  open_[fd] = file;
+  return fd;
+}
+
+bool MemoryHost::name_unnamed_file(int fd, const std::string& path) {
+  OpenFile* file = open_file_of(fd);
+  if (file == nullptr) return fail(EBADF);
+  std::string normal;
+  std::string_view key = key_of(path, &normal);
+  if (key.empty()) return fail(ENOENT);
+  if (file->unnamed_in.empty() || parent_key(key) != file->unnamed_in) return fail(EINVAL);
+  if (int error = parent_error(key)) return fail(error);
+  if (!allows(*find(parent_key(key)), kWrite)) return fail(EACCES);
+  Node* target = find(key);
+  if (target && target->is_dir) return fail(EISDIR);
+  nodes_[std::string(key)] = file->node;
+  file->unnamed_in.clear();
+  entries_changed(key, FolderEvent::Kind::kCame);
+  return true;
+}
+
 MemoryHost::OpenFile* MemoryHost::open_file_of(int fd) {
   auto it = open_.find(fd);
   return it == open_.end() ? nullptr : &it->second;

@@ -56,6 +56,11 @@ class MemoryHost final : public Host {
   // entry another owner, and no permission bits refuse it.
   void set_superuser(bool superuser) { superuser_ = superuser; }
 
+  // Whether create_unnamed_file() makes a file (as it does unless told
+  // otherwise) or refuses with EOPNOTSUPP, as a file system without such
+  // files does.
+  void offer_unnamed_files(bool offered) { unnamed_files_ = offered; }
+
   // Gives the folder `path` itself the device number `device` (every entry
   // has 1 unless given another), as a file system mounted there would: a
   // folder whose device differs from its parent's cannot be removed (EBUSY).
@@ -139,6 +144,8 @@ class MemoryHost final : public Host {
   int create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
                        int* exit_ticket) override;
   int create_scratch_file() override;
+  int create_unnamed_file(const std::string& dir) override;
+  bool name_unnamed_file(int fd, const std::string& path) override;
   long read_file(int fd, void* data, std::size_t size) override;
   bool write_file(int fd, const void* data, std::size_t size) override;
   std::int64_t seek_file(int fd, std::int64_t offset, int whence) override;
@@ -186,6 +193,9 @@ class MemoryHost final : public Host {
     std::uint64_t position = 0;
     bool readable = false;
     bool writable = false;
+    // The folder an unnamed file may take its name in; "" for a file that
+    // has a name, or had one.
+    std::string unnamed_in;
   };
 
   // The key of `path`: `path` itself when it is one, else its normal form,
@@ -219,6 +229,7 @@ class MemoryHost final : public Host {
   unsigned user_ = 0;
   unsigned user_group_ = 0;
   bool superuser_ = false;
+  bool unnamed_files_ = true;
 
   std::map<std::string, int, std::less<>> watch_of_key_;
   int next_watch_ = 1;

@@ -52,6 +52,17 @@ void lay_out(Host& host, const std::string& root) {
   host.close_file(fd);
 }
 
+// Makes a file without a name in folder `dir` and gives it the name `path`.
+bool named_unnamed(Host& host, const std::string& dir, const std::string& path) {
+  int fd = host.create_unnamed_file(dir);
+  if (fd == -1) return false;
+  bool named = host.write_file(fd, "new", 3) && host.name_unnamed_file(fd, path);
+  int error = errno;
+  host.close_file(fd);
+  errno = error;
+  return named;
+}
+
 struct ErrnoCase {
   const char* name;
   // Runs the call on `host` in the tree laid out under `root`.
@@ -140,6 +151,14 @@ const std::vector<ErrnoCase>& errno_cases() {
          if (fd != -1) h.close_file(fd);
          return fd != -1;
        }},
+      {"a file without a name in a missing folder",
+       [](Host& h, const std::string& r) {
+         int fd = h.create_unnamed_file(r + "/x");
+         if (fd != -1) h.close_file(fd);
+         return fd != -1;
+       }},
+      {"naming a file without a name over a file",
+       [](Host& h, const std::string& r) { return named_unnamed(h, r + "/d", r + "/d/f"); }},
       {"reading a file opened for writing only",
        [](Host& h, const std::string& r) {
          int fd = h.open_file(r + "/d/f", OpenFlags::kWriteTruncate);

@@ -163,11 +163,10 @@ class ProbeTest : public InstallTest {
   }
 
   // The same, held at its first fsync (the rewrite of config.fs3), whose
-  // temporary file is there just before the fsync.
+  // new content is whole in its temporary file then.
   pid_t start_held_at_fsync(const std::string& input, int milliseconds) {
-    return start_held_at("fsync", 1, input, milliseconds, [this](pid_t) {
-      return holds_name_starting(sandbox_.path("c/fs"), "config.fs3.new-");
-    });
+    return start_held_at("fsync", 1, input, milliseconds,
+                         [](pid_t tracer) { return installer_stopped_in_call(tracer, SYS_fsync); });
   }
 
   // Waits for strace (and so the installer) to end; its exit status or
@@ -236,8 +235,10 @@ TEST_F(ProbeTest, ALockFileLeftByAKilledRunDoesNotStopTheNextAndAUsersOwnIsKept)
 }
 
 // A run killed in the middle of the rewrite (SIGKILL: no clean-up runs)
-// leaves its temporary file and its lock file; the next run, once it holds
-// the configuration's lock, knows that no run is writing it and clears both.
+// leaves its lock file, and its temporary file where the file system has no
+// files without a name (the one here has them, so the test puts one there,
+// as such a run would leave it); the next run, once it holds the
+// configuration's lock, knows that no run is writing it and clears both.
 TEST_F(ProbeTest, WhatAKilledRewriteLeavesTheNextRunClears) {
   if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
   pid_t tracer = start_held_at_fsync(kFullRun, 2000);
@@ -245,8 +246,9 @@ TEST_F(ProbeTest, WhatAKilledRewriteLeavesTheNextRunClears) {
   ASSERT_GT(installer, 0);
   ASSERT_EQ(kill(installer, SIGKILL), 0);
   EXPECT_EQ(wait_for(tracer), 128 + SIGKILL);
-  ASSERT_TRUE(holds_name_starting(sandbox_.path("c/fs"), "config.fs3.new-"));
   ASSERT_TRUE(sandbox_.exists("c/fs/config.fs3.lock"));
+  if (!holds_name_starting(sandbox_.path("c/fs"), "config.fs3.new-"))
+    sandbox_.write_file("c/fs/config.fs3.new-Xy34Zw", "part");
   // Another file's temporary file may be a live run's, and stays.
   sandbox_.write_file("c/fs/other.cfg.new-Ab12Cd", "part");
 
@@ -424,34 +426,40 @@ TEST_F(ProbeTest, ASignalBeforeAnyChangeSaysNothing) {
   EXPECT_FALSE(sandbox_.exists("c/VTR"));
 }
 
-// A signal in the moment after a temporary file is made, before the run
-// could have noted it for the clean-up: the file goes all the same. The
-// installer is held by strace on its way out of the call that makes its
-// first temporary file, found by its number in a first, traced run with the
+// A signal in the moment after a temporary name is made, before the run
+// could have noted it for the clean-up: the name goes all the same. A copy
+// made again over an earlier one has a name of its own beside it for a
+// moment, between the link that gives it that name and the rename that puts
+// it in place. The installer is held by strace on its way out of the link
+// of its first copy, found by its number in a first, traced run with the
 // same answers. How many folders a run reads again depends on how close its
 // own changes fall to the clock's tick, so the number can be another in the
 // held run: the calls around it are held too, the signal is sent only while
-// the installer is held in a call with the file there, and a run held
+// the installer is held in a call with the name there, and a run held
 // elsewhere, which proves nothing, is tried again with a new count.
-TEST_F(ProbeTest, ASignalJustAsATemporaryFileIsMadeLeavesNoFileBehind) {
+TEST_F(ProbeTest, ASignalJustAsATemporaryNameIsMadeLeavesNoFileBehind) {
   if (!have_strace()) GTEST_SKIP() << "holding an installer at a system call needs strace";
   const char kAnswers[] = "\nn\nn\n";
+  auto lay_out_earlier_copy = [this] {
+    fs::remove_all(sandbox_.path("c/VTR"));
+    sandbox_.write_file("c/VTR/AREA01.VTR", "an earlier copy");
+  };
   for (int attempt = 0; attempt < 5; ++attempt) {
-    fs::remove_all(sandbox_.path("c/VTR"));
-    int made = number_of_call("openat", kAnswers, "AREA01.VTR.new-");
-    ASSERT_GT(made, 0) << "the traced run made no temporary file";
-    fs::remove_all(sandbox_.path("c/VTR"));
+    lay_out_earlier_copy();
+    int made = number_of_call("linkat", kAnswers, "AREA01.VTR.new-");
+    ASSERT_GT(made, 0) << "the traced run gave its copy no temporary name";
+    lay_out_earlier_copy();
     // The calls around that number are held too, each for a second: the
-    // run is held at the one that makes the file wherever timing moved it.
+    // run is held at the one that makes the name wherever timing moved it.
     std::string around = std::to_string(std::max(1, made - 4)) + ".." + std::to_string(made + 4);
-    pid_t tracer = start_traced({"-o", "/dev/null", "-e", "trace=openat", "-e",
-                                 "inject=openat:delay_exit=1000000:when=" + around},
+    pid_t tracer = start_traced({"-o", "/dev/null", "-e", "trace=linkat", "-e",
+                                 "inject=linkat:delay_exit=1000000:when=" + around},
                                 kAnswers);
     int status = -1;
     bool held = false;
     while (!held && waitpid(tracer, &status, WNOHANG) == 0) {
       held = holds_name_starting(sandbox_.path("c/VTR"), "AREA01.VTR.new-") &&
-             installer_stopped_in_call(tracer, SYS_openat);
+             installer_stopped_in_call(tracer, SYS_linkat);
       if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!held) continue;
@@ -460,7 +468,7 @@ TEST_F(ProbeTest, ASignalJustAsATemporaryFileIsMadeLeavesNoFileBehind) {
     EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")), std::vector<std::string>{});
     return;
   }
-  FAIL() << "no run was held in the call that makes its first temporary file";
+  FAIL() << "no run was held in the call that names its first copy";
 }
 
 // The rewrite keeps the configuration's owner, group and mode, and a copy

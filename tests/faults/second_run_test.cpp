@@ -46,7 +46,7 @@ struct Hookup {
 const Hookup kHookups[] = {
     // The locator's line is there, so the file is replaced after the read.
     {"FlightSimulator", "\nn\ny\nc:\\fs\n", "c:\\nav\nn\ny\nc:\\fs\n", "/c/fs/config.fs3", "",
-     "create_temp_file(/c/fs)", 0, "Unable to open c:\\fs\\config.fs3\n",
+     "create_unnamed_file(/c/fs)", 0, "Unable to open c:\\fs\\config.fs3\n",
      "[config]\r\nc:\\vtr\\fsvtr.drv\r\n"},
     // The appended line does not fit: the file is opened again to cut it
     // off and give back the Ctrl-Z.
@@ -180,7 +180,7 @@ struct WholeRun {
 };
 
 const WholeRun kWholeRuns[] = {
-    {"AnUninstallDuringAnInstallation", false, "create_temp_file(/c/VTR)"},
+    {"AnUninstallDuringAnInstallation", false, "create_unnamed_file(/c/VTR)"},
     {"AnInstallationDuringAnUninstall", true, "remove_file(/c/VTR/AREA01.VTR)"},
 };
 
