@@ -19,16 +19,18 @@
 // view holds, but for the names the run appended, keeps the view: working
 // out the names of a large folder costs more than reading it.
 //
-// A watch costs the host a little for each folder, so only large folders
-// get one: a folder held with kWatchFrom entries or more, at its first
-// change by the run while its view is sure (the watch starts, and a look
-// that finds the stamp as held shows that nothing came between the view
-// and the watch), or at its next listing (the watch starts before the
-// listing, and any event that comes before the listing ends leaves the
-// view to the stamps alone). Every event is matched against the run's own
-// changes, which the kernel queues before the change's call returns: an
-// event the run did not cause, or one it caused that does not come, drops
-// the view, as do a lost queue and the end of the watch.
+// A watch costs the host a little for each folder, so only the folders
+// where it pays get one: those the run changes, whose every change would
+// otherwise have them read again, and those read with kWatchFrom entries or
+// more. The watch starts at the run's first change of the folder while its
+// view is sure (a look that finds the stamp as held shows that nothing came
+// between the view and the watch), or before its next listing (any event
+// that comes before the listing ends leaves the view to the stamps alone).
+// Every event is matched against the run's own changes, which the kernel
+// queues before the change's call returns: an event the run did not cause,
+// or one it caused that does not come, drops the view, as do a lost queue
+// and the end of the watch. The events are read when a watched folder's
+// view is to be used; a folder not watched needs none.
 
 namespace dos {
 namespace {
@@ -182,7 +184,8 @@ class FolderCache::OwnChanges final : public HostWrapper {
       cache_.drop(held);
       return "";
     }
-    if (folder.watch < 0 && folder.sure && folder.view.host_names.size() >= kWatchFrom) {
+    cache_.watch_worthy_.insert(dir);
+    if (folder.watch < 0 && folder.sure) {
       int watch = cache_.start_watch(dir);
       if (watch < 0) return dir;
       if (!stat_path(dir, &now) || !same_folder_stamp(now, folder.stamp)) {
@@ -216,14 +219,17 @@ class FolderCache::OwnChanges final : public HostWrapper {
     auto held = dir.empty() ? folders_.end() : folders_.find(dir);
     if (held == folders_.end()) return done;
     HeldFolder& folder = held->second;
+    // A watched folder's view stands on its watch, not on how old its stamp
+    // is: the clock need not be read.
     FolderClock clock;
     FileInfo stamp;
-    if (!done || !folder_clock(dir, &clock) || !stat_path(dir, &stamp) || !stamp.is_dir) {
+    if (!done || (folder.watch < 0 && !folder_clock(dir, &clock)) || !stat_path(dir, &stamp) ||
+        !stamp.is_dir) {
       cache_.drop(held);
       return done;
     }
     folder.stamp = stamp;
-    folder.sure = folder.sure && stamp.modified < clock.now - clock.tick;
+    folder.sure = folder.sure && folder.watch < 0 && stamp.modified < clock.now - clock.tick;
     NameList& names = folder.view.host_names;
     if (!gone.empty()) expect(folder, FolderEvent::Kind::kWent, gone);
     if (!come.empty() &&
@@ -337,8 +343,11 @@ bool FolderCache::take_events(int starting) {
 
 const FolderView* FolderCache::view(const std::string& dir, NameStyle style, bool made_up_names) {
   Host& host = *own_changes_;
-  take_events();
   auto held = folders_.find(dir);
+  if (held != folders_.end() && held->second.watch >= 0) {
+    take_events();
+    held = folders_.find(dir);
+  }
   bool reusable = held != folders_.end() && (held->second.made_up.empty() || !made_up_names) &&
                   held->second.style == style;
   FileInfo stamp;
@@ -360,7 +369,7 @@ const FolderView* FolderCache::view(const std::string& dir, NameStyle style, boo
   // folder is looked at and the folder is looked at before it is listed: a
   // change after the look gets a later stamp unless it falls within the
   // clock's tick of the look, and the watch sees it either way.
-  int watch = large_folders_.count(dir) != 0 ? start_watch(dir) : -1;
+  int watch = watch_worthy_.count(dir) != 0 ? start_watch(dir) : -1;
   FolderClock clock;
   bool keep = host.folder_clock(dir, &clock);
   NameList names;
@@ -375,7 +384,7 @@ const FolderView* FolderCache::view(const std::string& dir, NameStyle style, boo
     host.end_watch(watch);
     watch = -1;
   }
-  if (names.size() >= kWatchFrom) large_folders_.insert(dir);
+  if (names.size() >= kWatchFrom) watch_worthy_.insert(dir);
   HeldFolder& folder = folders_[dir];
   if (!reusable || folder.names_changed ||
       !same_entries(names, folder.view.host_names, folder.appended)) {
