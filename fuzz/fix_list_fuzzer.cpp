@@ -243,21 +243,34 @@ void check_database(const std::string& db, const ModelList& model) {
 
 // One reading of MINE.IN into tables as big as the program's static ones,
 // which start zeroed. The fuzzer keeps its two readings' tables from one
-// input to the next and clears them for each: some 55 KiB taken and given
-// back twice an input cost the sanitizers more than a short list's reading.
+// input to the next: some 55 KiB taken and given back twice an input, or
+// even cleared whole, cost the sanitizers more than a short list's reading.
 struct Reading {
   std::unique_ptr<vtr::FixTable> table = std::make_unique<vtr::FixTable>();
   std::vector<unsigned char> area = std::vector<unsigned char>(vtr::kDataAreaSize, 0);
   vtr::DataArea data;
 
   vtr::ListResult read(vtr::ListReading* account) {
-    std::memset(static_cast<void*>(table.get()), 0, sizeof *table);
-    std::fill(area.begin(), area.end(), 0);
-    data = vtr::DataArea();
+    clear();
     data.bytes = area.data();
     dos::DosFile input;
     FUZZ_CHECK(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText), "cannot open");
     return vtr::read_fix_list(input, table.get(), &data, account);
+  }
+
+  // Makes the tables all zero again. A reading, and the writer after it,
+  // write only the rows and records of the fixes read, so those are all
+  // that the last input left.
+  void clear() {
+    for (int i = 0; i < table->count; ++i) {
+      table->kind[i] = 0;
+      table->record_offset[i] = 0;
+      std::memset(table->sort_key[i], 0, sizeof table->sort_key[i]);
+    }
+    table->count = 0;
+    table->name_area_size = 0;
+    std::fill_n(area.begin(), data.used, 0);
+    data = vtr::DataArea();
   }
 };
 
