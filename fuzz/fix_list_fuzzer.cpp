@@ -286,6 +286,14 @@ Reading& accounted_reading() {
   return *reading;
 }
 
+// The account of the accounted reading, emptied for each input but kept
+// with the room it grew to: growing it piece by piece again for every long
+// list cost as much as reading it.
+vtr::ListReading& kept_account() {
+  static vtr::ListReading* account = new vtr::ListReading();
+  return *account;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -302,7 +310,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the same rules give the same end and the same fixes, and the account
   // can be told whatever the bytes.
   Reading& accounted = accounted_reading();
-  vtr::ListReading account;
+  vtr::ListReading& account = kept_account();
+  account.pieces.clear();
+  account.unread_lines.clear();
   vtr::ListResult checked = accounted.read(&account);
   FUZZ_CHECK(checked.end == list.end && checked.line == list.line,
              "the account of the reading ends otherwise");
