@@ -10,13 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_file.h"
-#include "dos/file_change.h"
+#include "dos/machine.h"
 #include "fuzz/dos_text_model.h"
 #include "fuzz/fuzz_folder.h"
 #include "generator/fix_database.h"
@@ -169,7 +170,8 @@ std::vector<Entry> read_database(const std::string& db) {
   std::size_t n = (db.size() - d) / kRecord;
 
   std::vector<Entry> entries;
-  std::set<std::size_t> fixes;
+  std::vector<bool> fixes(n, false);
+  std::string previous_key;
   for (std::size_t at = kHeaderSize; at < d;) {
     FUZZ_CHECK(at + 6 <= d, "an entry runs into the records");
     FUZZ_CHECK(db[at] == 6, "entry kind is not 6");
@@ -179,22 +181,22 @@ std::vector<Entry> read_database(const std::string& db) {
     std::size_t nul = db.find('\0', at + 5);
     FUZZ_CHECK(nul != std::string::npos && nul < d, "name without its NUL in the name area");
     Entry entry{at, db.substr(at + 5, nul - at - 5), (record - d) / kRecord};
-    FUZZ_CHECK(fixes.insert(entry.fix).second, "two entries share a record");
-    if (!entries.empty()) {
-      FUZZ_CHECK(
-          sort_key(entries.back().name, entries.back().fix) < sort_key(entry.name, entry.fix),
-          "names out of order at entry " + std::to_string(entries.size()));
-    }
-    entries.push_back(entry);
+    FUZZ_CHECK(!fixes[entry.fix], "two entries share a record");
+    fixes[entry.fix] = true;
+    std::string key = sort_key(entry.name, entry.fix);
+    FUZZ_CHECK(entries.empty() || previous_key < key,
+               "names out of order at entry " + std::to_string(entries.size()));
+    previous_key = std::move(key);
+    entries.push_back(std::move(entry));
     at = nul + 1;
   }
   FUZZ_CHECK(entries.size() == n, "entries and records differ in number");
 
-  std::set<std::size_t> starts;
-  for (const Entry& entry : entries) starts.insert(entry.offset);
+  std::vector<bool> starts(d, false);
+  for (const Entry& entry : entries) starts[entry.offset] = true;
   for (int cell = 0; cell < 729; ++cell) {
     std::uint32_t value = u32_at(db, 40 + 4 * static_cast<std::size_t>(cell));
-    FUZZ_CHECK(value == 0 || starts.count(value) == 1,
+    FUZZ_CHECK(value == 0 || (value < d && starts[value]),
                "index cell " + std::to_string(cell) + " not at an entry");
   }
   return entries;
@@ -240,19 +242,57 @@ void check_database(const std::string& db, const ModelList& model) {
 }
 
 // One reading of MINE.IN into tables as big as the program's static ones,
-// which start zeroed.
+// which start zeroed. The fuzzer keeps its two readings' tables from one
+// input to the next: some 55 KiB taken and given back twice an input, or
+// even cleared whole, cost the sanitizers more than a short list's reading.
 struct Reading {
   std::unique_ptr<vtr::FixTable> table = std::make_unique<vtr::FixTable>();
   std::vector<unsigned char> area = std::vector<unsigned char>(vtr::kDataAreaSize, 0);
   vtr::DataArea data;
 
   vtr::ListResult read(vtr::ListReading* account) {
+    clear();
     data.bytes = area.data();
     dos::DosFile input;
     FUZZ_CHECK(input.open("MINE.IN", dos::OpenMode::kRead, dos::DataMode::kText), "cannot open");
     return vtr::read_fix_list(input, table.get(), &data, account);
   }
+
+  // Makes the tables all zero again. A reading, and the writer after it,
+  // write only the rows and records of the fixes read, so those are all
+  // that the last input left.
+  void clear() {
+    for (int i = 0; i < table->count; ++i) {
+      table->kind[i] = 0;
+      table->record_offset[i] = 0;
+      std::memset(table->sort_key[i], 0, sizeof table->sort_key[i]);
+    }
+    table->count = 0;
+    table->name_area_size = 0;
+    std::fill_n(area.begin(), data.used, 0);
+    data = vtr::DataArea();
+  }
 };
+
+// The two readings; never destroyed at exit, as libFuzzer may stop the
+// process from anywhere.
+Reading& plain_reading() {
+  static Reading* reading = new Reading();
+  return *reading;
+}
+
+Reading& accounted_reading() {
+  static Reading* reading = new Reading();
+  return *reading;
+}
+
+// The account of the accounted reading, emptied for each input but kept
+// with the room it grew to: growing it piece by piece again for every long
+// list cost as much as reading it.
+vtr::ListReading& kept_account() {
+  static vtr::ListReading* account = new vtr::ListReading();
+  return *account;
+}
 
 }  // namespace
 
@@ -262,15 +302,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Run run;
   fuzz::put_file("MINE.IN", bytes);
 
-  Reading plain;
+  Reading& plain = plain_reading();
   vtr::ListResult list = plain.read(nullptr);
   FUZZ_CHECK(list.end == model.end, "the list ended otherwise than the model says");
 
   // Read again with the account of the reading, as fixbuild --check reads:
   // the same rules give the same end and the same fixes, and the account
   // can be told whatever the bytes.
-  Reading accounted;
-  vtr::ListReading account;
+  Reading& accounted = accounted_reading();
+  vtr::ListReading& account = kept_account();
+  account.pieces.clear();
+  account.unread_lines.clear();
   vtr::ListResult checked = accounted.read(&account);
   FUZZ_CHECK(checked.end == list.end && checked.line == list.line,
              "the account of the reading ends otherwise");
@@ -288,12 +330,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(table->count == static_cast<int>(model.fixes.size()), "fix count differs");
 
-  dos::FileChange change;
-  dos::DosFile* output =
-      change.lock("MINE.VTR") ? change.write_anew(dos::DataMode::kBinary) : nullptr;
-  FUZZ_CHECK(output != nullptr, "cannot create");
-  FUZZ_CHECK(vtr::write_fix_database(*output, table.get(), data_area), "write failed");
-  FUZZ_CHECK(change.commit(), "commit failed");
+  // The database goes to the stream a FileChange gives its new content (a
+  // host descriptor's), without the lock, the temporary file and the rename
+  // around it, which no byte of the database depends on.
+  int fd = fuzz::create_file("MINE.VTR");
+  FUZZ_CHECK(fd >= 0, "cannot create");
+  dos::DosFile output;
+  FUZZ_CHECK(output.open_descriptor(dos::current_machine().host(), fd, dos::DataMode::kBinary),
+             "cannot open the new file's stream");
+  FUZZ_CHECK(vtr::write_fix_database(output, table.get(), data_area), "write failed");
+  FUZZ_CHECK(output.close(), "the database's stream failed");
+  FUZZ_CHECK(dos::current_machine().host().close_file(fd), "cannot close");
   check_database(fuzz::get_file("MINE.VTR"), model);
   return 0;
 }

@@ -67,6 +67,11 @@ void put_file(const std::string& name, const std::string& bytes) {
   host().add_file(scratch_path(name), bytes);
 }
 
+int create_file(const std::string& name) {
+  return dos::current_machine().host().open_file(scratch_path(name),
+                                                 dos::OpenFlags::kWriteTruncate);
+}
+
 void make_dir(const std::string& name) { host().add_dir(scratch_path(name)); }
 
 std::string get_file(const std::string& name) {

@@ -32,6 +32,11 @@ dos::MemoryHost& host();
 // making the folders above it.
 void put_file(const std::string& name, const std::string& bytes);
 
+// Makes `name` in the scratch folder a new, empty file open for writing on
+// the current machine's host, and returns its descriptor; -1 when the host
+// refuses.
+int create_file(const std::string& name);
+
 // Makes folder `name` in the scratch folder, and the folders above it.
 void make_dir(const std::string& name);
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/shown_text.h"
@@ -47,8 +47,10 @@ bool is_blank(std::string_view text) {
 std::string quoted(std::string_view text) { return "'" + dos::shown_text(text) + "'"; }
 
 std::string hex_word(std::uint16_t value) {
-  char text[5];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text(4, '0');
+  for (std::size_t i = 4; i-- > 0; value = static_cast<std::uint16_t>(value >> 4))
+    text[i] = kDigits[value & 0xF];
   return text;
 }
 
@@ -136,20 +138,25 @@ std::string word_trap(std::string_view text, const Word& word) {
 // What a U line was read as, when that is not what it looks like.
 std::string u_line_clause(const ReadPiece& piece) {
   std::string_view text = without_newline(piece.text);
-  std::vector<std::string> traps;
+  std::string traps;
+  auto add_trap = [&traps](const std::string& trap) {
+    if (!traps.empty()) traps += "; ";
+    traps += trap;
+  };
   std::string_view skipped = text.substr(1, std::min(text.size(), kWordsColumn) - 1);
   if (std::any_of(skipped.begin(), skipped.end(), is_letter_or_digit)) {
-    traps.push_back(quoted(skipped) + " in columns 2 to 5 is skipped");
+    add_trap(quoted(skipped) + " in columns 2 to 5 is skipped");
   }
   const ReadNumber& fifth = piece.numbers[kRecordWords - 1];
   bool five_read = fifth.digits < fifth.end;
   std::size_t unread_from = std::string_view::npos;
+  Word word;
   for (std::size_t at = std::min(text.size(), kWordsColumn); at < text.size();) {
     if (is_word_break(text[at])) {
       ++at;
       continue;
     }
-    Word word;
+    word.numbers.clear();
     word.begin = at;
     while (at < text.size() && !is_word_break(text[at])) ++at;
     word.end = at;
@@ -166,19 +173,17 @@ std::string u_line_clause(const ReadPiece& piece) {
       }
     }
     std::string trap = word_trap(text, word);
-    if (!trap.empty()) traps.push_back(trap);
+    if (!trap.empty()) add_trap(trap);
   }
   if (unread_from != std::string_view::npos) {
     std::string_view rest = text.substr(unread_from);
     rest.remove_suffix(rest.size() - rest.find_last_not_of(" \t") - 1);
-    traps.push_back(quoted(rest) + " is not read: a U line has five numbers");
+    add_trap(quoted(rest) + " is not read: a U line has five numbers");
   }
   if (traps.empty()) return "";
   std::string clause = "read as";
-  for (const ReadNumber& number : piece.numbers) clause += " " + hex_word(number.value);
-  clause += ": " + traps.front();
-  for (std::size_t i = 1; i < traps.size(); ++i) clause += "; " + traps[i];
-  return clause;
+  for (const ReadNumber& number : piece.numbers) clause.append(" ").append(hex_word(number.value));
+  return clause.append(": ").append(traps);
 }
 
 // What is said of the blanks at the end of a name line: those dropped,
@@ -239,32 +244,32 @@ std::vector<std::string> high_byte_notes(std::string_view name) {
 // piece is the rest of a long line.
 std::string name_clause(const ReadPiece& piece, int u_line, bool rest_of_line) {
   std::string_view text = without_newline(piece.text);
-  std::string of_fix = " of the fix of line " + std::to_string(u_line);
+  auto of_fix = [u_line] { return " of the fix of line " + std::to_string(u_line); };
   if (piece.role == Role::kBlankNameLine) {
     return std::string(rest_of_line ? "its rest begins" : "begins") + " with " +
            std::to_string(kBlankWidth) + " spaces, so the fix of line " + std::to_string(u_line) +
            " is dropped";
   }
-  std::string name = quoted(text.substr(0, piece.name_length));
+  auto name = [&] { return quoted(text.substr(0, piece.name_length)); };
   if (rest_of_line) {
     if (text.empty()) {
       return std::to_string(kListLineSize - 1) +
              " characters long: its line end is read as a line of its own, the empty name" +
-             of_fix + ", so the pairs are out of step from here";
+             of_fix() + ", so the pairs are out of step from here";
     }
-    return "its rest is read as the name " + name + of_fix;
+    return "its rest is read as the name " + name() + of_fix();
   }
-  if (piece.name_length == 0) return "read as the empty name" + of_fix;
+  if (piece.name_length == 0) return "read as the empty name" + of_fix();
   if (looks_like_u_line(text)) {
-    return "read as the name " + name + of_fix + ", not as a U line: the pairs are out of step " +
-           "from here";
+    return "read as the name " + name() + of_fix() +
+           ", not as a U line: the pairs are out of step from here";
   }
   std::string_view stored = text.substr(0, piece.name_length);
   std::vector<std::string> notes = high_byte_notes(stored);
   std::string blanks = end_blanks_note(stored, piece.name_length < text.size());
   if (!blanks.empty()) notes.insert(notes.begin(), blanks);
   if (notes.empty()) return "";
-  std::string clause = "read as the name " + name + ": " + notes.front();
+  std::string clause = "read as the name " + name() + ": " + notes.front();
   for (std::size_t i = 1; i < notes.size(); ++i) clause += "; " + notes[i];
   return clause;
 }
@@ -308,8 +313,8 @@ std::string end_clause(const ReadPiece& piece, bool rest_of_line,
 // Said of a file line read in pieces, when its later pieces were read as
 // lines of the list. (A line of exactly the limit is told by the name its
 // line end gives.)
-std::string long_line_clause(const std::vector<const ReadPiece*>& pieces) {
-  if (pieces.size() == 2 && pieces[1]->text == "\n") return "";
+std::string long_line_clause(const ReadPiece* pieces, std::size_t count) {
+  if (count == 2 && pieces[1].text == "\n") return "";
   return "longer than " + std::to_string(kListLineSize - 1) + " characters: read in pieces of " +
          std::to_string(kListLineSize - 1) +
          ", each as a line of its own, so the pairs are out of step from here";
@@ -319,9 +324,11 @@ std::string long_line_clause(const std::vector<const ReadPiece*>& pieces) {
 
 std::string explain_reading(const ListReading& reading, const ListResult& result,
                             const char* list_name) {
-  std::map<int, std::vector<std::string>> said;
-  auto say = [&](int line, const std::string& clause) {
-    if (!clause.empty()) said[line].push_back(clause);
+  // Each clause with its line, in the order said; told by line, and a
+  // line's clauses in that order.
+  std::vector<std::pair<int, std::string>> said;
+  auto say = [&](int line, std::string clause) {
+    if (!clause.empty()) said.emplace_back(line, std::move(clause));
   };
   std::size_t count = reading.pieces.size();
   // The name line that the fix beyond the limit would have had is not read
@@ -331,20 +338,19 @@ std::string explain_reading(const ListReading& reading, const ListResult& result
   int u_line = 0;
   for (std::size_t i = 0; i < count;) {
     // One file line at a time, with all its pieces.
-    std::vector<const ReadPiece*> pieces;
-    for (int line = reading.pieces[i].line; i < count && reading.pieces[i].line == line; ++i) {
-      pieces.push_back(&reading.pieces[i]);
-    }
-    int line = pieces.front()->line;
-    bool pairs_read = std::any_of(pieces.begin() + 1, pieces.end(), [](const ReadPiece* piece) {
-      return piece->role != Role::kListEnd;
+    const ReadPiece* pieces = &reading.pieces[i];
+    int line = pieces->line;
+    std::size_t on_line = 0;
+    for (; i < count && reading.pieces[i].line == line; ++i) ++on_line;
+    bool pairs_read = std::any_of(pieces + 1, pieces + on_line, [](const ReadPiece& piece) {
+      return piece.role != Role::kListEnd;
     });
-    if (pairs_read) say(line, long_line_clause(pieces));
-    for (const ReadPiece* piece : pieces) {
+    if (pairs_read) say(line, long_line_clause(pieces, on_line));
+    for (const ReadPiece* piece = pieces; piece != pieces + on_line; ++piece) {
       switch (piece->role) {
         case Role::kULine:
           u_line = piece->line;
-          if (piece != pieces.front()) {
+          if (piece != pieces) {
             say(line,
                 "its rest, " + quoted(without_newline(piece->text)) + ", is read as a U line");
           }
@@ -352,10 +358,10 @@ std::string explain_reading(const ListReading& reading, const ListResult& result
           break;
         case Role::kNameLine:
         case Role::kBlankNameLine:
-          say(line, name_clause(*piece, u_line, piece != pieces.front()));
+          say(line, name_clause(*piece, u_line, piece != pieces));
           break;
         case Role::kListEnd:
-          say(line, end_clause(*piece, piece != pieces.front(), reading.unread_lines));
+          say(line, end_clause(*piece, piece != pieces, reading.unread_lines));
           break;
       }
     }
@@ -368,12 +374,19 @@ std::string explain_reading(const ListReading& reading, const ListResult& result
   std::string refusal = refusal_text(result, list_name);
   if (!refusal.empty()) say(result.line, "fixbuild stops here: " + refusal);
 
+  std::stable_sort(said.begin(), said.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string text;
-  for (const auto& [line, clauses] : said) {
-    text += "line " + std::to_string(line) + ": " + clauses.front();
-    for (std::size_t i = 1; i < clauses.size(); ++i) text += "; " + clauses[i];
-    text += "\n";
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    if (i > 0 && said[i].first == said[i - 1].first) {
+      text += "; ";
+    } else {
+      if (i > 0) text += '\n';
+      text.append("line ").append(std::to_string(said[i].first)).append(": ");
+    }
+    text += said[i].second;
   }
+  if (!said.empty()) text += '\n';
   return text;
 }
 
