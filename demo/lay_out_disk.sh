@@ -1,12 +1,12 @@
 # Sourced by the installer demos: lay_out_disk FOLDER copies the sample
-# install disk into FOLDER, with the built generator as fixbuild.exe (or a
-# labelled stand-in when it is not built yet).
+# install disk into FOLDER: the packages' sample disk, which the build lays
+# out in BUILD_DIR/sample_disk from the files of demo/disk and a stand-in
+# fixbuild.exe (packaging/sample_disk.cmake).
 lay_out_disk() {
-  mkdir -p "$1"
-  cp "$DEMO_DIR"/disk/* "$1/"
-  if [ -x "$BUILD_DIR/generator/fixbuild" ]; then
-    cp "$BUILD_DIR/generator/fixbuild" "$1/fixbuild.exe"
-  else
-    printf 'a stand-in: the generator is not built yet\r\n' >"$1/fixbuild.exe"
+  if [ ! -f "$BUILD_DIR/sample_disk/fixbuild.exe" ]; then
+    echo "demo: no sample disk in $BUILD_DIR/sample_disk; make build lays it out" >&2
+    return 1
   fi
+  mkdir -p "$1"
+  cp "$BUILD_DIR"/sample_disk/* "$1/"
 }

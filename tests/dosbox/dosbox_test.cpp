@@ -1,6 +1,7 @@
 // DOSBox, a real DOS, reads the trees our programs leave: every file under
 // its DOS name and size in DIR, the configuration files' lines and the path
-// pointer files in TYPE (which, like DOS, stops at a Ctrl-Z).
+// pointer files in TYPE (which, like DOS, stops at a Ctrl-Z). And it runs
+// the sample disk's fixbuild.exe, which must be a DOS program.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/dosbox/dosbox_run.h"
+#include "tests/support/install_disk.h"
 #include "tests/support/legacy_files.h"
 #include "tests/support/sandbox.h"
 
@@ -54,6 +56,21 @@ TEST_F(DosBoxTest, ReadsAHandLaidTree) {
   EXPECT_EQ(out[1], "video=vga\r\ndriver=c:\\vtr\\vtr.drv\r\n");
   EXPECT_EQ(out[2], "c:\\vtr");
 }
+
+#ifdef SAMPLE_DISK
+
+// The sample disk's fixbuild.exe is a DOS program: started from the disk as
+// drive A:, it prints its line and ends with status 0.
+TEST_F(DosBoxTest, StartsTheSampleDisksStandInForTheGenerator) {
+  std::vector<std::string> out =
+      run_dosbox(dosbox_, {{'A', SAMPLE_DISK}},
+                 {"a:\\fixbuild.exe", "if not errorlevel 1 echo status 0"}, scratch_);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], test_support::kSampleStandInLine);
+  EXPECT_EQ(out[1], "status 0\r\n");
+}
+
+#endif  // SAMPLE_DISK
 
 #ifdef INSTALL_PROGRAM
 

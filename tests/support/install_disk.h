@@ -1,6 +1,7 @@
 // The install disk the installer's tests lay out, once for all of them: the
 // fourteen regional databases, the generator, and the drivers and databases
-// of the two hookups, each file holding bytes of its own.
+// of the two hookups, each file holding bytes of its own. Beside it, what
+// the packages' sample disk shows of itself.
 #ifndef VANTREL_TESTS_SUPPORT_INSTALL_DISK_H_
 #define VANTREL_TESTS_SUPPORT_INSTALL_DISK_H_
 
@@ -18,6 +19,11 @@ std::map<std::string, std::string> hookup_disk_files();
 
 // Every file of the disk: the base installation's and the hookups'.
 std::map<std::string, std::string> whole_disk_files();
+
+// The line that the sample disk's fixbuild.exe, which the packages carry,
+// prints when DOS starts it.
+inline const char kSampleStandInLine[] =
+    "This is the Vantrel sample disk's stand-in for fixbuild.exe; it builds nothing.\r\n";
 
 }  // namespace test_support
 
