@@ -5,6 +5,7 @@
 // reads an answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,6 +226,21 @@ TEST_F(CommandLineTest, UsageNamesTheProgramAsItWasStarted) {
             "Try 'vantrel-install --help' for more information.\n");
   EXPECT_EQ(bad.status, 2);
 }
+
+#ifdef _WIN32
+TEST_F(CommandLineTest, OnWindowsTheNameIsThatOfTheFileTheProgramWasStartedFrom) {
+  // A user who keeps the installer under another name is told that name.
+  std::string copy = sandbox_.path("Setup.exe");
+  std::filesystem::copy_file(std::filesystem::u8path(INSTALL_PROGRAM),
+                             std::filesystem::u8path(copy));
+  RunResult version = run(kInstall, {"--version"}, copy);
+  EXPECT_EQ(version.out, "Setup (Vantrel) " VANTREL_VERSION "\n");
+  RunResult bad = run(kInstall, {"/bogus"}, copy);
+  EXPECT_EQ(bad.err,
+            "Setup: unrecognized option '/bogus'\nTry 'Setup --help' for more information.\n");
+  EXPECT_EQ(bad.status, 2);
+}
+#endif
 
 void CommandLineTest::expect_refusals(const Program& program,
                                       const std::vector<Refusal>& refusals) const {
