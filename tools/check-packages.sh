@@ -46,6 +46,28 @@ holds() {
   done
 }
 
+# The dry run on the package's sample install disk $1 that its README has a
+# player try first, with the installer $2 (and Wine before it for the zip's)
+# and drive C: on the host folder $3 (named as the installer's host names
+# it, $4): it ends with status 0, would copy the disk's files, and leaves
+# the disk and the drive as they were. Without a sample disk in the
+# package, says so.
+sample_disk_dry_run() {
+  if [ ! -d "$1" ]; then
+    echo "(no sample install disk in the package: its dry run is not checked)"
+    return
+  fi
+  mkdir -p "$3"
+  tree_of() { (cd "$1" && find . -exec ls -ld --time-style=+%s {} + | LC_ALL=C sort && cat ./* | cksum); }
+  disk_before=$(tree_of "$1")
+  status=0
+  out=$(cd "$1" && printf '\nn\nn\n' | DOSDRIVES="c=$4" $2 --dry-run 2>&1) || status=$?
+  expect "the sample disk's dry run's status" 0 "$status"
+  expect "the sample disk's dry run's copies" 15 "$(printf '%s\n' "$out" | tr -d '\r' | grep -c '^Would copy ')"
+  expect "the sample disk after its dry run" "$disk_before" "$(tree_of "$1")"
+  expect "drive C: after the sample disk's dry run" "" "$(ls -A "$3")"
+}
+
 # Fails unless the packaged file $1 holds the text of the source file $2,
 # line ends aside (the zip's CR LF are checked on their own).
 same_text() {
@@ -145,6 +167,8 @@ expect "vantrel-install's status" 0 "$status"
 expect "files in c:\\vtr" 19 "$(ls "$work/c/VTR" | wc -l | tr -d ' ')"
 expect "c:\\fs\\vtr.pth" 'c:\vtr' "$(cat "$work/c/fs/VTR.PTH")"
 
+sample_disk_dry_run "$doc/examples/disk" "$bin/vantrel-install" "$work/dry-c" "$work/dry-c"
+
 echo "=== $zip"
 top=$(basename "$zip" .zip)
 python3 -m zipfile -e "$zip" "$work/zip"
@@ -199,6 +223,8 @@ if command -v wine >/dev/null 2>&1; then
       "$(printf '%s\n' "$out" | tr -d '\r' | head -n 1)"
     expect "$program.exe --bogus's status" 2 "$status"
   done
+  sample_disk_dry_run "$work/zip/$top/examples/disk" "wine $work/zip/$top/vantrel-install.exe" \
+    "$work/dry-c-zip" "Z:$(printf '%s' "$work/dry-c-zip" | tr / '\\')"
   # The installer's slash forms, on an empty folder: a dry run asks its
   # first question and stops at the missing disk.
   mkdir -p "$work/empty"
