@@ -1,6 +1,8 @@
 #include "dos/command_line.h"
 
 #include "dos/console.h"
+#include "dos/host/host.h"
+#include "dos/machine.h"
 #include "dos/shown_text.h"
 
 // Implementation details: the name in the usage lines and in a refusal is
@@ -9,18 +11,30 @@
 // there. On a host whose argv[0] is a full path, both separators end the
 // folder part. The options are read as GNU's getopt reads them, operands
 // and options in any order and "--" ending the options, without its
-// abbreviations: a word means only itself.
+// abbreviations: a word means only itself. A Windows user's /word is read
+// as --word before anything else looks at it, and only where no operand
+// can be meant: on Windows /check is also a path, \check on the current
+// drive, so vtrdump, which takes a file, takes only /? that way. Like the
+// switches of cmd's own commands, a slash form has no case; the GNU forms
+// keep theirs. The host's family, not the compiler's target, decides, so
+// that the tests can read a command line by Windows conventions anywhere.
 
 namespace dos {
 namespace {
 
+// The option that `arg` is as typed on a host that takes slash forms: "/X"
+// is "--x"; anything else, and "/" alone, is itself.
+std::string option_word(std::string_view arg, bool slash_forms) {
+  if (!slash_forms || arg.size() < 2 || arg[0] != '/') return std::string(arg);
+  std::string word = "--";
+  for (char c : arg.substr(1)) word += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return word;
+}
+
 // Whether `arg` asks for the help. Windows and DOS users ask with /?, which
 // on other hosts is a path like any other.
-bool asks_for_help(std::string_view arg) {
-#ifdef _WIN32
-  if (arg == "/?") return true;
-#endif
-  return arg == "--help" || arg == "-h";
+bool asks_for_help(std::string_view arg, std::string_view typed, bool windows) {
+  return arg == "--help" || arg == "-h" || (windows && typed == "/?");
 }
 
 // The usage lines: "Usage: NAME" and the first line of the synopsis, then
@@ -35,6 +49,15 @@ std::string usage_lines(const std::string& name, std::string_view synopsis) {
     synopsis.remove_prefix(newline + 1);
     lead = "       ";
   }
+}
+
+// The help's last line, which names the manual the user has on this host.
+std::string manual_line(const ProgramTexts& texts, bool windows) {
+  if (windows) {
+    return "The manual " + std::string(texts.windows_manual) +
+           ", in the program's folder, tells more.\n";
+  }
+  return "The manual page " + std::string(texts.manual_page) + " tells more.\n";
 }
 
 CommandLineEnd refuse(const std::string& name, const std::string& what, std::string_view arg) {
@@ -63,16 +86,21 @@ std::string version_line(std::string_view name, std::string_view version) {
 CommandLineEnd read_command_line(int argc, char** argv, const ProgramTexts& texts,
                                  const CommandLineSyntax& syntax) {
   std::string name = program_name(argc > 0 ? argv[0] : nullptr, texts.name);
+  bool windows = current_machine().host().conventions().family == HostFamily::kWindows;
+  bool slash_forms = windows && syntax.max_operands == 0;
   std::vector<std::string_view> operands;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+    std::string_view typed = argv[i];
+    std::string word = option_word(typed, slash_forms && !options_done);
+    std::string_view arg = word;
     bool is_option = !options_done && arg.size() > 1 && arg[0] == '-';
     if (!options_done && arg == "--") {
       options_done = true;
-    } else if (!options_done && asks_for_help(arg)) {
+    } else if (!options_done && asks_for_help(arg, typed, windows)) {
       console_write(usage_lines(name, texts.synopsis));
       console_write(texts.summary);
+      console_write(manual_line(texts, windows));
       return CommandLineEnd::kHelp;
     } else if (is_option && arg == "--version") {
       console_write(version_line(name, texts.version));
@@ -82,9 +110,9 @@ CommandLineEnd read_command_line(int argc, char** argv, const ProgramTexts& text
       for (const ProgramOption& option : syntax.options) {
         if (option.word == arg) known = *option.given = true;
       }
-      if (!known) return refuse(name, "unrecognized option", arg);
+      if (!known) return refuse(name, "unrecognized option", typed);
     } else {
-      operands.push_back(arg);
+      operands.push_back(typed);
     }
   }
   if (operands.size() > syntax.max_operands) {

@@ -3,8 +3,10 @@
 // is read here in one way for all: --help and --version, which every
 // program of the add-on answers alike (and /? on Windows, as its users
 // type it), the options a program declares, and at most as many operands
-// as it takes. Anything else is refused as GNU tools refuse it, before the
-// program does anything at all.
+// as it takes. On a Windows host a program that takes no operands takes
+// each option also as Windows users type it, /check for --check. Anything
+// else is refused as GNU tools refuse it, before the program does anything
+// at all.
 #ifndef VANTREL_DOS_COMMAND_LINE_H_
 #define VANTREL_DOS_COMMAND_LINE_H_
 
@@ -23,6 +25,11 @@ struct ProgramTexts {
   // What follows the program's name in its usage line; each further line
   // of it is a usage line of its own.
   std::string_view synopsis = "[--help | --version]";
+  // The manual that the help's last line names: the manual page, such as
+  // "fixbuild(1)", and on Windows the text file the zip holds beside the
+  // program, such as "vantrel-fixbuild.txt".
+  std::string_view manual_page = "";
+  std::string_view windows_manual = "";
 };
 
 // An option that a program takes besides --help and --version: a word that
@@ -61,11 +68,13 @@ std::string version_line(std::string_view name, std::string_view version);
 
 // Reads the command line by `syntax`. The options are taken in their order
 // wherever they stand, and the first of --help (-h, and /? on Windows) and
-// --version answers at once. An unknown option, or more operands than the
-// program takes, is refused with "NAME: unrecognized option 'X'" or "NAME:
-// extra operand 'X'" and "Try 'NAME --help' for more information.", NAME
-// being the name the program was started by. Output is left in the
-// console's buffer.
+// --version answers at once. On a Windows host, when the program takes no
+// operands, "/word" in any case is the option "--word" (/uninstall, /help).
+// An unknown option, or more operands than the program takes, is refused
+// with "NAME: unrecognized option 'X'" or "NAME: extra operand 'X'" and
+// "Try 'NAME --help' for more information.", NAME being the name the
+// program was started by and X the word as typed. The host's family is
+// that of the current machine. Output is left in the console's buffer.
 CommandLineEnd read_command_line(int argc, char** argv, const ProgramTexts& texts,
                                  const CommandLineSyntax& syntax);
 

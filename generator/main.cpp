@@ -25,10 +25,11 @@ constexpr dos::ProgramTexts kProgram = {
     "Exit status: 0 MINE.VTR written; 1 MINE.IN missing or unreadable, a list\n"
     "that does not fit (more than 1000 fixes, or a name longer than 33\n"
     "characters) or saved as UTF-16, or MINE.VTR not writable; 255 MINE.VTR not\n"
-    "written whole; 2 a bad command line. The manual fixbuild(1), fixbuild.txt\n"
-    "on Windows, tells how MINE.IN is read.\n",
+    "written whole; 2 a bad command line.\n",
     VANTREL_VERSION,
     "[--check | --help | --version]",
+    "fixbuild(1)",
+    "vantrel-fixbuild.txt",
 };
 
 }  // namespace

@@ -26,10 +26,11 @@ constexpr dos::ProgramTexts kProgram = {
     "Exit status: 0 done (or, with --dry-run, it would be); 1 a file or folder\n"
     "could not be opened, made, written or removed, or an answer could not be\n"
     "read (the message says which; the work done before it stays); 2 a bad\n"
-    "command line. The manual vantrel-install(1), install.txt on Windows, tells\n"
-    "more.\n",
+    "command line.\n",
     VANTREL_VERSION,
     "[--uninstall] [--dry-run] | --help | --version",
+    "vantrel-install(1)",
+    "vantrel-install.txt",
 };
 
 }  // namespace

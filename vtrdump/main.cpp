@@ -50,10 +50,11 @@ constexpr dos::ProgramTexts kProgram = {
     "is none, a DOS path such as c:\\vtr\\mine.vtr, matched without regard to case;\n"
     "the default is MINE.VTR in the current folder. Problems go to the standard\n"
     "error stream. Exit status: 0 well-formed, 1 problems found or the file\n"
-    "unreadable, 2 a bad command line, 3 the output could not be written.\n"
-    "The manual vtrdump(1), vtrdump.txt on Windows, tells more.\n",
+    "unreadable, 2 a bad command line, 3 the output could not be written.\n",
     VANTREL_VERSION,
     "[--check] [--dos] [FILE]\n--help | --version",
+    "vtrdump(1)",
+    "vtrdump.txt",
 };
 
 // The name a database is shown by in the reasons: as it was given.

@@ -5,6 +5,7 @@
 // reads an answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,14 +17,28 @@ namespace {
 using test_support::RunResult;
 
 struct Program {
-  std::string name;
+  std::string name;  // as built: vantrel-install and vantrel-fixbuild on Windows
   std::string path;
-  std::string manual;  // the manual page its help points to
+  std::string manual_line;  // the help's last line, which names the manual of this host
 };
 
-const Program kFixbuild = {"fixbuild", FIXBUILD_PROGRAM, "fixbuild(1)"};
-const Program kInstall = {"install", INSTALL_PROGRAM, "vantrel-install(1)"};
-const Program kVtrdump = {"vtrdump", VTRDUMP_PROGRAM, "vtrdump(1)"};
+#ifdef _WIN32
+std::string manual_line(const std::string& manual) {
+  return "The manual " + manual + ", in the program's folder, tells more.\n";
+}
+const Program kFixbuild = {FIXBUILD_PROGRAM_NAME, FIXBUILD_PROGRAM,
+                           manual_line("vantrel-fixbuild.txt")};
+const Program kInstall = {INSTALL_PROGRAM_NAME, INSTALL_PROGRAM,
+                          manual_line("vantrel-install.txt")};
+const Program kVtrdump = {"vtrdump", VTRDUMP_PROGRAM, manual_line("vtrdump.txt")};
+#else
+std::string manual_line(const std::string& page) {
+  return "The manual page " + page + " tells more.\n";
+}
+const Program kFixbuild = {FIXBUILD_PROGRAM_NAME, FIXBUILD_PROGRAM, manual_line("fixbuild(1)")};
+const Program kInstall = {INSTALL_PROGRAM_NAME, INSTALL_PROGRAM, manual_line("vantrel-install(1)")};
+const Program kVtrdump = {"vtrdump", VTRDUMP_PROGRAM, manual_line("vtrdump(1)")};
+#endif
 
 // A refused command line, and the first line of the refusal; the second is
 // always "Try 'NAME --help' for more information.".
@@ -49,7 +64,7 @@ class CommandLineTest : public ::testing::Test {
   RunResult run(const Program& program, const std::vector<std::string>& args,
                 const std::string& path = "") const {
     test_support::RunOptions options;
-    options.cwd = sandbox_.path(program.name == "install" ? "disk" : "c/VTR");
+    options.cwd = sandbox_.path(program.path == kInstall.path ? "disk" : "c/VTR");
     options.env = {{"DOSDRIVES", "c=" + sandbox_.path("c")}};
     options.input = "\ny\nc:\\zam\ny\nc:\\fs\n";
     return test_support::run_program(path.empty() ? program.path : path, args, options);
@@ -76,28 +91,75 @@ TEST_F(CommandLineTest, HelpShowsTheUsageAndDoesNothingElse) {
       EXPECT_EQ(result.err, "") << label;
       std::string usage = "Usage: " + program.name + " [";
       EXPECT_EQ(result.out.compare(0, usage.size(), usage), 0) << label << ":\n" << result.out;
-      EXPECT_NE(result.out.find(program.manual), std::string::npos) << label << ":\n" << result.out;
-      EXPECT_EQ(result.out.back(), '\n') << label;
+      std::string last_line = result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1);
+      EXPECT_EQ(last_line, program.manual_line) << label << ":\n" << result.out;
       EXPECT_EQ(sandbox_.tree(), before) << label;
     }
   }
 }
 
-TEST_F(CommandLineTest, SlashQuestionMarkIsTheHelpOnWindowsOnly) {
-  // On Windows /? is how a user asks; elsewhere it is a path like any other.
-  for (const Program& program : {kFixbuild, kInstall, kVtrdump}) {
-    RunResult help = run(program, {"--help"});
-    RunResult slash = run(program, {"/?"});
+TEST_F(CommandLineTest, SlashFormsAreTheOptionsOnWindowsOnly) {
+  // On Windows /? is how a user asks for the help, and a program that takes
+  // no operand takes each option as /word too, in any case; elsewhere each
+  // is a path like any other. vtrdump takes a file, which /check could be.
+  struct Case {
+    Program program;
+    std::vector<std::string> slash_form;
+    std::vector<std::string> option;
+  };
+  const Case cases[] = {
+      {kFixbuild, {"/?"}, {"--help"}},
+      {kInstall, {"/?"}, {"--help"}},
+      {kVtrdump, {"/?"}, {"--help"}},
+      {kFixbuild, {"/check"}, {"--check"}},
+      {kFixbuild, {"/CHECK"}, {"--check"}},
+      {kFixbuild, {"/version"}, {"--version"}},
+      {kInstall, {"/dry-run"}, {"--dry-run"}},
+      {kInstall, {"/Dry-Run", "/UNINSTALL"}, {"--dry-run", "--uninstall"}},
+      {kInstall, {"/uninstall", "--dry-run"}, {"--uninstall", "--dry-run"}},
+      {kInstall, {"/help"}, {"--help"}},
+  };
+  for (const Case& c : cases) {
+    std::string label = c.program.name;
+    for (const std::string& arg : c.slash_form) label += " " + arg;
+    auto before = sandbox_.tree();
+    RunResult slash = run(c.program, c.slash_form);
+    EXPECT_EQ(sandbox_.tree(), before) << label;
 #ifdef _WIN32
-    EXPECT_EQ(slash.status, 0) << program.name;
-    EXPECT_EQ(slash.out, help.out) << program.name;
-    EXPECT_EQ(slash.err, "") << program.name;
+    RunResult option = run(c.program, c.option);
+    EXPECT_EQ(slash.status, option.status) << label;
+    EXPECT_EQ(slash.out, option.out) << label;
+    EXPECT_EQ(slash.err, option.err) << label;
 #else
-    EXPECT_NE(slash.out, help.out) << program.name;
-    EXPECT_NE(slash.status, 0) << program.name;
+    if (c.program.path == kVtrdump.path) {
+      EXPECT_EQ(slash.status, 1) << label;
+      EXPECT_EQ(slash.err.rfind("vtrdump: cannot open /?: ", 0), 0u) << label << ": " << slash.err;
+    } else {
+      EXPECT_EQ(slash.status, 2) << label;
+      EXPECT_EQ(slash.err, c.program.name + ": extra operand '" + c.slash_form.front() +
+                               "'\nTry '" + c.program.name + " --help' for more information.\n")
+          << label;
+    }
 #endif
   }
 }
+
+#ifdef _WIN32
+TEST_F(CommandLineTest, SlashFormsOnWindowsAreRefusedAsOptions) {
+  expect_refusals(kInstall, {
+                                {{"/bogus"}, "unrecognized option '/bogus'"},
+                                {{"/check"}, "unrecognized option '/check'"},
+                                {{"/dry-run", "/"}, "extra operand '/'"},
+                                {{"--", "/dry-run"}, "extra operand '/dry-run'"},
+                            });
+  expect_refusals(kFixbuild, {{{"/uninstall"}, "unrecognized option '/uninstall'"}});
+  // vtrdump reads /check as its file, which is not there.
+  RunResult result = run(kVtrdump, {"/check"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("vtrdump: cannot open /check: ", 0), 0u) << result.err;
+}
+#endif
 
 TEST_F(CommandLineTest, VersionIsTheProjectVersion) {
   for (const Program& program : {kFixbuild, kInstall, kVtrdump}) {
@@ -164,6 +226,21 @@ TEST_F(CommandLineTest, UsageNamesTheProgramAsItWasStarted) {
             "Try 'vantrel-install --help' for more information.\n");
   EXPECT_EQ(bad.status, 2);
 }
+
+#ifdef _WIN32
+TEST_F(CommandLineTest, OnWindowsTheNameIsThatOfTheFileTheProgramWasStartedFrom) {
+  // A user who keeps the installer under another name is told that name.
+  std::string copy = sandbox_.path("Setup.exe");
+  std::filesystem::copy_file(std::filesystem::u8path(INSTALL_PROGRAM),
+                             std::filesystem::u8path(copy));
+  RunResult version = run(kInstall, {"--version"}, copy);
+  EXPECT_EQ(version.out, "Setup (Vantrel) " VANTREL_VERSION "\n");
+  RunResult bad = run(kInstall, {"/bogus"}, copy);
+  EXPECT_EQ(bad.err,
+            "Setup: unrecognized option '/bogus'\nTry 'Setup --help' for more information.\n");
+  EXPECT_EQ(bad.status, 2);
+}
+#endif
 
 void CommandLineTest::expect_refusals(const Program& program,
                                       const std::vector<Refusal>& refusals) const {

@@ -105,8 +105,9 @@ TEST_P(LinkTest, AsRootOnlyRootsOwnLinkIsFollowed) {
   std::string locator =
       std::string(c.dos_path) == "c:\\fs\\vtr.pth" ? locator_kept_note(false) : "";
   if (c.refused) {
-    EXPECT_EQ(result.err, locator + "install: " + std::string(c.dos_path) + " leads through " +
-                              link + ", a link that user " + std::to_string(c.owner) +
+    EXPECT_EQ(result.err, locator + INSTALL_PROGRAM_NAME ": " + std::string(c.dos_path) +
+                              " leads through " + link + ", a link that user " +
+                              std::to_string(c.owner) +
                               " owns, which a run as root does not follow to write: run the "
                               "program as that user\n" +
                               sandbox_.with_host_paths(c.stays));
@@ -123,21 +124,24 @@ TEST_P(LinkTest, AsRootOnlyRootsOwnLinkIsFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, LinkTest,
-    ::testing::Values(
-        Link{"AnotherUsersPathPointerToARootOnlyFile", "c/fs/VTR.PTH", "c:\\fs\\vtr.pth", kNobody,
-             0600, base_transcript() + kFsCopies + "Unable to open c:\\fs\\vtr.pth\n", 1, true,
-             "install: 17 files were copied to c:\\vtr (the host folder {host:c/vtr}), "
-             "and a driver line was added to c:\\fs\\config.fs3; they stay, and "
-             "install --uninstall takes them out\n"},
-        Link{"AnotherUsersGeneratorToASetUserIdProgram", "c/vtr/FIXBUILD.EXE",
-             "c:\\vtr\\fixbuild.exe", kNobody, 04755,
-             kOpening + installing_regional() +
-                 "Installing: fixbuild.exe\nUnable to open c:\\vtr\\fixbuild.exe\n",
-             1, true,
-             "install: 14 files were copied to c:\\vtr (the host folder {host:c/vtr}); "
-             "they stay, and install --uninstall takes them out\n"},
-        Link{"RootsOwnPathPointer", "c/fs/VTR.PTH", "c:\\fs\\vtr.pth", 0, 0600,
-             base_transcript() + kFsCopies, 0, false}),
+    ::testing::Values(Link{"AnotherUsersPathPointerToARootOnlyFile", "c/fs/VTR.PTH",
+                           "c:\\fs\\vtr.pth", kNobody, 0600,
+                           base_transcript() + kFsCopies + "Unable to open c:\\fs\\vtr.pth\n", 1,
+                           true,
+                           INSTALL_PROGRAM_NAME
+                           ": 17 files were copied to c:\\vtr (the host folder {host:c/vtr}), "
+                           "and a driver line was added to c:\\fs\\config.fs3; they stay, and "
+                           "install --uninstall takes them out\n"},
+                      Link{"AnotherUsersGeneratorToASetUserIdProgram", "c/vtr/FIXBUILD.EXE",
+                           "c:\\vtr\\fixbuild.exe", kNobody, 04755,
+                           kOpening + installing_regional() +
+                               "Installing: fixbuild.exe\nUnable to open c:\\vtr\\fixbuild.exe\n",
+                           1, true,
+                           INSTALL_PROGRAM_NAME
+                           ": 14 files were copied to c:\\vtr (the host folder {host:c/vtr}); "
+                           "they stay, and " INSTALL_PROGRAM_NAME " --uninstall takes them out\n"},
+                      Link{"RootsOwnPathPointer", "c/fs/VTR.PTH", "c:\\fs\\vtr.pth", 0, 0600,
+                           base_transcript() + kFsCopies, 0, false}),
     case_name<Link>);
 
 // A removal is a write: root's removal of an installation whose folder
@@ -163,7 +167,7 @@ TEST_F(ChangeProbeTest, AsRootTheRemovalFollowsNoLinkOfAnotherUser) {
                             kZamQuestion + kFsQuestion +
                             "Removing: c:\\vtr\\area01.vtr\n"
                             "Unable to remove c:\\vtr\\area01.vtr\n");
-  EXPECT_EQ(result.err, "install: c:\\vtr\\area01.vtr leads through " + link +
+  EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME ": c:\\vtr\\area01.vtr leads through " + link +
                             ", a link that user 65534 owns, which a run as root does not follow "
                             "to write: run the program as that user\n");
   EXPECT_EQ(result.status, 1);
@@ -309,10 +313,11 @@ TEST_P(OthersLockTest, StopsTheRunAfterItsWaitAndKeepsTheLockFile) {
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
   EXPECT_EQ(result.status, 1);
   if (c.held) {
-    EXPECT_EQ(result.err, "install: another run is changing " + config + ": it holds the lock " +
-                              lock + "\n" + sandbox_.with_host_paths(copies_stay(17)));
+    EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME ": another run is changing " + config +
+                              ": it holds the lock " + lock + "\n" +
+                              sandbox_.with_host_paths(copies_stay(17)));
   } else {
-    EXPECT_EQ(result.err, "install: the lock file " + lock +
+    EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME ": the lock file " + lock +
                               " cannot be opened (Permission denied), so another run may be "
                               "changing " +
                               config + "; if no other run is going on, remove the lock file\n" +
@@ -371,11 +376,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Neither a lock file nor the file itself to lock.
         Unusable{"AFolderThatTakesNoNewFileWithoutConfig", false, "c/zam", 0555,
-                 "install: c:\\zam\\config.zam: nothing new can be made in the host folder "
+                 INSTALL_PROGRAM_NAME
+                 ": c:\\zam\\config.zam: nothing new can be made in the host folder "
                  "{host:c/zam}: Permission denied\n"},
         // The lock file is made; the file itself cannot be opened to lock.
         Unusable{"AnUnreadableConfig", true, "c/zam/config.zam", 0000,
-                 "install: c:\\zam\\config.zam: the host file {host:c/zam/config.zam}: "
+                 INSTALL_PROGRAM_NAME
+                 ": c:\\zam\\config.zam: the host file {host:c/zam/config.zam}: "
                  "Permission denied\n"}),
     case_name<Unusable>);
 
@@ -445,7 +452,7 @@ TEST_P(CdRomTest, MakesNoFileOnTheDrive) {
   options.drives = sandbox_.path("dosbox.conf");
   auto result = run(c.input, options);
   EXPECT_EQ(result.out, c.transcript);
-  EXPECT_EQ(result.err, std::string("install: ") + c.refused +
+  EXPECT_EQ(result.err, std::string(INSTALL_PROGRAM_NAME ": ") + c.refused +
                             ": drive D: is a CD-ROM drive, which DOS programs may only read (" +
                             sandbox_.path("dosbox.conf") + ")\n" +
                             sandbox_.with_host_paths(c.stays));

@@ -144,8 +144,8 @@ TEST(FixbuildRunFaultTest, AListThatIsNoPlainFileIsNotReadAndTheDatabaseStays) {
       {"a link to a device",
        [](const std::string& path) { return test_support::make_symlink("/dev/null", path); }},
   };
-  const std::string reason =
-      "fixbuild: MINE.IN is not a plain file, and only a plain file is read as the list of "
+  const std::string reason = FIXBUILD_PROGRAM_NAME
+      ": MINE.IN is not a plain file, and only a plain file is read as the list of "
       "fixes\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +161,8 @@ TEST(FixbuildRunFaultTest, AListThatIsNoPlainFileIsNotReadAndTheDatabaseStays) {
 
     result = test_support::run_fixbuild(FIXBUILD_PROGRAM, sandbox, {}, {"--check"});
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, reason + "fixbuild: cannot open MINE.IN: Invalid argument\n");
+    EXPECT_EQ(result.err,
+              reason + FIXBUILD_PROGRAM_NAME ": cannot open MINE.IN: Invalid argument\n");
     EXPECT_EQ(result.status, 2);
   }
 }
@@ -301,8 +302,8 @@ TEST(FixbuildRunFaultTest, ALockHeldByAnotherRunIsNamed) {
   close(lock);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, kBanner);
-  EXPECT_EQ(result.err, "fixbuild: another run is changing " + sandbox.path("c/VTR/MINE.VTR") +
-                            ": it holds the lock " + lock_path +
+  EXPECT_EQ(result.err, FIXBUILD_PROGRAM_NAME ": another run is changing " +
+                            sandbox.path("c/VTR/MINE.VTR") + ": it holds the lock " + lock_path +
                             "\nUnable to open output file MINE.VTR\n: another run is writing it\n");
   EXPECT_EQ(sandbox.read_file("c/VTR/MINE.VTR"), "old");
 }

@@ -161,7 +161,7 @@ const std::string kFsDriverLine = "c:\\vtr\\fsvtr.drv\r\n";
 // The reason the installer gives when DOS file `dos_path`, the host file
 // `host_file` of the sandbox, takes no more bytes.
 std::string no_room_for(const std::string& dos_path, const std::string& host_file) {
-  return "install: " + dos_path + " (the host file {host:" + host_file +
+  return INSTALL_PROGRAM_NAME ": " + dos_path + " (the host file {host:" + host_file +
          "}): No space left on device\n";
 }
 
@@ -369,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), {{"disk/area02.vtr", std::string(100, 'x')}, {"c/VTR/", ""}}}),
             kBaseOnly,
             kOpening + installing_regional(2) + "Unable to write c:\\vtr\\area02.vtr\n",
-            no_room_for("c:\\vtr\\area02.vtr", "c/VTR/area02.vtr") +
-                "install: 1 file was copied to c:\\vtr (the host folder {host:c/VTR}); it stays, "
+            no_room_for("c:\\vtr\\area02.vtr", "c/VTR/area02.vtr") + INSTALL_PROGRAM_NAME
+                ": 1 file was copied to c:\\vtr (the host folder {host:c/VTR}); it stays, "
                 "and "
                 "install --uninstall takes it out\n",
             1,
@@ -384,8 +384,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"disk/area02.vtr", std::string(2 * 1024 * 1024, 'x')}, {"c/VTR/", ""}}}),
             kBaseOnly,
             kOpening + installing_regional(2) + "Unable to write c:\\vtr\\area02.vtr\n",
-            no_room_for("c:\\vtr\\area02.vtr", "c/VTR/area02.vtr") +
-                "install: 1 file was copied to c:\\vtr (the host folder {host:c/VTR}); it stays, "
+            no_room_for("c:\\vtr\\area02.vtr", "c/VTR/area02.vtr") + INSTALL_PROGRAM_NAME
+                ": 1 file was copied to c:\\vtr (the host folder {host:c/VTR}); it stays, "
                 "and "
                 "install --uninstall takes it out\n",
             1,
@@ -504,8 +504,9 @@ INSTANTIATE_TEST_SUITE_P(
             files({install_disk(), {{"c/zam/", ""}}}),
             kZamOnly,
             base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n",
-            "install: c:\\zam\\config.zam: the host file {host:c/zam/config.zam}: Invalid "
-            "argument\n" +
+            INSTALL_PROGRAM_NAME
+                ": c:\\zam\\config.zam: the host file {host:c/zam/config.zam}: Invalid "
+                "argument\n" +
                 copies_stay(17),
             1,
             files({base_copies(), copies_of({"vtr.drv", "zam.vtr"})}),

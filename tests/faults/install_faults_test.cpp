@@ -336,7 +336,7 @@ TEST_F(FaultTest, AnUnreadableStandardInputStopsTheRunAtTheFirstQuestion) {
   options.stdin_path = sandbox_.path("answers");
   auto result = test_support::run_program(INSTALL_PROGRAM, {}, options);
   EXPECT_EQ(result.out, kOpening);
-  EXPECT_EQ(result.err, "install: cannot read the answer from the standard input: " +
+  EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME ": cannot read the answer from the standard input: " +
                             test_support::folder_read_reason() + "\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.tree(), before);

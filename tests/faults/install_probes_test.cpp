@@ -207,9 +207,9 @@ TEST_F(ProbeTest, ALockHeldByAnotherRunStopsTheRunWithTheFileNamed) {
   auto result = run(kFullRun);
   close(lock);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + "Unable to open c:\\zam\\config.zam\n");
-  EXPECT_EQ(result.err, "install: another run is changing " + sandbox_.path("c/zam/config.zam") +
-                            ": it holds the lock " + lock_path + "\n" +
-                            sandbox_.with_host_paths(copies_stay(17)));
+  EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME ": another run is changing " +
+                            sandbox_.path("c/zam/config.zam") + ": it holds the lock " + lock_path +
+                            "\n" + sandbox_.with_host_paths(copies_stay(17)));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), kZamConfig);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam.lock"), "") << "another run's lock file stays";
@@ -379,9 +379,10 @@ HeldAtQuestion start_at_question(const test_support::Sandbox& sandbox, const std
 // rewrite of config.fs3 has changed config.zam and not config.fs3 yet.
 TEST_F(ProbeTest, ASignalAfterChangesSaysWhatStays) {
   const std::string hooked_up_zam =
-      "install: 17 files were copied to c:\\vtr (the host folder " + sandbox_.path("c/VTR") +
+      INSTALL_PROGRAM_NAME ": 17 files were copied to c:\\vtr (the host folder " +
+      sandbox_.path("c/VTR") +
       "), a driver line was added to c:\\zam\\config.zam, and c:\\zam\\vtr.pth was written; "
-      "they stay, and install --uninstall takes them out\n";
+      "they stay, and " INSTALL_PROGRAM_NAME " --uninstall takes them out\n";
   for (int signal_number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal_number);
     // Each run hooks up a ZAM that had no driver line.
@@ -406,9 +407,10 @@ TEST_F(ProbeTest, ASignalAfterChangesSaysWhatStays) {
   EXPECT_EQ(wait_for(tracer), 128 + SIGINT);
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"), kFsConfig);
   EXPECT_EQ(sandbox_.read_file("held-err"),
-            "install: 19 files were copied to c:\\vtr (the host folder " + sandbox_.path("c/VTR") +
+            INSTALL_PROGRAM_NAME ": 19 files were copied to c:\\vtr (the host folder " +
+                sandbox_.path("c/VTR") +
                 "), a driver line was added to c:\\zam\\config.zam, and c:\\zam\\vtr.pth was "
-                "written; they stay, and install --uninstall takes them out\n");
+                "written; they stay, and " INSTALL_PROGRAM_NAME " --uninstall takes them out\n");
 }
 
 // A run ended by a signal before it changed anything says nothing: held at
@@ -515,8 +517,8 @@ TEST_F(ProbeTest, ARewriteOfAHardLinkedConfigurationReachesEveryName) {
 // each with the reason that says so, and keeps every byte.
 TEST_F(ProbeTest, AConfigurationOverTheBoundSaysItIsLargerThanTheInstallerReads) {
   const std::string large = std::string(1 << 20, '\n') + "\x1a";
-  const std::string reason =
-      "install: c:\\zam\\config.zam is larger than the installer reads: it takes files of 1 MiB "
+  const std::string reason = INSTALL_PROGRAM_NAME
+      ": c:\\zam\\config.zam is larger than the installer reads: it takes files of 1 MiB "
       "at most\n";
   ASSERT_EQ(run(kFullRun).status, 0);
   sandbox_.write_file("c/zam/config.zam", large);
@@ -694,7 +696,8 @@ TEST_F(ProbeTest, ADiskFileThatIsNoPlainFileIsRefused) {
     auto result = run(kFullRun);
     if (writer != -1) close(writer);
     EXPECT_EQ(result.out, kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n");
-    EXPECT_EQ(result.err, "install: area01.vtr on the install disk is not a plain file\n");
+    EXPECT_EQ(result.err,
+              INSTALL_PROGRAM_NAME ": area01.vtr on the install disk is not a plain file\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(sandbox_.read_file("c/VTR/AREA01.VTR"), "an earlier copy");
     EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")), std::vector<std::string>{});
@@ -754,7 +757,7 @@ TEST_F(ProbeTest, ADiskFileThatChangesWhileItIsCopiedStopsTheRun) {
   }
   EXPECT_EQ(wait_for(tracer), 1);
   EXPECT_EQ(sandbox_.read_file("held-err"),
-            "install: area01.vtr on the install disk changed while it was copied\n");
+            INSTALL_PROGRAM_NAME ": area01.vtr on the install disk changed while it was copied\n");
   EXPECT_EQ(sandbox_.read_file("c/VTR/AREA01.VTR"), "an earlier copy");
   EXPECT_EQ(leftovers_in(sandbox_.path("c/VTR")), std::vector<std::string>{});
 }
@@ -788,8 +791,9 @@ TEST_F(ProbeTest, AnInterruptDuringAnInPlaceCopyKeepsAndNamesTheWholeNewContent)
   EXPECT_TRUE(in_place == region || in_place == region + std::string(100 - region.size(), 'o'))
       << in_place;
   EXPECT_EQ(sandbox_.read_file("held-err"),
-            "install: c:\\vtr\\area01.vtr was only partly written in place; its whole new "
-            "content is in " +
+            INSTALL_PROGRAM_NAME
+                ": c:\\vtr\\area01.vtr was only partly written in place; its whole new "
+                "content is in " +
                 temp + "\n");
 }
 
@@ -856,7 +860,7 @@ TEST_F(ProbeTest, AFileSystemWithoutLocksIsUsedUnlockedAndSaidOnce) {
       options);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, base_transcript() + kZamCopies + kFsCopies);
-  EXPECT_EQ(result.err, "install: the file system of " + sandbox_.path("c/VTR") +
+  EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME ": the file system of " + sandbox_.path("c/VTR") +
                             " offers no locks; going on without one, so no other run may change "
                             "these files meanwhile\n" +
                             locator_kept_note(false));

@@ -190,9 +190,9 @@ TEST_F(FixbuildCheckTest, AListThatCannotBeReadIsStatusTwo) {
   };
   const std::vector<Case> cases = {
       {"no list", [](test_support::Sandbox&) {}, 0, 2,
-       "fixbuild: cannot open MINE.IN: No such file or directory\n"},
+       FIXBUILD_PROGRAM_NAME ": cannot open MINE.IN: No such file or directory\n"},
       {"a folder", [](test_support::Sandbox& sandbox) { sandbox.make_dir("c/VTR/MINE.IN"); }, 0, 2,
-       "fixbuild: cannot open MINE.IN: Is a directory\n"},
+       FIXBUILD_PROGRAM_NAME ": cannot open MINE.IN: Is a directory\n"},
 #ifndef _WIN32
       // Reading the start of a process's own memory file fails with EIO: a
       // real read error on a list that opened fine.
@@ -200,7 +200,7 @@ TEST_F(FixbuildCheckTest, AListThatCannotBeReadIsStatusTwo) {
        [](test_support::Sandbox& sandbox) {
          ASSERT_TRUE(test_support::make_symlink("/proc/self/mem", sandbox.path("c/VTR/MINE.IN")));
        },
-       0, 2, "fixbuild: cannot read MINE.IN: Input/output error\n"},
+       0, 2, FIXBUILD_PROGRAM_NAME ": cannot read MINE.IN: Input/output error\n"},
       // The same limit leaves room for a run on a short list, so the status
       // below is the memory's, not the start's.
       {"a short list in little memory",
@@ -210,7 +210,7 @@ TEST_F(FixbuildCheckTest, AListThatCannotBeReadIsStatusTwo) {
        kMemoryLimit, 1, ""},
       {"a list too long for the memory",
        [](test_support::Sandbox& sandbox) { sandbox.write_file("c/VTR/MINE.IN", million_lines()); },
-       kMemoryLimit, 2, "fixbuild: out of memory\n"},
+       kMemoryLimit, 2, FIXBUILD_PROGRAM_NAME ": out of memory\n"},
 #endif
   };
   for (const Case& c : cases) {
@@ -251,7 +251,8 @@ TEST_F(FixbuildCheckTest, AnAccountThatCannotBeWrittenIsStatusTwo) {
   sandbox_.write_file("c/VTR/MINE.IN", "# my fixes\r\n" + kWords + "HOME FIELD\r\n");
   RunResult result = check(options);
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "fixbuild: cannot write the check: No space left on device\n");
+  EXPECT_EQ(result.err,
+            FIXBUILD_PROGRAM_NAME ": cannot write the check: No space left on device\n");
 }
 
 }  // namespace

@@ -160,8 +160,8 @@ TEST_F(FixbuildTest, RefusesAUtf16ListAndKeepsTheEarlierDatabase) {
     RunResult result = run();
     EXPECT_EQ(result.status, 1) << label;
     EXPECT_EQ(result.out, kFixbuildBanner) << label;
-    EXPECT_EQ(result.err,
-              "fixbuild: MINE.IN is saved as UTF-16, which holds no DOS text; save it as plain "
+    EXPECT_EQ(result.err, FIXBUILD_PROGRAM_NAME
+              ": MINE.IN is saved as UTF-16, which holds no DOS text; save it as plain "
               "text (in Notepad: File, Save As, Encoding ANSI or UTF-8) and run fixbuild again\n")
         << label;
     std::map<std::string, std::string> tree = sandbox_.tree("c/VTR");
@@ -217,8 +217,9 @@ TEST_F(FixbuildTest, OnATerminalItPointsAtTheCheck) {
     std::string advice;  // the standard error stream when it is a terminal
   };
   const std::string words = "2A1C 9B40 0312 0000 0001\r\n";
-  const std::string one_line =
-      "fixbuild: 1 line of MINE.IN was read otherwise than it looks: run 'fixbuild --check' to "
+  const std::string one_line = FIXBUILD_PROGRAM_NAME
+      ": 1 line of MINE.IN was read otherwise than it looks: run '" FIXBUILD_PROGRAM_NAME
+      " --check' to "
       "see where\n";
   const std::vector<Case> cases = {
       {"a clean list", "U    " + words + "HOME FIELD\r\n", ""},
@@ -227,7 +228,9 @@ TEST_F(FixbuildTest, OnATerminalItPointsAtTheCheck) {
       {"a name line before its U line", "HOME FIELD\r\nU    " + words, one_line},
       {"lines after the end of the list, and a tab after a name",
        "U    " + words + "HOME FIELD\t\r\n\r\nU    " + words + "OLD MILL\r\n",
-       "fixbuild: 2 lines of MINE.IN were read otherwise than they look: run 'fixbuild --check' "
+       FIXBUILD_PROGRAM_NAME
+       ": 2 lines of MINE.IN were read otherwise than they look: run '" FIXBUILD_PROGRAM_NAME
+       " --check' "
        "to see where\n"},
   };
   test_support::RunOptions watched;

@@ -313,11 +313,12 @@ TEST_F(DryRunTest, AnInstallDirectoryThatIsAMountPointOrALinkStaysInBothRemovals
     const char* entry;   // the install directory's sandbox entry, which stays
     const char* folder;  // the sandbox folder that holds the installed files
   } cases[] = {
-      {"c:\\vtr", mounted, "install: the directory c:\\vtr stays: another disk is mounted on it\n",
+      {"c:\\vtr", mounted,
+       INSTALL_PROGRAM_NAME ": the directory c:\\vtr stays: another disk is mounted on it\n",
        "c/VTR", "c/VTR"},
       {"c:\\link", linked,
-       "install: the directory c:\\link stays: it is a link to a folder elsewhere\n", "c/LINK",
-       "elsewhere"},
+       INSTALL_PROGRAM_NAME ": the directory c:\\link stays: it is a link to a folder elsewhere\n",
+       "c/LINK", "elsewhere"},
   };
   for (const auto& c : cases) {
     if (!c.made) continue;
@@ -353,15 +354,16 @@ TEST_F(DryRunTest, TheOptionsAreTakenInAnyOrderAndAnythingElseIsRefused) {
     std::vector<std::string> args;
     std::string first_line;
   } refused[] = {
-      {{"--dry-run", "x"}, "install: extra operand 'x'"},
-      {{"--Uninstall"}, "install: unrecognized option '--Uninstall'"},
-      {{"--uninstall", "--dry-ru"}, "install: unrecognized option '--dry-ru'"},
+      {{"--dry-run", "x"}, INSTALL_PROGRAM_NAME ": extra operand 'x'"},
+      {{"--Uninstall"}, INSTALL_PROGRAM_NAME ": unrecognized option '--Uninstall'"},
+      {{"--uninstall", "--dry-ru"}, INSTALL_PROGRAM_NAME ": unrecognized option '--dry-ru'"},
   };
   for (const auto& c : refused) {
     auto result = run("\n", {0, c.args});
     EXPECT_EQ(result.status, 2) << c.first_line;
     EXPECT_EQ(result.out, "") << c.first_line;
-    EXPECT_EQ(result.err, c.first_line + "\nTry 'install --help' for more information.\n");
+    EXPECT_EQ(result.err,
+              c.first_line + "\nTry '" INSTALL_PROGRAM_NAME " --help' for more information.\n");
   }
   auto help = run("", {0, {"--help"}});
   EXPECT_NE(help.out.find("--uninstall"), std::string::npos) << help.out;

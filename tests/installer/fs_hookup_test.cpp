@@ -242,8 +242,8 @@ TEST_F(FsHookupTest, ASecondRunAppendsASecondDriverLine) {
   for (const char* name : kLegacyFiles) sandbox_.write_file(std::string("c/fs/") + name, name);
   auto second = run(kFsOnly);
   EXPECT_EQ(second.out, fs_copies_transcript());
-  EXPECT_EQ(second.err,
-            "install: c:\\fs\\config.fs3 already had a driver line for c:\\vtr (line 2: "
+  EXPECT_EQ(second.err, INSTALL_PROGRAM_NAME
+            ": c:\\fs\\config.fs3 already had a driver line for c:\\vtr (line 2: "
             "c:\\vtr\\fsvtr.drv), so it now has two; --uninstall of c:\\vtr takes both out\n");
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(sandbox_.tree("c/fs"),
@@ -256,7 +256,8 @@ TEST_F(FsHookupTest, ASecondLineIsToldByItsNumberAfterTheLocatorLineWent) {
   const std::string config = "LOCATOR.DRV\r\nC:\\VTR\\fsvtr.drv\r\nscenery=on\r\n";
   write_fs3(config);
   const std::string told =
-      "install: c:\\fs\\config.fs3 already had a driver line for c:\\vtr (line 1: "
+      INSTALL_PROGRAM_NAME
+      ": c:\\fs\\config.fs3 already had a driver line for c:\\vtr (line 1: "
       "C:\\VTR\\fsvtr.drv), so it now has two; --uninstall of c:\\vtr takes both out\n" +
       locator_kept_note(true);
   auto dry = run(kFsOnly, {kDryRun});
@@ -330,7 +331,9 @@ TEST_F(FsHookupTest, ARecordThatCannotBeKeptIsToldOnceAndNoCopyIsClaimed) {
   options.env = {{"XDG_DATA_HOME", sandbox_.path("data")}};
   auto result = run(kFsOnly, options);
   EXPECT_EQ(result.out, fs_copies_transcript());
-  EXPECT_EQ(result.err.rfind("install: the record of this installation cannot be kept in ", 0), 0u)
+  EXPECT_EQ(result.err.rfind(
+                INSTALL_PROGRAM_NAME ": the record of this installation cannot be kept in ", 0),
+            0u)
       << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "told once: " << result.err;
   EXPECT_EQ(result.err.find("a copy is kept"), std::string::npos) << result.err;

@@ -23,9 +23,9 @@ std::string base_transcript() {
 }
 
 std::string copies_stay(int files, const std::string& more) {
-  return "install: " + std::to_string(files) +
+  return INSTALL_PROGRAM_NAME ": " + std::to_string(files) +
          " files were copied to c:\\vtr (the host folder {host:c/VTR})" + more +
-         "; they stay, and install --uninstall takes them out\n";
+         "; they stay, and " INSTALL_PROGRAM_NAME " --uninstall takes them out\n";
 }
 
 void InstallTest::SetUp() {
@@ -74,10 +74,12 @@ std::string dos_name(std::string name) {
 }
 
 std::string locator_kept_note(bool with_files) {
-  return std::string("install: the older locator's line was taken out of c:\\fs\\config.fs3") +
+  return std::string(INSTALL_PROGRAM_NAME
+                     ": the older locator's line was taken out of c:\\fs\\config.fs3") +
          (with_files ? " and its files out of c:\\fs" : "") + "; a copy is kept in " +
-         test_support::programs_record_folder() + ", and install " + "--uninstall puts " +
-         (with_files ? "them" : "it") + " back\n";
+         test_support::programs_record_folder() +
+         ", and " INSTALL_PROGRAM_NAME " --uninstall puts " + (with_files ? "them" : "it") +
+         " back\n";
 }
 
 std::map<std::string, std::string> InstallTest::disk_files() const {

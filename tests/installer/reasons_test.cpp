@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "d:\\vtr\n",
              kOpening + "Installing: area01.vtr\nUnable to open d:\\vtr\\area01.vtr\n",
-             "install: d:\\vtr\\area01.vtr: the host folder {host:d} has no VTR; drive D: is a "
+             INSTALL_PROGRAM_NAME
+             ": d:\\vtr\\area01.vtr: the host folder {host:d} has no VTR; drive D: is a "
              "CD-ROM drive, where DOS programs can make no folder\n"},
         Stop{"ZamOnACdRomDriveSaysSo",
              true,
@@ -114,8 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
              "\ny\nd:\\zam\n",
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open d:\\zam\\config.zam\n",
-             "install: d:\\zam\\config.zam: drive D: is a CD-ROM drive, which DOS programs may "
-             "only read ({host:dosbox.conf})\n" +
+             INSTALL_PROGRAM_NAME
+                 ": d:\\zam\\config.zam: drive D: is a CD-ROM drive, which DOS programs may "
+                 "only read ({host:dosbox.conf})\n" +
                  copies_stay(17)},
         Stop{"AMistypedFolderIsNamedWithTheDrivesHostFolder",
              false,
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\ny\nc:\\zamm\n",
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open c:\\zamm\\config.zam\n",
-             "install: c:\\zamm\\config.zam: the host folder {host:c} has no ZAMM\n" +
+             INSTALL_PROGRAM_NAME ": c:\\zamm\\config.zam: the host folder {host:c} has no ZAMM\n" +
                  copies_stay(17)},
         // A folder typed without a drive and backslash starts in the current
         // folder, which the reason names.
@@ -133,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\ny\nzamm\n",
              base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
                  "Unable to open zamm\\config.zam\n",
-             "install: zamm\\config.zam: the host folder {host:disk} has no ZAMM\n" +
+             INSTALL_PROGRAM_NAME ": zamm\\config.zam: the host folder {host:disk} has no ZAMM\n" +
                  copies_stay(17)},
         // A folder typed as the host shows it, where DOS shows a made-up name:
         // the reason gives the name to type.
@@ -143,9 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
              "\nn\ny\nc:\\FlightSimulator\n",
              base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}) +
                  "Unable to open c:\\FlightSimulator\\config.fs4\n",
-             "install: c:\\FlightSimulator\\config.fs4: DOS sees the host folder FlightSimulator "
-             "as FLIGHT~1, so type flight~1 for it; with no fs3.exe there, version 4 was "
-             "assumed\n" +
+             INSTALL_PROGRAM_NAME
+                 ": c:\\FlightSimulator\\config.fs4: DOS sees the host folder FlightSimulator "
+                 "as FLIGHT~1, so type flight~1 for it; with no fs3.exe there, version 4 was "
+                 "assumed\n" +
                  copies_stay(17)},
         Stop{"AFolderThatIsNotTheDiskSaysSo",
              false,
@@ -153,27 +156,30 @@ INSTANTIATE_TEST_SUITE_P(
              "\n",
              kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n",
              // The install directory was made before the first copy, and stays.
-             "install: the current folder holds none of the install disk's files: start the "
-             "installer in the folder of the add-on's disk\n"
-             "install: the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
-             "and install --uninstall takes it out\n",
+             INSTALL_PROGRAM_NAME
+             ": the current folder holds none of the install disk's files: start the "
+             "installer in the folder of the add-on's disk\n" INSTALL_PROGRAM_NAME
+             ": the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
+             "and " INSTALL_PROGRAM_NAME " --uninstall takes it out\n",
              "elsewhere"},
         // A folder that holds any of the disk's files is the disk, or a copy
         // of it: the file it lacks is named, with no word of a wrong folder.
         Stop{"ADiskFolderThatLacksOneFileNamesThatFile", false, disk_without("area01.vtr"), "\n",
              kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n",
-             "install: area01.vtr: the host folder {host:part} has no AREA01.VTR\n"
-             "install: the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
-             "and install --uninstall takes it out\n",
+             INSTALL_PROGRAM_NAME
+             ": area01.vtr: the host folder {host:part} has no AREA01.VTR\n" INSTALL_PROGRAM_NAME
+             ": the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
+             "and " INSTALL_PROGRAM_NAME " --uninstall takes it out\n",
              "part"},
         Stop{"AFolderWithOneOfTheDisksFilesNamesTheFileItLacks",
              false,
              {{"part/fsvtr.drv", "FS driver"}},
              "\n",
              kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n",
-             "install: area01.vtr: the host folder {host:part} has no AREA01.VTR\n"
-             "install: the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
-             "and install --uninstall takes it out\n",
+             INSTALL_PROGRAM_NAME
+             ": area01.vtr: the host folder {host:part} has no AREA01.VTR\n" INSTALL_PROGRAM_NAME
+             ": the directory c:\\vtr (the host folder {host:c/VTR}) was made; it stays, "
+             "and " INSTALL_PROGRAM_NAME " --uninstall takes it out\n",
              "part"},
         // Started on the CD-ROM drive: the relative directory is on it, and
         // the one reason is that the drive takes no folder.
@@ -182,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "vtr\n",
              kOpening + "Installing: area01.vtr\nUnable to open vtr\\area01.vtr\n",
-             "install: vtr\\area01.vtr: the host folder {host:d/disk} has no VTR; drive D: is a "
+             INSTALL_PROGRAM_NAME
+             ": vtr\\area01.vtr: the host folder {host:d/disk} has no VTR; drive D: is a "
              "CD-ROM drive, where DOS programs can make no folder\n",
              "d/disk",
              true},
@@ -192,8 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
              "\nn\ny\nc:\\fs\n",
              base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}) +
                  "Unable to open c:\\fs\\config.fs4\n",
-             "install: c:\\fs\\config.fs4: the host file {host:c/fs} is no folder; with no "
-             "fs3.exe there, version 4 was assumed\n" +
+             INSTALL_PROGRAM_NAME
+                 ": c:\\fs\\config.fs4: the host file {host:c/fs} is no folder; with no "
+                 "fs3.exe there, version 4 was assumed\n" +
                  copies_stay(17)}),
     case_name<Stop>);
 
@@ -203,7 +211,8 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
   EXPECT_EQ(missing.out, base_transcript() + kFsQuestion + kFsDir +
                              copies({"fsvtr.drv", "fs.vtr"}) +
                              "Unable to open c:\\fs\\config.fs4\n");
-  EXPECT_EQ(missing.err, "install: c:\\fs\\config.fs4: the host folder " + sandbox_.path("c") +
+  EXPECT_EQ(missing.err, INSTALL_PROGRAM_NAME ": c:\\fs\\config.fs4: the host folder " +
+                             sandbox_.path("c") +
                              " has no FS; with no fs3.exe there, version 4 was assumed\n" +
                              sandbox_.with_host_paths(copies_stay(17)));
   EXPECT_EQ(missing.status, 1);
@@ -214,8 +223,8 @@ TEST_F(ReasonTest, AFlightSimulatorFolderWithoutFs3) {
   auto assumed = run("\nn\ny\nc:\\fs\n");
   EXPECT_EQ(assumed.out,
             base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}));
-  EXPECT_EQ(assumed.err,
-            "install: no fs3.exe was found in c:\\fs, so version 4 was assumed and "
+  EXPECT_EQ(assumed.err, INSTALL_PROGRAM_NAME
+            ": no fs3.exe was found in c:\\fs, so version 4 was assumed and "
             "c:\\fs\\config.fs4 was made; if this is version 3, give the folder that holds "
             "fs3.exe\n");
   EXPECT_EQ(assumed.status, 0);
@@ -241,18 +250,18 @@ TEST_F(ReasonTest, AHostPathTypedForAFolderGetsTheDosPathOfThatFolder) {
       {"ZAM's folder", "\ny\n" + zam + "\n",
        base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) + "Unable to open " +
            zam + "\\config.zam\n",
-       "install: " + zam + "\\config.zam: " + zam +
+       INSTALL_PROGRAM_NAME ": " + zam + "\\config.zam: " + zam +
            " is a host path; DOS reaches that folder as c:\\zam\n" +
            sandbox_.with_host_paths(copies_stay(17))},
       {"a long host name", "\nn\ny\n" + fs + "\n",
        base_transcript() + kFsQuestion + kFsDir + copies({"fsvtr.drv", "fs.vtr"}) +
            "Unable to open " + fs + "\\config.fs4\n",
-       "install: " + fs + "\\config.fs4: " + fs +
+       INSTALL_PROGRAM_NAME ": " + fs + "\\config.fs4: " + fs +
            " is a host path; DOS reaches that folder as c:\\flight~1; with no fs3.exe there, "
            "version 4 was assumed\n" +
            sandbox_.with_host_paths(copies_stay(17))},
       {"the install directory", vtr + "\n", kOpening + "Unable to make the directory " + vtr + "\n",
-       "install: " + vtr + ": " + sandbox_.path("c") +
+       INSTALL_PROGRAM_NAME ": " + vtr + ": " + sandbox_.path("c") +
            " is a host path; DOS reaches that folder as c:\\\n"},
   };
   for (const Case& c : cases) {
@@ -300,7 +309,7 @@ TEST_F(ReasonTest, TheVersionWarningNamesTheFileWithOneBackslash) {
     SCOPED_TRACE(c.typed);
     sandbox_.make_dir(c.folder);
     auto result = run(std::string("\nn\ny\n") + c.typed + "\n");
-    EXPECT_EQ(result.err, std::string("install: no fs3.exe was found in ") + c.typed +
+    EXPECT_EQ(result.err, std::string(INSTALL_PROGRAM_NAME ": no fs3.exe was found in ") + c.typed +
                               ", so version 4 was assumed and " + c.named +
                               " was made; if this is version 3, give the folder that holds "
                               "fs3.exe\n");
@@ -320,11 +329,13 @@ TEST_F(ReasonTest, WarningsOfARunThatSucceeds) {
   auto result = run("c:nav\ny\nc:\\zam\ny\nc:\\fs\n");
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.err,
-            "install: the install directory c:nav has no drive letter and backslash in front: it "
-            "goes into the simulators' files as typed, and a simulator finds it from its own "
-            "current folder, not from where the installer ran\n" +
+            INSTALL_PROGRAM_NAME
+                ": the install directory c:nav has no drive letter and backslash in front: it "
+                "goes into the simulators' files as typed, and a simulator finds it from its own "
+                "current folder, not from where the installer ran\n" +
                 locator_kept_note(false) +
-                "install: could not remove c:\\fs\\area01.fld: " + kFolderRemovalError + "\n");
+                INSTALL_PROGRAM_NAME ": could not remove c:\\fs\\area01.fld: " +
+                kFolderRemovalError + "\n");
 }
 
 // A run that goes as planned says nothing on the standard error stream but
@@ -370,7 +381,7 @@ TEST_F(ReasonTest, TheConfigurationChangedLastGivesTheDrivesAndTheOtherIsNamed) 
                  {"HOME", sandbox_.path("home")},
                  {"XDG_CONFIG_HOME", sandbox_.path("home/.config")}};
   auto said = [this](const std::string& read, const std::string& passed_over) {
-    return "install: " + sandbox_.path(read) +
+    return INSTALL_PROGRAM_NAME ": " + sandbox_.path(read) +
            " was changed last of the emulators' configurations, so the drives were read from it "
            "and " +
            sandbox_.path(passed_over) +
@@ -410,9 +421,11 @@ TEST_F(ReasonTest, AStopSaysWhatStaysOnlyWhenTheRunChangedSomething) {
   auto copied = run("\nn\nn\n");
   EXPECT_EQ(copied.out, kOpening + installing_regional(6) + "Unable to open area06.vtr\n");
   EXPECT_EQ(copied.err,
-            "install: area06.vtr: the host folder " + sandbox_.path(disk_) +
-                " has no AREA06.VTR\ninstall: 5 files were copied to c:\\vtr (the host folder " +
-                sandbox_.path("c/VTR") + "); they stay, and install --uninstall takes them out\n");
+            INSTALL_PROGRAM_NAME ": area06.vtr: the host folder " + sandbox_.path(disk_) +
+                " has no AREA06.VTR\n" INSTALL_PROGRAM_NAME
+                ": 5 files were copied to c:\\vtr (the host folder " +
+                sandbox_.path("c/VTR") +
+                "); they stay, and " INSTALL_PROGRAM_NAME " --uninstall takes them out\n");
   EXPECT_EQ(copied.status, 1);
 
   // Without area01.vtr too, the run again: the directory is there already
@@ -420,13 +433,13 @@ TEST_F(ReasonTest, AStopSaysWhatStaysOnlyWhenTheRunChangedSomething) {
   ASSERT_EQ(std::remove(sandbox_.path(disk_ + "/area01.vtr").c_str()), 0);
   auto nothing_copied = run("\nn\nn\n");
   EXPECT_EQ(nothing_copied.out, kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n");
-  EXPECT_EQ(nothing_copied.err, "install: area01.vtr: the host folder " + sandbox_.path(disk_) +
-                                    " has no AREA01.VTR\n");
+  EXPECT_EQ(nothing_copied.err, INSTALL_PROGRAM_NAME ": area01.vtr: the host folder " +
+                                    sandbox_.path(disk_) + " has no AREA01.VTR\n");
   EXPECT_EQ(nothing_copied.status, 1);
   auto missing_parent = run("d:\\games\\nav\n");
   EXPECT_EQ(missing_parent.out, kOpening + "Unable to make the directory d:\\games\\nav\n");
-  EXPECT_EQ(missing_parent.err,
-            "install: d:\\games\\nav: the host folder " + sandbox_.path("d") + " has no GAMES\n");
+  EXPECT_EQ(missing_parent.err, INSTALL_PROGRAM_NAME ": d:\\games\\nav: the host folder " +
+                                    sandbox_.path("d") + " has no GAMES\n");
   EXPECT_EQ(missing_parent.status, 1);
 }
 

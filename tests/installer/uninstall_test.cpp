@@ -357,8 +357,9 @@ TEST_F(UninstallTest, AFifoInPlaceOfAConfigurationOrAPathPointerStopsThePlanning
                                 default_line("c:\\zam") + kFsQuestion + "Unable to open " +
                                 c.dos_path + "\n");
       // One line, the file named by both its names.
-      EXPECT_EQ(result.err.rfind(
-                    "install: " + std::string(c.dos_path) + ": the host file " + path + ": ", 0),
+      EXPECT_EQ(result.err.rfind(INSTALL_PROGRAM_NAME ": " + std::string(c.dos_path) +
+                                     ": the host file " + path + ": ",
+                                 0),
                 0u)
           << result.err;
       EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
@@ -423,9 +424,10 @@ TEST_F(UninstallTest, APathPointerOfAnotherInstallationStaysAndSaysWhich) {
                             "Removed the driver line from c:\\zam\\config.zam\n"
                             "Removed the driver line from c:\\fs\\config.fs3\n" +
                             removing_lines("c:\\vtr") + "Removed the directory c:\\vtr\n");
-  EXPECT_EQ(result.err,
-            "install: c:\\zam\\vtr.pth stays: it names d:\\nav, another installation\n"
-            "install: c:\\fs\\vtr.pth stays: it names d:\\nav, another installation\n");
+  EXPECT_EQ(
+      result.err, INSTALL_PROGRAM_NAME
+      ": c:\\zam\\vtr.pth stays: it names d:\\nav, another installation\n" INSTALL_PROGRAM_NAME
+      ": c:\\fs\\vtr.pth stays: it names d:\\nav, another installation\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"),
             "video=vga\r\nsound=sb\r\ndriver=d:\\nav\\vtr.drv\r\n");
@@ -444,10 +446,10 @@ TEST_F(UninstallTest, TheUsersOwnFilesKeepTheDirectory) {
   for (const char* driver : {"Removing: c:\\vtr\\vtr.drv\n", "Removing: c:\\vtr\\fsvtr.drv\n"})
     removing.erase(removing.find(driver), std::string(driver).size());
   EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + removing);
-  EXPECT_EQ(result.err,
-            "install: c:\\vtr\\vtr.drv stays: c:\\zam\\config.zam still loads it\n"
-            "install: c:\\vtr\\fsvtr.drv stays: c:\\fs\\config.fs3 still loads it\n"
-            "install: the directory c:\\vtr stays: it holds files the installer did not put "
+  EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME
+            ": c:\\vtr\\vtr.drv stays: c:\\zam\\config.zam still loads it\n" INSTALL_PROGRAM_NAME
+            ": c:\\vtr\\fsvtr.drv stays: c:\\fs\\config.fs3 still loads it\n" INSTALL_PROGRAM_NAME
+            ": the directory c:\\vtr stays: it holds files the installer did not put "
             "there\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.tree("c/vtr"), (Tree{{"FSVTR.DRV", "FS driver"},
@@ -464,7 +466,8 @@ TEST_F(UninstallTest, ADrivesRootStaysWithItsNote) {
   for (int row = 1; row <= 14; ++row) removing += "Removing: d:\\\\" + regional_name(row) + "\n";
   EXPECT_EQ(result.out, kUninstallOpening + kZamQuestion + kFsQuestion + removing +
                             "Removing: d:\\\\fixbuild.exe\n");
-  EXPECT_EQ(result.err, "install: the directory d:\\ stays: it is the root of a drive\n");
+  EXPECT_EQ(result.err,
+            INSTALL_PROGRAM_NAME ": the directory d:\\ stays: it is the root of a drive\n");
   EXPECT_EQ(sandbox_.tree("d"), Tree{});
   EXPECT_TRUE(sandbox_.exists("d"));
 }
@@ -513,8 +516,8 @@ TEST_F(UninstallTest, NoFileIsRemovedFromTheInstallDisksOwnFolder) {
                             default_line("c:\\zam") + kFsQuestion +
                             "Removed the driver line from c:\\zam\\config.zam\n"
                             "Removed c:\\zam\\vtr.pth\n");
-  EXPECT_EQ(result.err,
-            "install: . is the folder the installer was started in: its files are the install "
+  EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME
+            ": . is the folder the installer was started in: its files are the install "
             "disk's, and none is removed\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox_.tree(disk_), disk);
@@ -554,10 +557,10 @@ TEST_F(UninstallTest, TheOlderLocatorComesBackIntoAConfigurationChangedSince) {
             std::string::npos)
       << removal.out;
   EXPECT_NE(removal.out.find("Put back c:\\fs\\locator.drv\n"), std::string::npos) << removal.out;
-  EXPECT_EQ(removal.err,
-            "install: c:\\fs\\default.fld is there now, so the older locator's copy "
-            "of it stays in " +
-                test_support::programs_record_folder() + "\n");
+  EXPECT_EQ(removal.err, INSTALL_PROGRAM_NAME
+                             ": c:\\fs\\default.fld is there now, so the older locator's copy "
+                             "of it stays in " +
+                             test_support::programs_record_folder() + "\n");
   EXPECT_EQ(sandbox_.read_file("c/fs/config.fs3"),
             "[config]\r\nLOCATOR.DRV\r\nscenery=on\r\nsound=on\r\n");
   EXPECT_EQ(sandbox_.read_file("c/fs/locator.drv"), "locator.drv");
@@ -611,10 +614,10 @@ TEST_F(UninstallTest, ADriverThatAConfigurationStillLoadsStays) {
   ASSERT_EQ(run(both("")).status, 0);
   auto removal = run(answers("", "", ""), {kUninstall});
   EXPECT_EQ(removal.status, 0) << removal.err;
-  EXPECT_EQ(removal.err,
-            "install: c:\\vtr\\vtr.drv stays: c:\\zam\\config.zam still loads it\n"
-            "install: c:\\vtr\\fsvtr.drv stays: c:\\fs\\config.fs3 still loads it\n"
-            "install: the directory c:\\vtr stays, with the drivers that stay\n");
+  EXPECT_EQ(removal.err, INSTALL_PROGRAM_NAME
+            ": c:\\vtr\\vtr.drv stays: c:\\zam\\config.zam still loads it\n" INSTALL_PROGRAM_NAME
+            ": c:\\vtr\\fsvtr.drv stays: c:\\fs\\config.fs3 still loads it\n" INSTALL_PROGRAM_NAME
+            ": the directory c:\\vtr stays, with the drivers that stay\n");
   EXPECT_EQ(sandbox_.tree("c/VTR"), (Tree{{"VTR.DRV", "ZAM driver"}, {"FSVTR.DRV", "FS driver"}}));
 }
 
@@ -670,7 +673,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               "Removed c:\\fs\\vtr.pth\n"
                                               "Removing: c:\\vtr\\area01.vtr\n"
                                               "Unable to remove c:\\vtr\\area01.vtr\n",
-                   "install: cannot remove c:\\vtr\\area01.vtr: Permission denied\n",
+                   INSTALL_PROGRAM_NAME ": cannot remove c:\\vtr\\area01.vtr: Permission denied\n",
                    "c/VTR",
                    {{"c/zam/config.zam", "video=vga\r\nsound=sb\r\n"}}},
         // The file may be written but its folder takes no new file beside it.
@@ -680,7 +683,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "c/zam",
                    both(""),
                    removal_dialogue("", "") + "Unable to write c:\\zam\\config.zam\n",
-                   "install: c:\\zam\\config.zam (the host file {host:c/zam/config.zam}): "
+                   INSTALL_PROGRAM_NAME
+                   ": c:\\zam\\config.zam (the host file {host:c/zam/config.zam}): "
                    "Permission denied\n",
                    "",
                    {}},
@@ -692,7 +696,7 @@ INSTANTIATE_TEST_SUITE_P(
                    answers("", "c:\\zam", ""),
                    kUninstallOpening + kZamQuestion + kZamDirQuestion + kFsQuestion +
                        "Unable to remove c:\\zam\\vtr.pth\n",
-                   "install: cannot remove c:\\zam\\vtr.pth: Permission denied\n",
+                   INSTALL_PROGRAM_NAME ": cannot remove c:\\zam\\vtr.pth: Permission denied\n",
                    "",
                    {}}),
     case_name<Unwritable>);

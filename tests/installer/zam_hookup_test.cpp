@@ -118,9 +118,11 @@ TEST_F(ZamHookupTest, EveryRunThatSaysYesAppendsOneMoreDriverLineAndASecondIsTol
   sandbox_.write_file("c/zam/config.zam", "sound=on\r\n");
   const std::string told[] = {
       "",
-      "install: c:\\zam\\config.zam already had a driver line for c:\\vtr (line 2: "
+      INSTALL_PROGRAM_NAME
+      ": c:\\zam\\config.zam already had a driver line for c:\\vtr (line 2: "
       "driver=c:\\vtr\\vtr.drv), so it now has two; --uninstall of c:\\vtr takes both out\n",
-      "install: c:\\zam\\config.zam already had 2 driver lines for c:\\vtr (the last is line 3: "
+      INSTALL_PROGRAM_NAME
+      ": c:\\zam\\config.zam already had 2 driver lines for c:\\vtr (the last is line 3: "
       "driver=c:\\vtr\\vtr.drv), so it now has 3; --uninstall of c:\\vtr takes all of them "
       "out\n",
   };
@@ -143,8 +145,8 @@ TEST_F(ZamHookupTest, LinesOfOtherInstallDirectoriesAreToldAsOtherInstallations)
   sandbox_.write_file("c/zam/config.zam", config + "\x1a");
   auto result = run("\ny\nc:\\zam\n");
   EXPECT_EQ(result.out, zam_copies_transcript() + kFsQuestion);
-  EXPECT_EQ(result.err,
-            "install: c:\\zam\\config.zam already had 2 driver lines for other install directories "
+  EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME
+            ": c:\\zam\\config.zam already had 2 driver lines for other install directories "
             "(the last is line 3: driver=d:\\nav\\vtr.drv), so the simulator now loads 3 drivers; "
             "--uninstall of each directory takes out its own line\n");
   EXPECT_EQ(result.status, 0);
