@@ -113,6 +113,36 @@ HANDLE open_for_info(const std::string& path) {
   return handle;
 }
 
+// Wine gives a file that a POSIX parent opened (a standard stream that a
+// Linux shell redirected) no Windows name, and the call that asks for all of
+// a file's information asks for its name too, and fails with
+// ERROR_INVALID_HANDLE. The same facts, asked for one by one, need no name.
+// Its identity has the right file index but no volume serial number; no
+// file the program opens by name is ever the same file as such a one.
+bool fill_info_of_unnamed_file(HANDLE handle, BY_HANDLE_FILE_INFORMATION* data) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  FILE_ID_INFO id;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+      !GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    return false;
+  }
+  *data = BY_HANDLE_FILE_INFORMATION{};
+  data->dwFileAttributes = basic.FileAttributes;
+  data->ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+  data->ftLastWriteTime.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart >> 32);
+  data->nNumberOfLinks = standard.NumberOfLinks;
+  data->nFileSizeLow = static_cast<DWORD>(standard.EndOfFile.QuadPart);
+  data->nFileSizeHigh = static_cast<DWORD>(standard.EndOfFile.QuadPart >> 32);
+  data->dwVolumeSerialNumber = static_cast<DWORD>(id.VolumeSerialNumber);
+  std::uint64_t index = 0;
+  std::memcpy(&index, id.FileId.Identifier, sizeof index);
+  data->nFileIndexLow = static_cast<DWORD>(index);
+  data->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  return true;
+}
+
 // The file's identity is its volume serial number and file index, the
 // host's counterpart of a device and inode number.
 bool fill_info(HANDLE handle, FileInfo* info) {
@@ -124,8 +154,11 @@ bool fill_info(HANDLE handle, FileInfo* info) {
   }
   BY_HANDLE_FILE_INFORMATION data;
   if (!GetFileInformationByHandle(handle, &data)) {
-    set_errno_from_last_error();
-    return false;
+    DWORD code = GetLastError();
+    if (!fill_info_of_unnamed_file(handle, &data)) {
+      errno = errno_from_win32(code);
+      return false;
+    }
   }
   info->is_dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info->is_regular = !info->is_dir;
