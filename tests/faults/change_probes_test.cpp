@@ -376,7 +376,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The lock file is made; the file itself cannot be opened to lock.
         Unusable{"AnUnreadableConfig", true, "c/zam/config.zam", 0000,
                  "install: c:\\zam\\config.zam: the host file {host:c/zam/config.zam}: "
-                 "Permission denied\n"}),
+                 "Permission denied\n"},
+        // The file may be read, and so locked, but not changed.
+        Unusable{"AReadOnlyConfig", true, "c/zam/config.zam", 0444,
+                 "install: c:\\zam\\config.zam: the host file {host:c/zam/config.zam} is "
+                 "marked read-only; to clear the mark: chmod u+w {host:c/zam/config.zam}\n"}),
     case_name<Unusable>);
 
 #ifdef __linux__

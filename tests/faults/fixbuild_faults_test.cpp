@@ -102,7 +102,7 @@ TEST_P(FixbuildFaultTest, ReportsTheFileAndLeavesEverythingAsItWas) {
   options.as_nobody = fault.as_nobody;
   auto result = run_fixbuild(sandbox, options);
   EXPECT_EQ(result.out, kBanner);
-  EXPECT_EQ(result.err, fault.err);
+  EXPECT_EQ(result.err, sandbox.with_host_paths(fault.err));
   EXPECT_EQ(result.status, 1);
   // Back to the usual modes, so that the tree can be read.
   ASSERT_EQ(chmod(sandbox.path("c/VTR").c_str(), 0755), 0);
@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The folder would take the new file beside it; the
                       // file itself says no.
                       Fault{"DatabaseReadOnly", database_is_read_only, true,
+                            "fixbuild: MINE.VTR: the host file {host:c/VTR/MINE.VTR} is marked "
+                            "read-only; to clear the mark: chmod u+w {host:c/VTR/MINE.VTR}\n"
                             "Unable to open output file MINE.VTR\n: Permission denied\n"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
 
@@ -239,6 +241,8 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
       {"no list, a read-only database", "", "old", true,
        "Unable to open input file MINE.IN\n: No such file or directory\n"},
       {"a read-only database", test_support::fix_list_text({"ALPHA"}), "old", true,
+       "fixbuild: MINE.VTR: the host file {host:c/VTR/MINE.VTR} is marked read-only; to clear "
+       "the mark: chmod u+w {host:c/VTR/MINE.VTR}\n"
        "Unable to open output file MINE.VTR\n: Permission denied\n"},
       {"the 1,001st fix", test_support::fix_list_text(too_many), "old", false,
        "Too many fixes in MINE.IN at line 2001: at most 1000 fit\n"},
@@ -276,7 +280,7 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
     auto result = run_fixbuild(sandbox, options);
     EXPECT_EQ(result.status, 1) << c.label;
     EXPECT_EQ(result.out, kBanner) << c.label;
-    EXPECT_EQ(result.err, c.err) << c.label;
+    EXPECT_EQ(result.err, sandbox.with_host_paths(c.err)) << c.label;
     EXPECT_EQ(database_state(sandbox), before) << c.label;
   }
 }
