@@ -27,6 +27,9 @@
 #include "tests/support/fix_database_bytes.h"
 #include "tests/support/fixbuild_run.h"
 #include "tests/support/sandbox.h"
+#ifdef _WIN32
+#include "tests/support/file_holder.h"
+#endif
 
 namespace {
 
@@ -284,6 +287,59 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
     EXPECT_EQ(database_state(sandbox), before) << c.label;
   }
 }
+
+#ifdef _WIN32
+// Windows refuses a file that another program holds open without sharing
+// it, and one marked read-only, to every user: fixbuild fails as the
+// original did, after a reason that says what to do at the file.
+TEST(FixbuildFailureTest, AFileHeldOpenOrMarkedReadOnlyIsNamedWithWhatToDo) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* label;
+    const char* file;  // held open, or marked read-only
+    bool held;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the database held open", "c/VTR/MINE.VTR", true, 255,
+       "fixbuild: MINE.VTR: the host file {host:c/VTR/MINE.VTR} is open in another program; "
+       "close it there and run again\nUnable to write output file MINE.VTR\n: Permission "
+       "denied\n"},
+      {"the list held open", "c/VTR/MINE.IN", true, 1,
+       "fixbuild: MINE.IN: the host file {host:c/VTR/MINE.IN} is open in another program; close "
+       "it there and run again\nUnable to open input file MINE.IN\n: Permission denied\n"},
+      {"the database marked read-only", "c/VTR/MINE.VTR", false, 1,
+       "fixbuild: MINE.VTR: the host file {host:c/VTR/MINE.VTR} is marked read-only; to clear "
+       "the mark: attrib -r {host:c/VTR/MINE.VTR}\nUnable to open output file MINE.VTR\n: "
+       "Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    test_support::Sandbox sandbox;
+    sandbox.write_file("c/VTR/MINE.IN", kList);
+    sandbox.write_file("c/VTR/MINE.VTR", "old");
+    test_support::RunResult result;
+    if (c.held) {
+      test_support::FileHolder holder;
+      std::string why;
+      ASSERT_TRUE(holder.hold(sandbox.path(c.file), &why)) << why;
+      result = run_fixbuild(sandbox);
+    } else {
+      fs::permissions(fs::u8path(sandbox.path(c.file)), fs::perms::owner_write,
+                      fs::perm_options::remove);
+      result = run_fixbuild(sandbox);
+      fs::permissions(fs::u8path(sandbox.path(c.file)), fs::perms::owner_write,
+                      fs::perm_options::add);
+    }
+    EXPECT_EQ(result.status, c.status) << c.label;
+    EXPECT_EQ(result.out, kBanner) << c.label;
+    EXPECT_EQ(result.err, sandbox.with_host_paths(c.err)) << c.label;
+    EXPECT_EQ(database_state(sandbox), "old") << c.label;
+    EXPECT_EQ(test_support::leftovers_in(sandbox.path("c/VTR")), std::vector<std::string>{})
+        << c.label;
+  }
+}
+#endif
 
 }  // namespace
 
