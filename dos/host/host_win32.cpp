@@ -82,9 +82,12 @@ int errno_from_win32(DWORD code) {
 void set_errno_from_last_error() { errno = errno_from_win32(GetLastError()); }
 
 // After a C runtime call failed: the runtime keeps the Windows code beside
-// its own errno value, which for a file in use is EACCES.
+// its own errno value, which for a file in use is EACCES. Only a failure
+// that the runtime took from Windows sets the code, so an EACCES alone is
+// read with it.
 void note_file_in_use() {
-  if (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION) {
+  if (errno == EACCES &&
+      (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)) {
     errno = kFileInUse;
   }
 }
@@ -153,8 +156,8 @@ HANDLE open_for_info(const std::string& path) {
 // Linux shell redirected) no Windows name, and the call that asks for all of
 // a file's information asks for its name too, and fails with
 // ERROR_INVALID_HANDLE. The same facts, asked for one by one, need no name.
-// Its identity has the right file index but no volume serial number; no
-// file the program opens by name is ever the same file as such a one.
+// Its identity has the right file index but no volume serial number, so it
+// is never the same file as one the program opens by name, even itself.
 bool fill_info_of_unnamed_file(HANDLE handle, BY_HANDLE_FILE_INFORMATION* data) {
   FILE_BASIC_INFO basic;
   FILE_STANDARD_INFO standard;
