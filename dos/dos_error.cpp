@@ -58,6 +58,9 @@ const std::string& last_reason() { return current_machine().last_error().reason(
 
 const char* error_text(int code) {
   if (code == kChangedWhileCopied) return "it changed while it was copied";
+  // The words the DOS runtime gave a sharing violation; the layer's reason
+  // says who holds the file.
+  if (code == kFileInUse) return "Permission denied";
   if (code == kStartFolderTooLong) {
     static const std::string text = start_folder_too_long_text();
     return text.c_str();

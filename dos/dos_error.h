@@ -18,6 +18,9 @@ namespace dos {
 constexpr int kStartFolderTooLong = -1;
 // A file's size changed while it was copied, so the copy would be torn:
 constexpr int kChangedWhileCopied = -2;
+// A file is open in another program that lets no other program at it (a
+// sharing or lock violation), which the Windows host leaves in errno:
+constexpr int kFileInUse = -3;
 
 // The last error of one machine and the reason recorded with it.
 class LastError {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "dos/ascii.h"
@@ -162,6 +163,44 @@ std::string typed_as_host_path(std::string_view dos_path, const TypedPath& typed
   return shown_text(host_folder) + " is a host path; DOS reaches that folder as " + dos_folder;
 }
 
+// `path` as one word of the host's usual shell: as it is where the shell
+// reads it so, else quoted.
+std::string shell_word(const std::string& path) {
+  bool windows = current_machine().host().conventions().family == HostFamily::kWindows;
+  const char* plain = windows ? "\\:._-" : "/._-+,:@%~";
+  bool quote = path.empty();
+  for (char c : path) {
+    char letter = ascii_lower(c);
+    bool alphanumeric = (letter >= 'a' && letter <= 'z') || (c >= '0' && c <= '9');
+    if (!alphanumeric && std::strchr(plain, c) == nullptr) quote = true;
+  }
+  if (!quote) return path;
+  // No Windows name holds a double quote; a POSIX one may hold a single one.
+  if (windows) return '"' + path + '"';
+  std::string word = "'";
+  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+// Why the host file `path`, which `info` describes, refused the operation
+// with `error` for a cause that the user puts right at the file itself, and
+// how: "" for any other cause.
+std::string why_file_refused(const std::string& path, const FileInfo& info, int error) {
+  std::string shown = shown_text(path);
+  if (error == kFileInUse) {
+    return "the host file " + shown + " is open in another program; close it there and run again";
+  }
+  // Readable, but not to be written by its owner: the user marked it so, and
+  // can undo it.
+  if ((error == EACCES || error == EPERM) && !info.is_dir && (info.mode & 0600) == 0400) {
+    bool windows = current_machine().host().conventions().family == HostFamily::kWindows;
+    return "the host file " + shown +
+           " is marked read-only; to clear the mark: " + (windows ? "attrib -r " : "chmod u+w ") +
+           shell_word(shown);
+  }
+  return "";
+}
+
 // Why the host entry `path`, which the whole path leads to, refused the
 // operation with `error`.
 std::string why_entry_failed(const std::string& path, int error) {
@@ -169,10 +208,10 @@ std::string why_entry_failed(const std::string& path, int error) {
   FileInfo info;
   if (current_machine().host().stat_path(path, &info)) {
     if (info.is_dir) return "the host folder " + shown + " is no file";
-    // Readable, but not to be written: the user marked it so, and can undo it.
-    if ((error == EACCES || error == EPERM) && (info.mode & 0600) == 0400) {
-      return "the host file " + shown + " is marked read-only";
-    }
+    std::string refused = why_file_refused(path, info, error);
+    if (!refused.empty()) return refused;
+  } else if (error == kFileInUse) {
+    return why_file_refused(path, FileInfo{}, error);
   }
   return "the host file " + shown + ": " + error_text(error);
 }
@@ -245,12 +284,25 @@ std::string write_failure_reason(std::string_view dos_path, int error) {
   if (error == 0) return "";
   // The layer's reason is a sentence of its own, which names its file.
   if (error == last_error() && !last_reason().empty()) return last_reason();
+  std::string refused = file_refusal_reason(dos_path, error);
+  if (!refused.empty()) return refused;
   HostPath found;
   std::string where;
   if (resolve_path(dos_path, PathUse::kExistingOrNew, &found)) {
     where = " (the host file " + shown_text(found.path) + ")";
   }
   return shown_text(dos_path) + where + ": " + error_text(error);
+}
+
+std::string file_refusal_reason(std::string_view dos_path, int error) {
+  if (error != kFileInUse && !is_permission_error(error)) return "";
+  HostPath found;
+  if (!resolve_path(dos_path, PathUse::kExisting, &found)) return "";
+  FileInfo info;
+  bool known = current_machine().host().stat_path(found.path, &info);
+  if (!known && error != kFileInUse) return "";
+  std::string refused = why_file_refused(found.path, known ? info : FileInfo{}, error);
+  return refused.empty() ? "" : shown_text(dos_path) + ": " + refused;
 }
 
 std::string host_path_in_full(std::string_view host_path) {

@@ -3,11 +3,10 @@
 // way to a host file and why it stopped there (a drive that is not mapped,
 // the host folder that lacks a name, the made-up name DOS shows for a long
 // host name typed as it is, a host path typed for a DOS path with the DOS
-// path that reaches its folder, a CD-ROM drive, a read-only file), else the
-// host's own words. Host paths and typed names in the words show their
-// control characters escaped (shown_text.h). The programs' own messages stay
-// as the DOS programs printed them; this is what the user needs to put it
-// right.
+// path that reaches its folder, a CD-ROM drive, a file marked read-only or
+// open in another program), else the host's own words. Host paths and typed names in the words show
+// their control characters escaped (shown_text.h). The programs' own messages stay as the DOS
+// programs printed them; this is what the user needs to put it right.
 #ifndef VANTREL_DOS_PATH_EXPLAINER_H_
 #define VANTREL_DOS_PATH_EXPLAINER_H_
 
@@ -30,6 +29,13 @@ std::string path_failure_reason(std::string_view dos_path, int error);
 // `error`: the path, the host file it led to and the host's words; or the
 // layer's own reason as it stands (a copy in place that could not start).
 std::string write_failure_reason(std::string_view dos_path, int error);
+
+// The reason line for the file `dos_path` names, which refused an operation
+// with `error` for a cause that the user puts right at the file itself: it
+// is marked read-only (with the command of the host's shell that clears the
+// mark), or open in another program that lets no other at it (to close it
+// there and run again); "" for any other cause.
+std::string file_refusal_reason(std::string_view dos_path, int error);
 
 // `host_path` as the host reads it, shown: an absolute path as it is, a
 // relative one behind the current folder.

@@ -8,8 +8,10 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
+#include "dos/file_change.h"
 #include "dos/host/host_wrapper.h"
 #include "dos/machine.h"
+#include "dos/testing/failing_host.h"
 #include "dos/testing/memory_host.h"
 
 namespace dos {
@@ -137,7 +139,11 @@ TEST(PathExplainerTest, SaysWhereThePathStoppedAndWhy) {
        "the host folder /d has no VTR; drive D: is a CD-ROM drive, where DOS programs can "
        "make no folder"},
       {"a read-only file", "c:\\vtr\\readme.txt", EACCES, nullptr,
-       "the host file /c/VTR/README.TXT is marked read-only"},
+       "the host file /c/VTR/README.TXT is marked read-only; to clear the mark: chmod u+w "
+       "/c/VTR/README.TXT"},
+      {"a file open in another program", "c:\\vtr\\area01.vtr", kFileInUse, nullptr,
+       "the host file /c/VTR/AREA01.VTR is open in another program; close it there and run "
+       "again"},
       {"a folder where a file is wanted", "c:\\vtr\\folder.vtr", EISDIR, nullptr,
        "the host folder /c/VTR/FOLDER.VTR is no file"},
       {"a file where a folder is wanted", "c:\\vtr\\huge.vtr\\mine.vtr", ENOENT, nullptr,
@@ -251,6 +257,110 @@ TEST(PathExplainerTest, AFailedWriteNamesTheHostFile) {
   EXPECT_EQ(write_failure_reason("c:\\nav\\area01.vtr", ENOSPC),
             "c:\\nav\\area01.vtr: No space left on device");
   EXPECT_EQ(write_failure_reason("c:\\vtr\\area01.vtr", 0), "");
+}
+
+// Only a cause the user puts right at the file itself gets a reason of its
+// own; a write names it as the open does.
+TEST(PathExplainerTest, AFileMarkedReadOnlyOrOpenElsewhereSaysWhatToDo) {
+  struct Case {
+    const char* what;
+    const char* dos_path;
+    int error;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a read-only file", "c:\\vtr\\readme.txt", EACCES,
+       "c:\\vtr\\readme.txt: the host file /c/VTR/README.TXT is marked read-only; to clear the "
+       "mark: chmod u+w /c/VTR/README.TXT"},
+      {"a read-only file whose path the shell must have quoted", "g:\\notes.txt", EPERM,
+       "g:\\notes.txt: the host file /My Files/NOTES.TXT is marked read-only; to clear the "
+       "mark: chmod u+w '/My Files/NOTES.TXT'"},
+      {"a quote in the path", "h:\\notes.txt", EACCES,
+       "h:\\notes.txt: the host file /Ann's/NOTES.TXT is marked read-only; to clear the mark: "
+       "chmod u+w '/Ann'\\''s/NOTES.TXT'"},
+      {"a file open in another program", "c:\\vtr\\area01.vtr", kFileInUse,
+       "c:\\vtr\\area01.vtr: the host file /c/VTR/AREA01.VTR is open in another program; close "
+       "it there and run again"},
+      {"a writable file refused", "c:\\vtr\\area01.vtr", EACCES, ""},
+      {"a read-only file that failed otherwise", "c:\\vtr\\readme.txt", ENOSPC, ""},
+      {"a missing file", "c:\\vtr\\area02.vtr", EACCES, ""},
+  };
+  for (const Case& c : cases) {
+    ExplainerMachine dos;
+    dos.memory.add_file("/My Files/NOTES.TXT", "", 0444);
+    dos.memory.add_file("/Ann's/NOTES.TXT", "", 0444);
+    DriveMap drives = environment().drives;
+    drives.folders[6] = "/My Files";
+    drives.folders[7] = "/Ann's";
+    set_environment(make_environment(drives, "/c/DISK"));
+    EXPECT_EQ(file_refusal_reason(c.dos_path, c.error), c.reason) << c.what;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(write_failure_reason(c.dos_path, c.error), c.reason) << c.what;
+    }
+  }
+}
+
+// On Windows the mark is cleared with attrib, and a path with a space in it
+// is quoted as cmd reads it.
+TEST(PathExplainerWindowsTest, AReadOnlyFileIsClearedWithAttrib) {
+  MemoryHost memory;
+  WindowsPathsHost windows(memory);
+  Machine machine(windows);
+  memory.add_file("/C:/Games/VTR/MINE.VTR", "", 0444);
+  memory.add_file("/C:/My Games/VTR/MINE.VTR", "", 0444);
+  memory.set_current_dir("/C:/Games");
+  set_environment(make_environment(parse_drive_map("c=C:\\Games;d=C:\\My Games", "", "C:\\Games"),
+                                   "C:\\Games"));
+  EXPECT_EQ(file_refusal_reason("c:\\vtr\\mine.vtr", EACCES),
+            "c:\\vtr\\mine.vtr: the host file C:\\Games\\VTR\\MINE.VTR is marked read-only; to "
+            "clear the mark: attrib -r C:\\Games\\VTR\\MINE.VTR");
+  EXPECT_EQ(file_refusal_reason("d:\\vtr\\mine.vtr", EACCES),
+            "d:\\vtr\\mine.vtr: the host file C:\\My Games\\VTR\\MINE.VTR is marked read-only; "
+            "to clear the mark: attrib -r \"C:\\My Games\\VTR\\MINE.VTR\"");
+}
+
+// The code the Windows host gives a sharing or lock violation reaches the
+// reason, whichever call meets it: the open of the old file, or the replace
+// of it by its new content.
+TEST(PathExplainerTest, AFileThatAnotherProgramHoldsIsNamedWhereverTheChangeMeetsIt) {
+  auto change_area01 = [](Host& host) {
+    Machine machine(host);
+    set_environment(make_environment(parse_drive_map("c=/c", "", "/c/DISK"), "/c/DISK"));
+    DosFile old;
+    if (!old.open("c:\\vtr\\area01.vtr", OpenMode::kRead, DataMode::kBinary)) {
+      return write_failure_reason("c:\\vtr\\area01.vtr", last_error());
+    }
+    old.close();
+    FileChange change;
+    DosFile* file =
+        change.lock("c:\\vtr\\area01.vtr") ? change.write_anew(DataMode::kBinary) : nullptr;
+    bool ok = file != nullptr && file->write_text("new") && change.commit();
+    return ok ? std::string() : write_failure_reason("c:\\vtr\\area01.vtr", last_error());
+  };
+  std::vector<long> calls;
+  {
+    ExplainerMachine dos;
+    FailingHost counting(dos.memory, 0, 0);
+    counting.keep_log();
+    ASSERT_EQ(change_area01(counting), "");
+    for (std::size_t i = 0; i < counting.call_log().size(); ++i) {
+      const std::string& call = counting.call_log()[i];
+      if (call == "open_file(/c/VTR/AREA01.VTR)" || call.rfind("rename_replace(", 0) == 0 ||
+          call.rfind("name_unnamed_file(", 0) == 0)
+        calls.push_back(static_cast<long>(i + 1));
+    }
+  }
+  ASSERT_EQ(calls.size(), 2u);
+  for (long call : calls) {
+    ExplainerMachine dos;
+    dos.memory.add_file("/c/VTR/AREA01.VTR", "old");
+    FailingHost failing(dos.memory, call, kFileInUse);
+    EXPECT_EQ(change_area01(failing),
+              "c:\\vtr\\area01.vtr: the host file /c/VTR/AREA01.VTR is open in another program; "
+              "close it there and run again")
+        << failing.failed_call();
+    EXPECT_EQ(dos.memory.file("/c/VTR/AREA01.VTR"), "old") << failing.failed_call();
+  }
 }
 
 TEST(PathExplainerTest, AHostPathInFullStartsAtTheCurrentFolder) {

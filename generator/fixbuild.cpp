@@ -11,6 +11,7 @@
 #include "dos/dos_file.h"
 #include "dos/file_change.h"
 #include "dos/machine.h"
+#include "dos/path_explainer.h"
 #include "generator/fix_database.h"
 #include "generator/fix_list.h"
 #include "generator/list_check.h"
@@ -25,10 +26,14 @@ constexpr char kOutputName[] = "MINE.VTR";
 
 // Writes `message` (which ends in its own newline), then ": " and the text
 // of error `code` on a line of their own, to the standard error stream, and
-// gives back `status` for the program to end with.
-int report_error(const char* message, int code, int status) {
-  // What the layer knows of the cause (whose lock it is) comes first.
-  if (!dos::last_reason().empty()) dos::report_reason(dos::last_reason());
+// gives back `status` for the program to end with; the file `file` failed.
+int report_error(const char* message, const char* file, int code, int status) {
+  // What the layer knows of the cause (whose lock it is), or what the user
+  // can do at the file (clear its read-only mark, close it in the program
+  // that holds it), comes first.
+  std::string reason = dos::last_reason();
+  if (reason.empty()) reason = dos::file_refusal_reason(file, code);
+  if (!reason.empty()) dos::report_reason(reason);
   // The only busy file is one whose lock another run holds.
   std::string report = message;
   report += ": ";
@@ -106,7 +111,7 @@ int build() {
 
   dos::DosFile input;
   if (!open_list(&input)) {
-    return report_error("Unable to open input file MINE.IN\n", dos::last_error(), 1);
+    return report_error("Unable to open input file MINE.IN\n", kInputName, dos::last_error(), 1);
   }
 
   // A person at the terminal is told when the list reads otherwise than it
@@ -122,7 +127,7 @@ int build() {
     case vtr::ListEnd::kComplete:
       break;
     case vtr::ListEnd::kReadError:
-      return report_error("Unable to read input file MINE.IN\n", input.error(), 1);
+      return report_error("Unable to read input file MINE.IN\n", kInputName, input.error(), 1);
     case vtr::ListEnd::kTooManyFixes:
     case vtr::ListEnd::kNameTooLong:
     case vtr::ListEnd::kUtf16:
@@ -133,13 +138,14 @@ int build() {
   dos::DosFile* output =
       change.lock(kOutputName) ? change.write_anew(dos::DataMode::kBinary) : nullptr;
   if (output == nullptr) {
-    return report_error("Unable to open output file MINE.VTR\n", dos::last_error(), 1);
+    return report_error("Unable to open output file MINE.VTR\n", kOutputName, dos::last_error(), 1);
   }
   vtr::write_fix_database(*output, table.get(), data);
   // The stream keeps the first write or seek error, and the commit reports
   // it with those of the last flush: a short file never ends with status 0.
   if (!change.commit()) {
-    return report_error("Unable to write output file MINE.VTR\n", dos::last_error(), 255);
+    return report_error("Unable to write output file MINE.VTR\n", kOutputName, dos::last_error(),
+                        255);
   }
   if (advise) advise_check(reading, list);
   return 0;

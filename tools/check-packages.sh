@@ -50,13 +50,9 @@ holds() {
 # player try first, with the installer $2 (and Wine before it for the zip's)
 # and drive C: on the host folder $3 (named as the installer's host names
 # it, $4): it ends with status 0, would copy the disk's files, and leaves
-# the disk and the drive as they were. Without a sample disk in the
-# package, says so.
+# the disk and the drive as they were.
 sample_disk_dry_run() {
-  if [ ! -d "$1" ]; then
-    echo "(no sample install disk in the package: its dry run is not checked)"
-    return
-  fi
+  [ -d "$1" ] || fail "no sample install disk ${1#"$work"/}"
   mkdir -p "$3"
   tree_of() { (cd "$1" && find . -exec ls -ld --time-style=+%s {} + | LC_ALL=C sort && cat ./* | cksum); }
   disk_before=$(tree_of "$1")

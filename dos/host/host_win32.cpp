@@ -1,3 +1,4 @@
+#include "dos/dos_error.h"
 #include "dos/host/exit_cleanup.h"
 #include "dos/host/host.h"
 
@@ -25,7 +26,12 @@
 // allows. A path that is not valid UTF-8 cannot name a host file and fails as
 // a missing one. Descriptors are C runtime descriptors, always in binary mode:
 // the layer does its own text translation. Calls that report through
-// GetLastError() leave the matching errno value, as the interface promises.
+// GetLastError() leave the matching errno value, as the interface promises;
+// a file that another program holds open without sharing it, or locked,
+// leaves the layer's own kFileInUse, which the runtime's calls would report
+// as EACCES, a refusal of permission, and so tell the user nothing. A file
+// marked read-only is refused to every write and replace, as DOS and
+// Windows refuse it, by this host itself: Wine run by root would write it.
 
 namespace dos {
 namespace {
@@ -41,9 +47,10 @@ int errno_from_win32(DWORD code) {
     case ERROR_INVALID_DRIVE:
     case ERROR_DIRECTORY:
       return ENOENT;
-    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+      return kFileInUse;
+    case ERROR_ACCESS_DENIED:
     case ERROR_CURRENT_DIRECTORY:
       return EACCES;
     case ERROR_FILE_EXISTS:
@@ -73,6 +80,38 @@ int errno_from_win32(DWORD code) {
 }
 
 void set_errno_from_last_error() { errno = errno_from_win32(GetLastError()); }
+
+// After a C runtime call failed: the runtime keeps the Windows code beside
+// its own errno value, which for a file in use is EACCES. Only a failure
+// that the runtime took from Windows sets the code, so an EACCES alone is
+// read with it.
+void note_file_in_use() {
+  if (errno == EACCES &&
+      (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)) {
+    errno = kFileInUse;
+  }
+}
+
+// Whether `path` is a file marked read-only.
+bool marked_read_only(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Whether another program holds the existing file `path` open without
+// letting it be deleted, which a replace of it needs: Windows refuses such
+// a replace as a denied access, not as the sharing violation it is.
+bool held_against_replace(const std::wstring& path) {
+  HANDLE handle =
+      CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
 
 bool to_wide(const std::string& text, std::wstring* wide) {
   wide->clear();
@@ -113,6 +152,36 @@ HANDLE open_for_info(const std::string& path) {
   return handle;
 }
 
+// Wine gives a file that a POSIX parent opened (a standard stream that a
+// Linux shell redirected) no Windows name, and the call that asks for all of
+// a file's information asks for its name too, and fails with
+// ERROR_INVALID_HANDLE. The same facts, asked for one by one, need no name.
+// Its identity has the right file index but no volume serial number, so it
+// is never the same file as one the program opens by name, even itself.
+bool fill_info_of_unnamed_file(HANDLE handle, BY_HANDLE_FILE_INFORMATION* data) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  FILE_ID_INFO id;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+      !GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    return false;
+  }
+  *data = BY_HANDLE_FILE_INFORMATION{};
+  data->dwFileAttributes = basic.FileAttributes;
+  data->ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+  data->ftLastWriteTime.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart >> 32);
+  data->nNumberOfLinks = standard.NumberOfLinks;
+  data->nFileSizeLow = static_cast<DWORD>(standard.EndOfFile.QuadPart);
+  data->nFileSizeHigh = static_cast<DWORD>(standard.EndOfFile.QuadPart >> 32);
+  data->dwVolumeSerialNumber = static_cast<DWORD>(id.VolumeSerialNumber);
+  std::uint64_t index = 0;
+  std::memcpy(&index, id.FileId.Identifier, sizeof index);
+  data->nFileIndexLow = static_cast<DWORD>(index);
+  data->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  return true;
+}
+
 // The file's identity is its volume serial number and file index, the
 // host's counterpart of a device and inode number.
 bool fill_info(HANDLE handle, FileInfo* info) {
@@ -124,8 +193,11 @@ bool fill_info(HANDLE handle, FileInfo* info) {
   }
   BY_HANDLE_FILE_INFORMATION data;
   if (!GetFileInformationByHandle(handle, &data)) {
-    set_errno_from_last_error();
-    return false;
+    DWORD code = GetLastError();
+    if (!fill_info_of_unnamed_file(handle, &data)) {
+      errno = errno_from_win32(code);
+      return false;
+    }
   }
   info->is_dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info->is_regular = !info->is_dir;
@@ -303,7 +375,13 @@ int RealHost::open_file(const std::string& path, OpenFlags flags) {
       host_flags |= _O_WRONLY | _O_CREAT | _O_TRUNC;
       break;
   }
-  return _wopen(wide.c_str(), host_flags, _S_IREAD | _S_IWRITE);
+  if (flags != OpenFlags::kRead && marked_read_only(wide)) {
+    errno = EACCES;
+    return -1;
+  }
+  int fd = _wopen(wide.c_str(), host_flags, _S_IREAD | _S_IWRITE);
+  if (fd == -1) note_file_in_use();
+  return fd;
 }
 
 bool RealHost::can_write(const std::string& path) {
@@ -379,7 +457,9 @@ bool RealHost::name_unnamed_file(int fd, const std::string& path) {
 
 long RealHost::read_file(int fd, void* data, std::size_t size) {
   unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
-  return _read(fd, data, count);
+  int got = _read(fd, data, count);
+  if (got == -1) note_file_in_use();
+  return got;
 }
 
 bool RealHost::write_file(int fd, const void* data, std::size_t size) {
@@ -387,7 +467,10 @@ bool RealHost::write_file(int fd, const void* data, std::size_t size) {
   while (size > 0) {
     unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
     int put = _write(fd, p, count);
-    if (put == -1) return false;
+    if (put == -1) {
+      note_file_in_use();
+      return false;
+    }
     if (put == 0) {
       errno = ENOSPC;
       return false;
@@ -404,7 +487,10 @@ std::int64_t RealHost::seek_file(int fd, std::int64_t offset, int whence) {
 
 bool RealHost::truncate_file(int fd, std::uint64_t size) {
   errno_t error = _chsize_s(fd, static_cast<__int64>(size));
-  if (error != 0) errno = error;
+  if (error != 0) {
+    errno = error;
+    note_file_in_use();
+  }
   return error == 0;
 }
 
@@ -457,7 +543,9 @@ bool RealHost::make_dir(const std::string& path) {
 bool RealHost::remove_file(const std::string& path) {
   std::wstring wide;
   if (!to_wide(path, &wide)) return false;
-  return _wunlink(wide.c_str()) == 0;
+  if (_wunlink(wide.c_str()) == 0) return true;
+  note_file_in_use();
+  return false;
 }
 
 bool RealHost::remove_dir(const std::string& path) {
@@ -472,9 +560,17 @@ bool RealHost::rename_replace(const std::string& from, const std::string& to) {
   std::wstring wide_from;
   std::wstring wide_to;
   if (!to_wide(from, &wide_from) || !to_wide(to, &wide_to)) return false;
+  if (marked_read_only(wide_to)) {
+    errno = EACCES;
+    return false;
+  }
   if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    set_errno_from_last_error();
+    DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED && held_against_replace(wide_to)) {
+      code = ERROR_SHARING_VIOLATION;
+    }
+    errno = errno_from_win32(code);
     return false;
   }
   return true;

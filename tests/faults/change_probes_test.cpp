@@ -383,7 +383,12 @@ INSTANTIATE_TEST_SUITE_P(
         Unusable{"AnUnreadableConfig", true, "c/zam/config.zam", 0000,
                  INSTALL_PROGRAM_NAME
                  ": c:\\zam\\config.zam: the host file {host:c/zam/config.zam}: "
-                 "Permission denied\n"}),
+                 "Permission denied\n"},
+        // The file may be read, and so locked, but not changed.
+        Unusable{"AReadOnlyConfig", true, "c/zam/config.zam", 0444,
+                 INSTALL_PROGRAM_NAME
+                 ": c:\\zam\\config.zam: the host file {host:c/zam/config.zam} is "
+                 "marked read-only; to clear the mark: chmod u+w {host:c/zam/config.zam}\n"}),
     case_name<Unusable>);
 
 #ifdef __linux__

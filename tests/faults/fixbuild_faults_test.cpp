@@ -27,6 +27,9 @@
 #include "tests/support/fix_database_bytes.h"
 #include "tests/support/fixbuild_run.h"
 #include "tests/support/sandbox.h"
+#ifdef _WIN32
+#include "tests/support/file_holder.h"
+#endif
 
 namespace {
 
@@ -102,7 +105,7 @@ TEST_P(FixbuildFaultTest, ReportsTheFileAndLeavesEverythingAsItWas) {
   options.as_nobody = fault.as_nobody;
   auto result = run_fixbuild(sandbox, options);
   EXPECT_EQ(result.out, kBanner);
-  EXPECT_EQ(result.err, fault.err);
+  EXPECT_EQ(result.err, sandbox.with_host_paths(fault.err));
   EXPECT_EQ(result.status, 1);
   // Back to the usual modes, so that the tree can be read.
   ASSERT_EQ(chmod(sandbox.path("c/VTR").c_str(), 0755), 0);
@@ -123,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The folder would take the new file beside it; the
                       // file itself says no.
                       Fault{"DatabaseReadOnly", database_is_read_only, true,
+                            FIXBUILD_PROGRAM_NAME
+                            ": MINE.VTR: the host file {host:c/VTR/MINE.VTR} is marked "
+                            "read-only; to clear the mark: chmod u+w {host:c/VTR/MINE.VTR}\n"
                             "Unable to open output file MINE.VTR\n: Permission denied\n"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
 
@@ -240,6 +246,9 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
       {"no list, a read-only database", "", "old", true,
        "Unable to open input file MINE.IN\n: No such file or directory\n"},
       {"a read-only database", test_support::fix_list_text({"ALPHA"}), "old", true,
+       FIXBUILD_PROGRAM_NAME
+       ": MINE.VTR: the host file {host:c/VTR/MINE.VTR} is marked read-only; to clear "
+       "the mark: chmod u+w {host:c/VTR/MINE.VTR}\n"
        "Unable to open output file MINE.VTR\n: Permission denied\n"},
       {"the 1,001st fix", test_support::fix_list_text(too_many), "old", false,
        "Too many fixes in MINE.IN at line 2001: at most 1000 fit\n"},
@@ -277,10 +286,66 @@ TEST(FixbuildFailureTest, FailsWithOneReportAndLeavesTheDatabaseAlone) {
     auto result = run_fixbuild(sandbox, options);
     EXPECT_EQ(result.status, 1) << c.label;
     EXPECT_EQ(result.out, kBanner) << c.label;
-    EXPECT_EQ(result.err, c.err) << c.label;
+    EXPECT_EQ(result.err, sandbox.with_host_paths(c.err)) << c.label;
     EXPECT_EQ(database_state(sandbox), before) << c.label;
   }
 }
+
+#ifdef _WIN32
+// Windows refuses a file that another program holds open without sharing
+// it, and one marked read-only, to every user: fixbuild fails as the
+// original did, after a reason that says what to do at the file.
+TEST(FixbuildFailureTest, AFileHeldOpenOrMarkedReadOnlyIsNamedWithWhatToDo) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* label;
+    const char* file;  // held open, or marked read-only
+    bool held;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the database held open", "c/VTR/MINE.VTR", true, 255,
+       FIXBUILD_PROGRAM_NAME
+       ": MINE.VTR: the host file {host:c/VTR/MINE.VTR} is open in another program; "
+       "close it there and run again\nUnable to write output file MINE.VTR\n: Permission "
+       "denied\n"},
+      {"the list held open", "c/VTR/MINE.IN", true, 1,
+       FIXBUILD_PROGRAM_NAME
+       ": MINE.IN: the host file {host:c/VTR/MINE.IN} is open in another program; close "
+       "it there and run again\nUnable to open input file MINE.IN\n: Permission denied\n"},
+      {"the database marked read-only", "c/VTR/MINE.VTR", false, 1,
+       FIXBUILD_PROGRAM_NAME
+       ": MINE.VTR: the host file {host:c/VTR/MINE.VTR} is marked read-only; to clear "
+       "the mark: attrib -r {host:c/VTR/MINE.VTR}\nUnable to open output file MINE.VTR\n: "
+       "Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    test_support::Sandbox sandbox;
+    sandbox.write_file("c/VTR/MINE.IN", kList);
+    sandbox.write_file("c/VTR/MINE.VTR", "old");
+    test_support::RunResult result;
+    if (c.held) {
+      test_support::FileHolder holder;
+      std::string why;
+      ASSERT_TRUE(holder.hold(sandbox.path(c.file), &why)) << why;
+      result = run_fixbuild(sandbox);
+    } else {
+      fs::permissions(fs::u8path(sandbox.path(c.file)), fs::perms::owner_write,
+                      fs::perm_options::remove);
+      result = run_fixbuild(sandbox);
+      fs::permissions(fs::u8path(sandbox.path(c.file)), fs::perms::owner_write,
+                      fs::perm_options::add);
+    }
+    EXPECT_EQ(result.status, c.status) << c.label;
+    EXPECT_EQ(result.out, kBanner) << c.label;
+    EXPECT_EQ(result.err, sandbox.with_host_paths(c.err)) << c.label;
+    EXPECT_EQ(database_state(sandbox), "old") << c.label;
+    EXPECT_EQ(test_support::leftovers_in(sandbox.path("c/VTR")), std::vector<std::string>{})
+        << c.label;
+  }
+}
+#endif
 
 }  // namespace
 

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "tests/installer/install_fixture.h"
+#ifdef _WIN32
+#include "tests/support/file_holder.h"
+#endif
 #include "tests/support/install_disk.h"
 #include "tests/support/sandbox.h"
 
@@ -442,6 +445,52 @@ TEST_F(ReasonTest, AStopSaysWhatStaysOnlyWhenTheRunChangedSomething) {
                                     sandbox_.path("d") + " has no GAMES\n");
   EXPECT_EQ(missing_parent.status, 1);
 }
+
+#ifdef _WIN32
+// Windows refuses a file that another program holds open without sharing
+// it, and one marked read-only, to every user: the run stops at config.zam
+// as the original did, and the reason says what to do at the file. Run by
+// root, Wine would write a read-only file; the host refuses it all the same.
+TEST_F(ReasonTest, AConfigHeldOpenOrMarkedReadOnlyStopsTheRunWithWhatToDo) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    bool held;  // else marked read-only
+    std::string err;
+  };
+  const Case cases[] = {
+      {"held open by another program", true,
+       INSTALL_PROGRAM_NAME
+       ": c:\\zam\\config.zam: the host file {host:c/zam/config.zam} is open in another "
+       "program; close it there and run again\n"},
+      {"marked read-only", false,
+       INSTALL_PROGRAM_NAME
+       ": c:\\zam\\config.zam: the host file {host:c/zam/config.zam} is marked "
+       "read-only; to clear the mark: attrib -r {host:c/zam/config.zam}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sandbox_.write_file("c/zam/config.zam", "video=vga\r\n");
+    const std::string config = sandbox_.path("c/zam/config.zam");
+    test_support::RunResult result;
+    if (c.held) {
+      test_support::FileHolder holder;
+      std::string why;
+      ASSERT_TRUE(holder.hold(config, &why)) << why;
+      result = run("\ny\nc:\\zam\n");
+    } else {
+      fs::permissions(fs::u8path(config), fs::perms::owner_write, fs::perm_options::remove);
+      result = run("\ny\nc:\\zam\n");
+      fs::permissions(fs::u8path(config), fs::perms::owner_write, fs::perm_options::add);
+    }
+    EXPECT_EQ(result.out, base_transcript() + kZamDirQuestion + copies({"vtr.drv", "zam.vtr"}) +
+                              "Unable to open c:\\zam\\config.zam\n");
+    EXPECT_EQ(result.err, sandbox_.with_host_paths(c.err + copies_stay(17)));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(sandbox_.read_file("c/zam/config.zam"), "video=vga\r\n");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace install_test

@@ -153,6 +153,13 @@ std::string programs_data_home(bool as_nobody);
 // installer names it.
 std::string programs_record_folder();
 
+#ifdef _WIN32
+// The path Windows knows `path` by, a program's path as the build machine
+// names it: a test built on a Linux machine and run under Wine reaches the
+// build machine's folders through Wine's drive Z:.
+std::string windows_path(std::string path);
+#endif
+
 }  // namespace test_support
 
 #endif  // VANTREL_TESTS_SUPPORT_SANDBOX_H_

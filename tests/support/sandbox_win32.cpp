@@ -32,14 +32,6 @@ namespace {
 
 std::wstring wide(const std::string& text) { return fs::u8path(text).wstring(); }
 
-// A test built on a Linux machine and run under Wine names the programs by
-// the build machine's paths, which Wine's drive Z: reaches.
-std::string windows_path(std::string path) {
-  if (!path.empty() && path[0] == '/' && (path.size() < 2 || path[1] != '/')) path = "Z:" + path;
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 // One argument as the C runtime's command line parser reads it back.
 std::wstring quote_argument(const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
@@ -143,6 +135,12 @@ void make_pipe(HANDLE* read_end, HANDLE* write_end, bool child_reads) {
 }
 
 }  // namespace
+
+std::string windows_path(std::string path) {
+  if (!path.empty() && path[0] == '/' && (path.size() < 2 || path[1] != '/')) path = "Z:" + path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
 
 Sandbox::Sandbox() {
   fs::path temp = fs::temp_directory_path();
