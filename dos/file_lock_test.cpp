@@ -10,6 +10,10 @@
 #include <string>
 #include <utility>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/file_change.h"
@@ -193,6 +197,22 @@ TEST_F(FileLockTest, TheLockTellsWhetherItsLockFileWasThere) {
     std::remove(sandbox_.path("c/VTR.lock").c_str());
   }
 }
+
+#ifndef _WIN32
+// A lock file's name that a folder or a FIFO has is no lock file: the try
+// fails, and leaves what is there.
+TEST_F(FileLockTest, ALockFileThatIsNoPlainFileIsRefused) {
+  sandbox_.make_dir("c/AS_FOLDER.lock");
+  ASSERT_EQ(mkfifo(sandbox_.path("c/AS_FIFO.lock").c_str(), 0644), 0);
+  RealHost host;
+  for (const char* name : {"c/AS_FOLDER.lock", "c/AS_FIFO.lock"}) {
+    LockHandle handle;
+    EXPECT_EQ(host.try_lock(sandbox_.path(name), LockKind::kLockFile, &handle), LockTry::kFailed)
+        << name;
+    EXPECT_TRUE(sandbox_.exists(name)) << name;
+  }
+}
+#endif
 
 // A lock moved to another FileLock stays held, and goes with that one.
 TEST_F(FileLockTest, AMovedLockIsHeldByItsNewOwner) {

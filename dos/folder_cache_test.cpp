@@ -179,48 +179,6 @@ TEST(FolderCacheTest, AChangeByAnotherProgramIsSeenAtTheNextLookup) {
   }
 }
 
-// A large folder is read once, whatever the run changes in it and however
-// often it looks at it, on a host whose clock ticks slowly against the
-// run's changes: its watch sees that the changes are the run's own. The
-// watch ends with the cache.
-TEST(FolderCacheTest, ALargeFolderIsReadOnceWhateverTheRunChanges) {
-  MemoryHost memory;
-  memory.set_clock_tick(1000);
-  memory.add_file("/c/vtr/Long Name One", "");
-  for (int i = 0; i < 300; ++i) memory.add_file("/c/vtr/f" + std::to_string(i) + ".txt", "");
-  memory.pass_time(2000);
-  FailingHost counting(memory, 0, 0);
-  counting.keep_log();
-  {
-    FolderCache cache(counting);
-    Host& host = cache.host();
-    ASSERT_EQ(find(cache, "/c/vtr", "F7.TXT"), "f7.txt");
-    std::string temp;
-    int ticket;
-    int fd = host.create_temp_file("/c/vtr", "NEW.TXT.new-", &temp, &ticket);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "MISSING");
-    ASSERT_TRUE(host.close_file(fd));
-    ASSERT_TRUE(host.rename_replace(temp, "/c/vtr/NEW.TXT"));
-    EXPECT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "NEW.TXT");
-    fd = host.open_file("/c/vtr/NEW.TXT", OpenFlags::kWriteTruncate);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(host.close_file(fd));
-    ASSERT_TRUE(host.remove_file("/c/vtr/f7.txt"));
-    EXPECT_EQ(find(cache, "/c/vtr", "F7.TXT"), "MISSING");
-    LockHandle lock;
-    ASSERT_EQ(host.try_lock("/c/vtr/NEW.LCK", LockKind::kLockFile, &lock), LockTry::kTaken);
-    EXPECT_EQ(find(cache, "/c/vtr", "NEW.LCK"), "NEW.LCK");
-    host.unlock("/c/vtr/NEW.LCK", lock);
-    ASSERT_TRUE(host.make_dir("/c/vtr/SUB"));
-    EXPECT_EQ(find(cache, "/c/vtr", "SUB"), "SUB");
-    EXPECT_EQ(find(cache, "/c/vtr", "NEW.LCK"), "MISSING");
-    EXPECT_EQ(listings_of(counting, "/c/vtr"), 1);
-    EXPECT_EQ(memory.watches(), 1u);
-  }
-  EXPECT_EQ(memory.watches(), 0u);
-}
-
 // A host whose removal says it removed a file that it kept, as a broken
 // network share may: the watch sees no such change.
 class ClaimingHost final : public HostWrapper {
@@ -244,27 +202,49 @@ TEST(FolderCacheTest, AChangeTheWatchDidNotSeeDropsTheView) {
 }
 
 // The run's own changes keep the view true without reading the folder
-// again, where the names DOS shows need no new listing.
+// again, where the names DOS shows need no new listing: a small folder on
+// a host whose stamps tell every change, and a large one on a host whose
+// clock ticks slowly against the run's changes, where the folder's watch
+// sees that the changes are the run's own. The watch ends with the cache.
 TEST(FolderCacheTest, TheRunsOwnChangesNeedNoNewListing) {
-  MemoryHost memory;
-  memory.add_file("/c/vtr/Long Name One", "");
-  FailingHost counting(memory, 0, 0);
-  counting.keep_log();
-  FolderCache cache(counting);
-  Host& host = cache.host();
-  ASSERT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "Long Name One");
-  std::string temp;
-  int ticket;
-  int fd = host.create_temp_file("/c/vtr", "NEW.TXT.new-", &temp, &ticket);
-  ASSERT_GE(fd, 0);
-  ASSERT_TRUE(host.close_file(fd));
-  ASSERT_TRUE(host.rename_replace(temp, "/c/vtr/NEW.TXT"));
-  EXPECT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "NEW.TXT");
-  ASSERT_TRUE(host.remove_file("/c/vtr/Long Name One"));
-  EXPECT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "MISSING");
-  ASSERT_TRUE(host.make_dir("/c/vtr/SUB"));
-  EXPECT_EQ(find(cache, "/c/vtr", "SUB"), "SUB");
-  EXPECT_EQ(listings_of(counting, "/c/vtr"), 1);
+  for (int entries : {0, 300}) {
+    SCOPED_TRACE(std::to_string(entries) + " more entries");
+    MemoryHost memory;
+    if (entries > 0) memory.set_clock_tick(1000);
+    memory.add_file("/c/vtr/Long Name One", "");
+    for (int i = 0; i < entries; ++i) memory.add_file("/c/vtr/f" + std::to_string(i) + ".txt", "");
+    memory.pass_time(2000);
+    FailingHost counting(memory, 0, 0);
+    counting.keep_log();
+    {
+      FolderCache cache(counting);
+      Host& host = cache.host();
+      ASSERT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "Long Name One");
+      std::string temp;
+      int ticket;
+      int fd = host.create_temp_file("/c/vtr", "NEW.TXT.new-", &temp, &ticket);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "MISSING");
+      ASSERT_TRUE(host.close_file(fd));
+      ASSERT_TRUE(host.rename_replace(temp, "/c/vtr/NEW.TXT"));
+      EXPECT_EQ(find(cache, "/c/vtr", "NEW.TXT"), "NEW.TXT");
+      fd = host.open_file("/c/vtr/NEW.TXT", OpenFlags::kWriteTruncate);
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(host.close_file(fd));
+      ASSERT_TRUE(host.remove_file("/c/vtr/Long Name One"));
+      EXPECT_EQ(find(cache, "/c/vtr", "LONGNA~1"), "MISSING");
+      LockHandle lock;
+      ASSERT_EQ(host.try_lock("/c/vtr/NEW.LCK", LockKind::kLockFile, &lock), LockTry::kTaken);
+      EXPECT_EQ(find(cache, "/c/vtr", "NEW.LCK"), "NEW.LCK");
+      host.unlock("/c/vtr/NEW.LCK", lock);
+      ASSERT_TRUE(host.make_dir("/c/vtr/SUB"));
+      EXPECT_EQ(find(cache, "/c/vtr", "SUB"), "SUB");
+      EXPECT_EQ(find(cache, "/c/vtr", "NEW.LCK"), "MISSING");
+      EXPECT_EQ(listings_of(counting, "/c/vtr"), 1);
+      EXPECT_EQ(memory.watches(), 1u);
+    }
+    EXPECT_EQ(memory.watches(), 0u);
+  }
 }
 
 // Where the host cannot tell whether a folder's stamp follows its changes,

@@ -464,6 +464,25 @@ TEST(DryRunHostTest, AChangeTheHostWouldRefuseIsRefusedWithItsReason) {
   }
 }
 
+// The layer renames files alone; a folder, of the target's or the run's
+// own, is refused rather than moved in memory, and the target stays.
+TEST(DryRunHostTest, AFolderIsNotRenamed) {
+  MemoryHost target;
+  target.add_file("/d/f", "y");
+  Tree start = target.tree();
+  DryRunHost dry(target);
+  ASSERT_TRUE(dry.make_dir("/n"));
+  for (const char* folder : {"/d", "/n"}) {
+    errno = 0;
+    EXPECT_FALSE(dry.rename_replace(folder, "/moved")) << folder;
+    EXPECT_EQ(errno, EXDEV) << folder;
+  }
+  FileInfo info;
+  EXPECT_TRUE(dry.stat_path("/d/f", &info));
+  EXPECT_TRUE(dry.stat_path("/n", &info));
+  EXPECT_EQ(target.tree(), start);
+}
+
 TEST(DryRunHostTest, AFolderOnAReadOnlyFileSystemRefusesWithItsOwnReason) {
   MemoryHost memory;
   memory.add_file("/cd/f", "x");

@@ -98,10 +98,6 @@ class NameList {
   // The names as strings of their own, for code that keeps them apart.
   std::vector<std::string> to_strings() const { return std::vector<std::string>(begin(), end()); }
 
-  friend bool operator==(const NameList& a, const NameList& b) {
-    return a.ends_ == b.ends_ && a.bytes_ == b.bytes_;
-  }
-
  private:
   std::string bytes_;                // every name, one after another
   std::vector<std::uint32_t> ends_;  // where each name ends in bytes_

@@ -410,16 +410,20 @@ bool MemoryHost::can_write(const std::string& path) {
   return allows(*node, kWrite) || fail(EACCES);
 }
 
+int MemoryHost::new_file_error(std::string_view dir_key) const {
+  Node* folder = dir_key.empty() ? nullptr : find(dir_key);
+  if (!folder) return ENOENT;
+  if (!folder->is_dir) return ENOTDIR;
+  return allows(*folder, kWrite) ? 0 : EACCES;
+}
+
 int MemoryHost::create_temp_file(const std::string& dir, const std::string& stem, std::string* path,
                                  int* exit_ticket) {
   // Its files have no process to outlive.
   *exit_ticket = -1;
   std::string normal;
   std::string_view dir_key = key_of(dir, &normal);
-  Node* folder = dir_key.empty() ? nullptr : find(dir_key);
-  if (!folder) return fail_fd(ENOENT);
-  if (!folder->is_dir) return fail_fd(ENOTDIR);
-  if (!allows(*folder, kWrite)) return fail_fd(EACCES);
+  if (int error = new_file_error(dir_key)) return fail_fd(error);
   std::string prefix = child_prefix(dir_key) + stem;
   std::string key;
   do {
@@ -451,10 +455,7 @@ int MemoryHost::create_unnamed_file(const std::string& dir) {
   if (!unnamed_files_) return fail_fd(EOPNOTSUPP);
   std::string normal;
   std::string_view dir_key = key_of(dir, &normal);
-  Node* folder = dir_key.empty() ? nullptr : find(dir_key);
-  if (!folder) return fail_fd(ENOENT);
-  if (!folder->is_dir) return fail_fd(ENOTDIR);
-  if (!allows(*folder, kWrite)) return fail_fd(EACCES);
+  if (int error = new_file_error(dir_key)) return fail_fd(error);
   OpenFile file;
   file.readable = file.writable = true;
   file.node = make_node(false, 0600);

@@ -203,6 +203,8 @@ class MemoryHost final : public Host {
   std::string_view key_of(const std::string& path, std::string* normal) const;
   Node* find(std::string_view key) const;
   int parent_error(std::string_view key) const;
+  // Why a new file cannot be made in folder `dir_key`, or 0.
+  int new_file_error(std::string_view dir_key) const;
   // Makes folder `key` and the folders above it, as add_dir does.
   bool add_dirs(std::string_view key);
   std::shared_ptr<Node> make_node(bool is_dir, unsigned mode);
