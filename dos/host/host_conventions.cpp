@@ -70,7 +70,8 @@ std::string HostPaths::join(const std::string& dir, const std::string& name) con
   joined.reserve(dir.size() + 1 + name.size());
   joined.append(dir);
   if (!is_separator(dir.back())) joined += family == HostFamily::kWindows ? '\\' : '/';
-  return joined.append(name);
+  joined.append(name);
+  return joined;
 }
 
 std::string HostPaths::parent_of(const std::string& path) const {
