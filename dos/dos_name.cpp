@@ -48,7 +48,9 @@
 // as it is, and whether a name without '~' is kept depends only on the
 // kept names without '~' read before it (the first of equal ones is kept).
 // A view therefore holds those in a table from the start and numbers the
-// folder only when a question needs the made-up names.
+// folder only when a question needs the made-up names. For the same reason
+// an entry taken out leaves that table true but for the entries' numbers,
+// unless the entry's name was one that a later entry also takes.
 
 namespace dos {
 namespace {
@@ -381,7 +383,7 @@ FolderView view_of_folder(NameList host_names, NameStyle style) {
     if (view.host_names[i].size() > 12) continue;
     TakenName taken = take_host_name(view.host_names[i], style);
     if (taken.made_up || taken.name.find('~') != std::string::npos) continue;
-    view.kept_.try_emplace(lookup_key(std::move(taken.name)), i);
+    if (!view.kept_.try_emplace(lookup_key(std::move(taken.name)), i).second) view.shadowed_ = true;
   }
   return view;
 }
@@ -422,6 +424,29 @@ void append_kept_name(FolderView* view, const std::string& name) {
   if (view->all_) {
     view->all_->dos_names.push_back(name);
     insert_sorted(view->all_->dos_names, &view->all_->sorted, entry);
+  }
+}
+
+void remove_entry(FolderView* view, std::size_t entry) {
+  NameList& names = view->host_names;
+  names.erase(names.begin() + static_cast<std::ptrdiff_t>(entry));
+  // A name another entry shadowed is shown by that entry now, and the made
+  // up names behind it may change: only a new reading tells them.
+  if (view->shadowed_) {
+    *view = view_of_folder(std::move(names), view->style_);
+    return;
+  }
+  // Every other name without '~' is its entry's alone: only the numbers
+  // of the entries behind it move up.
+  if (entry < view->read_) --view->read_;
+  view->all_.reset();
+  for (auto kept = view->kept_.begin(); kept != view->kept_.end();) {
+    if (kept->second == entry) {
+      kept = view->kept_.erase(kept);
+      continue;
+    }
+    if (kept->second > entry) --kept->second;
+    ++kept;
   }
 }
 

@@ -46,6 +46,7 @@ class FolderView {
  private:
   friend FolderView view_of_folder(NameList host_names, NameStyle style);
   friend void append_kept_name(FolderView* view, const std::string& name);
+  friend void remove_entry(FolderView* view, std::size_t entry);
   friend int find_in_folder(const FolderView& view, std::string_view name);
 
   // Every DOS name of the view, made-up ones among them.
@@ -64,6 +65,9 @@ class FolderView {
   std::size_t read_ = 0;
   // The entry of each DOS name without '~' that an entry shows, by name.
   std::unordered_map<std::string, std::size_t> kept_;
+  // Two entries read take the same name without '~': the later one shows
+  // as it is only once the earlier one is gone.
+  bool shadowed_ = false;
   // Worked out at the first question that needs them.
   mutable std::optional<AllNames> all_;
 };
@@ -76,6 +80,10 @@ FolderView view_of_folder(NameList host_names, NameStyle style);
 // unchanged, with no '~') and that no entry of the view shows yet, whose
 // place in the host's order changes no other name.
 void append_kept_name(FolderView* view, const std::string& name);
+
+// Takes entry `entry` (an index into view->host_names) out of `view`, which
+// is then the view a new reading of the folder without it gives.
+void remove_entry(FolderView* view, std::size_t entry);
 
 // The index into view.host_names of the entry DOS finds under `name` (a DOS
 // name, in capitals), or -1 when there is none. Two entries may share a

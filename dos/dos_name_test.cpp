@@ -389,6 +389,56 @@ TEST(ViewOfFolderTest, DosBoxXMakesUpEveryNameDosCouldNotHold) {
   }
 }
 
+// Entries taken out of a view one by one leave it the view a new reading
+// of the folder without them gives, whether its made-up names were worked
+// out or not: in folders where names clash and in folders where every name
+// kept as it is is its entry's alone, in both styles.
+TEST(RemoveEntryTest, LeavesTheViewANewReadingGives) {
+  std::mt19937 random(31);
+  auto distinct_or_made_up = [&](std::size_t i) {
+    // A number of its own, or more than twelve characters.
+    return random() % 3 == 0 ? clashing_name(random) + " and more than twelve"
+                             : (random() % 2 == 0 ? "f" : "F.") + std::to_string(i);
+  };
+  for (NameStyle style : {NameStyle::kDosBox, NameStyle::kDosBoxX}) {
+    for (bool clashing : {true, false}) {
+      for (std::size_t size : {4, 30, 300}) {
+        std::vector<std::string> host = {".", ".."};
+        for (std::size_t i = 0; i < size; ++i)
+          host.push_back(clashing ? clashing_name(random) : distinct_or_made_up(i));
+        std::shuffle(host.begin(), host.end(), random);
+        FolderView lazy = view_of_folder(NameList(host), style);
+        FolderView worked_out = view_of_folder(NameList(host), style);
+        std::vector<std::string> typed;
+        for (const std::string& name : worked_out.dos_names()) {
+          typed.push_back(name);
+          typed.push_back(name + ".");
+        }
+        for (std::size_t removed = 0; removed < std::min<std::size_t>(size, 40); ++removed) {
+          std::size_t entry = random() % host.size();
+          host.erase(host.begin() + static_cast<long>(entry));
+          remove_entry(&lazy, entry);
+          worked_out.dos_names();
+          remove_entry(&worked_out, entry);
+          FolderView fresh = view_of_folder(NameList(host), style);
+          ASSERT_EQ(lazy.host_names, fresh.host_names);
+          ASSERT_EQ(worked_out.dos_names(), fresh.dos_names())
+              << size << " entries, " << removed + 1 << " removed";
+          for (const std::string& name : typed) {
+            if (name.find('~') == std::string::npos) {
+              EXPECT_EQ(find_in_folder(lazy, name), find_in_folder(fresh, name))
+                  << printable(name) << ", " << size << " entries";
+            }
+            EXPECT_EQ(find_in_folder(worked_out, name), find_in_folder(fresh, name))
+                << printable(name) << ", " << size << " entries";
+          }
+        }
+        ASSERT_EQ(lazy.dos_names(), worked_out.dos_names());
+      }
+    }
+  }
+}
+
 TEST(DosNamesEqualTest, FoldsOnlyAsciiLetters) {
   EXPECT_TRUE(dos_names_equal("config.fs3", "CONFIG.FS3"));
   EXPECT_FALSE(dos_names_equal("config.fs3", "config.fs4"));

@@ -126,6 +126,10 @@ bool split_dos_path(std::string_view dos_path, TypedPath* typed) {
   }
   auto is_separator = [](char c) { return c == '\\' || c == '/'; };
   typed->from_root = !dos_path.empty() && is_separator(dos_path[0]);
+  // Room for every name at once: a path is resolved for each file a run
+  // opens, looks at or removes.
+  typed->names.reserve(
+      static_cast<std::size_t>(std::count_if(dos_path.begin(), dos_path.end(), is_separator)) + 1);
   std::string name;
   for (char c : dos_path) {
     if (!is_separator(c)) {
@@ -171,10 +175,11 @@ bool parse_dos_path(std::string_view dos_path, const DosEnvironment& env, Parsed
   if (!split_dos_path(dos_path, &typed)) return false;
   parsed->drive = typed.drive >= 0 ? typed.drive : env.current_drive;
   std::vector<PathPart>& parts = parsed->parts;
+  parts.reserve(env.current_dir.size() + typed.names.size());
   if (!typed.from_root && parsed->drive == env.current_drive) {
     for (const std::string& host_name : env.current_dir) parts.push_back({host_name, true});
   }
-  for (std::string name : typed.names) {
+  for (std::string& name : typed.names) {
     // DOS drops every space of a path before it reads the names.
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     if (name.empty() || name == ".") continue;
@@ -184,7 +189,7 @@ bool parse_dos_path(std::string_view dos_path, const DosEnvironment& env, Parsed
     }
     std::string dos;
     if (!dos_name(name, &dos)) return false;
-    parts.push_back({dos, false});
+    parts.push_back({std::move(dos), false});
   }
   return true;
 }
@@ -307,8 +312,8 @@ bool resolve_path(std::string_view dos_path, PathUse use, HostPath* out) {
   if (walk == Walk::kFailed) return false;
   bool exists = walk == Walk::kFound;
   if (!exists && use == PathUse::kExisting) return set_last_error(ENOENT), false;
-  out->path = host_path;
-  out->root = root;
+  out->path = std::move(host_path);
+  out->root = std::move(root);
   out->exists = exists;
   out->read_only = parsed.drive >= 0 && env.drives.read_only[parsed.drive];
   return true;

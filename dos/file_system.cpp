@@ -168,7 +168,7 @@ bool restore_file_end(std::string_view dos_path, std::uint64_t size, std::string
 bool host_path_of(std::string_view dos_path, std::string* path) {
   HostPath target;
   if (!resolve_path(dos_path, PathUse::kExisting, &target)) return false;
-  *path = target.path;
+  *path = std::move(target.path);
   return true;
 }
 

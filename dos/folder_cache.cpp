@@ -243,10 +243,14 @@ class FolderCache::OwnChanges final : public HostWrapper {
         folder.made_up.erase(made_up);
       } else {
         auto at = std::find(names.begin(), names.end(), gone);
-        if (at != names.end()) names.erase(at);
+        if (at != names.end() && !folder.names_changed) {
+          remove_entry(&folder.view, static_cast<std::size_t>(at - names.begin()));
+        } else {
+          if (at != names.end()) names.erase(at);
+          folder.names_changed = true;
+        }
         auto appended = std::find(folder.appended.begin(), folder.appended.end(), gone);
         if (appended != folder.appended.end()) folder.appended.erase(appended);
-        folder.names_changed = true;
       }
     }
     if (come.empty() || std::find(names.begin(), names.end(), come) != names.end()) return done;
@@ -316,16 +320,24 @@ bool FolderCache::take_events(int starting) {
     auto own = std::find_if(expected.begin(), expected.end(), [&](const FolderEvent& change) {
       return change.kind == event.kind && change.name == event.name;
     });
+    if (event.kind != FolderEvent::Kind::kEnded && own != expected.end()) {
+      expected.erase(own);
+      continue;
+    }
     bool passing = std::any_of(
         folder.passing_through.begin(), folder.passing_through.end(),
         [&](const std::string& name) { return is_temporary_name_of(event.name, name); });
+    if (!passing) {
+      drop(held);
+      continue;
+    }
+    // Kept only for folders that have such files: the run's own changes
+    // are most events, and need no copy of their folder's path.
     std::vector<std::string>& temporaries = not_gone[held->first];
     auto came = std::find(temporaries.begin(), temporaries.end(), event.name);
-    if (event.kind != FolderEvent::Kind::kEnded && own != expected.end()) {
-      expected.erase(own);
-    } else if (passing && event.kind == FolderEvent::Kind::kCame) {
+    if (event.kind == FolderEvent::Kind::kCame) {
       temporaries.push_back(event.name);
-    } else if (passing && event.kind == FolderEvent::Kind::kWent && came != temporaries.end()) {
+    } else if (event.kind == FolderEvent::Kind::kWent && came != temporaries.end()) {
       temporaries.erase(came);
     } else {
       drop(held);
@@ -336,7 +348,10 @@ bool FolderCache::take_events(int starting) {
   for (auto watched = watched_.begin(); watched != watched_.end();) {
     Held held = folders_.find((watched++)->second);
     held->second.passing_through.clear();
-    if (!held->second.expected.empty() || !not_gone[held->first].empty()) drop(held);
+    auto temporaries = not_gone.find(held->first);
+    if (!held->second.expected.empty() ||
+        (temporaries != not_gone.end() && !temporaries->second.empty()))
+      drop(held);
   }
   return starting_saw;
 }

@@ -286,7 +286,7 @@ Reading& accounted_reading() {
   return *reading;
 }
 
-// The account of the accounted reading, emptied for each input but kept
+// The account of the accounted reading, emptied after each input but kept
 // with the room it grew to: growing it piece by piece again for every long
 // list cost as much as reading it.
 vtr::ListReading& kept_account() {
@@ -311,8 +311,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // can be told whatever the bytes.
   Reading& accounted = accounted_reading();
   vtr::ListReading& account = kept_account();
-  account.pieces.clear();
-  account.unread_lines.clear();
   vtr::ListResult checked = accounted.read(&account);
   FUZZ_CHECK(checked.end == list.end && checked.line == list.line,
              "the account of the reading ends otherwise");
@@ -320,6 +318,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  accounted.data.used == plain.data.used && accounted.area == plain.area,
              "the account of the reading read other fixes");
   vtr::explain_reading(account, checked, "MINE.IN");
+  // Emptied within the input that filled it: a line kept in it from one
+  // input to the next leaves the input with more blocks taken than given
+  // back, and libFuzzer runs every such input again to look for a leak.
+  account.pieces.clear();
+  account.unread_lines.clear();
 
   auto& table = plain.table;
   vtr::DataArea& data_area = plain.data;

@@ -19,7 +19,10 @@ namespace {
 constexpr char kFirstLine[] = "vantrel installation record 1";
 
 std::string escaped(std::string_view value) {
+  // Room for the most it can grow to: the record is written out again after
+  // every change of a run, each path in it escaped anew.
   std::string text;
+  text.reserve(2 * value.size());
   for (char c : value) {
     switch (c) {
       case '\\':

@@ -65,8 +65,13 @@ bool HostPaths::is_separator(char c) const {
 
 std::string HostPaths::join(const std::string& dir, const std::string& name) const {
   if (dir.empty()) return name;
-  if (is_separator(dir.back())) return dir + name;
-  return dir + (family == HostFamily::kWindows ? "\\" : "/") + name;
+  // Made in one block: every path the layer hands the host is joined here.
+  std::string joined;
+  joined.reserve(dir.size() + 1 + name.size());
+  joined.append(dir);
+  if (!is_separator(dir.back())) joined += family == HostFamily::kWindows ? '\\' : '/';
+  joined.append(name);
+  return joined;
 }
 
 std::string HostPaths::parent_of(const std::string& path) const {
