@@ -421,7 +421,7 @@ TEST(RemoveEntryTest, LeavesTheViewANewReadingGives) {
           worked_out.dos_names();
           remove_entry(&worked_out, entry);
           FolderView fresh = view_of_folder(NameList(host), style);
-          ASSERT_EQ(lazy.host_names, fresh.host_names);
+          ASSERT_EQ(lazy.host_names.to_strings(), host);
           ASSERT_EQ(worked_out.dos_names(), fresh.dos_names())
               << size << " entries, " << removed + 1 << " removed";
           for (const std::string& name : typed) {
