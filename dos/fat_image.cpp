@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dos/ascii.h"
+#include "dos/shown_text.h"
 
 // Implementation details. The layout is Microsoft's FAT file system as its
 // public overview of the on-disk format describes it: a boot sector whose
@@ -143,34 +144,36 @@ bool chain(const std::vector<std::uint32_t>& fat, std::uint32_t clusters,
            std::uint32_t bytes_per_cluster, const FatFile& file, std::vector<std::uint32_t>* out,
            std::string* reason) {
   out->clear();
+  // A name on a damaged disk may hold any byte; the reason stays one line.
+  const std::string name = shown_text(file.name);
   std::uint64_t needed =
       (static_cast<std::uint64_t>(file.size) + bytes_per_cluster - 1) / bytes_per_cluster;
   if (needed > clusters) {
-    *reason = file.name + " is longer than the whole disk";
+    *reason = name + " is longer than the whole disk";
     return false;
   }
   std::vector<bool> seen(fat.size(), false);
   std::uint32_t cluster = file.first;
   while (out->size() < needed) {
     if (cluster < kFirstDataCluster) {
-      *reason = file.name + "'s cluster chain points at a " + (cluster == 0 ? "free" : "reserved") +
+      *reason = name + "'s cluster chain points at a " + (cluster == 0 ? "free" : "reserved") +
                 " cluster";
       return false;
     }
     if (cluster >= 0xFFF8) {
-      *reason = file.name + "'s cluster chain ends before its length";
+      *reason = name + "'s cluster chain ends before its length";
       return false;
     }
     if (cluster == 0xFFF7) {
-      *reason = file.name + "'s cluster chain points at a bad cluster";
+      *reason = name + "'s cluster chain points at a bad cluster";
       return false;
     }
     if (cluster >= fat.size()) {
-      *reason = file.name + "'s cluster chain runs out of the image";
+      *reason = name + "'s cluster chain runs out of the image";
       return false;
     }
     if (seen[cluster]) {
-      *reason = file.name + "'s cluster chain loops";
+      *reason = name + "'s cluster chain loops";
       return false;
     }
     seen[cluster] = true;
@@ -252,6 +255,8 @@ bool FatImage::open(std::string bytes, FatImage* image, std::string* reason) {
     unsigned char first_byte = static_cast<unsigned char>(entry[0]);
     if (first_byte == kEndOfFolder) break;
     if (first_byte == kDeleted) continue;
+    // A name never begins with a space; no DOS call can name such an entry.
+    if (first_byte == ' ') continue;
     std::uint8_t attributes = static_cast<std::uint8_t>(entry[11]);
     // A long-name entry carries the volume label's bit too, so one test
     // passes over both.

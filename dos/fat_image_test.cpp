@@ -353,6 +353,17 @@ TEST(FatImageTest, ReadsAHandMadeImageAndFindsNamesInAnyCase) {
   EXPECT_EQ(bytes[2999], static_cast<char>(2999 % 253));
 }
 
+// No DOS call can name an entry whose name begins with a space.
+TEST(FatImageTest, PassesOverAnEntryWhoseNameBeginsWithASpace) {
+  std::string bytes = hand_made_image(10);
+  bytes.replace(2592, 32, bytes.substr(2560, 32));
+  bytes.replace(2592, 11, "        TXT");
+  FatImage image;
+  std::string reason;
+  ASSERT_TRUE(FatImage::open(bytes, &image, &reason)) << reason;
+  EXPECT_EQ(listed(image), (Listed{{"FIXBUILD.EXE", 10}}));
+}
+
 // read() walks the chain of whatever file it is given, not only of those
 // open() checked.
 TEST(FatImageTest, ReadRefusesAChainOutsideTheImage) {
