@@ -8,7 +8,7 @@ after changing it; the files it writes are checked in."""
 import os
 import struct
 
-here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fat_image_fuzzer")
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "fat_image_fuzzer")
 
 
 def fat12(entries):
