@@ -1,5 +1,6 @@
 #include "dos/fat_image.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -22,8 +23,8 @@
 // region the parameter block names lies whole in the buffer. The FAT is
 // decoded once; a chain is then followed for as many clusters as the file's
 // entry says it has (the rest of a longer chain is never read, as DOS never
-// reads it), each one a data cluster of this image that was not met before,
-// which bounds the walk by the count of clusters and catches a loop.
+// reads it), each one a data cluster of this image, none met twice: the
+// walk is bounded by the count of clusters, and a loop is caught.
 
 namespace dos {
 namespace {
@@ -38,6 +39,10 @@ constexpr std::uint8_t kAttributeFolder = 0x10;
 constexpr std::uint8_t kAttributesLongName = 0x0F;
 
 constexpr std::uint32_t kFirstDataCluster = 2;
+// The markers of a chain's end and of a bad cluster, FAT16's (FAT12's are
+// widened to them when the table is decoded).
+constexpr std::uint32_t kBadCluster = 0xFFF7;
+constexpr std::uint32_t kEndOfChain = 0xFFF8;
 constexpr std::uint32_t kMostFat12Clusters = 4084;
 constexpr std::uint32_t kMostFat16Clusters = 65524;
 
@@ -65,6 +70,11 @@ constexpr OldFormat kOldFormats[] = {
     {0xFF, 320 * 1024, {512, 2, 1, 2, 112, 640, 1}},
     {0xFD, 360 * 1024, {512, 2, 1, 2, 112, 720, 2}},
 };
+
+// The clusters a file of its length fills.
+std::uint64_t clusters_needed(const FatFile& file, std::uint32_t bytes_per_cluster) {
+  return (std::uint64_t{file.size} + bytes_per_cluster - 1) / bytes_per_cluster;
+}
 
 std::uint32_t word_at(const std::string& bytes, std::size_t offset) {
   return static_cast<unsigned char>(bytes[offset]) |
@@ -137,34 +147,31 @@ std::string shown_name(const char* entry) {
   return name;
 }
 
-// The clusters of a file of `size` bytes starting at `first`, in order, or
-// false with `*reason`. `fat` holds the next cluster of each, decoded with
-// end-of-chain and bad markers as FAT16's.
+// The clusters of `file`, in order, as many as its length needs, or false
+// with `*reason`. `fat` holds the next cluster of each, its end-of-chain and
+// bad markers decoded as FAT16's.
 bool chain(const std::vector<std::uint32_t>& fat, std::uint32_t clusters,
            std::uint32_t bytes_per_cluster, const FatFile& file, std::vector<std::uint32_t>* out,
            std::string* reason) {
   out->clear();
   // A name on a damaged disk may hold any byte; the reason stays one line.
   const std::string name = shown_text(file.name);
-  std::uint64_t needed =
-      (static_cast<std::uint64_t>(file.size) + bytes_per_cluster - 1) / bytes_per_cluster;
-  if (needed > clusters) {
+  if (clusters_needed(file, bytes_per_cluster) > clusters) {
     *reason = name + " is longer than the whole disk";
     return false;
   }
-  std::vector<bool> seen(fat.size(), false);
   std::uint32_t cluster = file.first;
-  while (out->size() < needed) {
+  while (out->size() < clusters_needed(file, bytes_per_cluster)) {
     if (cluster < kFirstDataCluster) {
       *reason = name + "'s cluster chain points at a " + (cluster == 0 ? "free" : "reserved") +
                 " cluster";
       return false;
     }
-    if (cluster >= 0xFFF8) {
+    if (cluster >= kEndOfChain) {
       *reason = name + "'s cluster chain ends before its length";
       return false;
     }
-    if (cluster == 0xFFF7) {
+    if (cluster == kBadCluster) {
       *reason = name + "'s cluster chain points at a bad cluster";
       return false;
     }
@@ -172,13 +179,16 @@ bool chain(const std::vector<std::uint32_t>& fat, std::uint32_t clusters,
       *reason = name + "'s cluster chain runs out of the image";
       return false;
     }
-    if (seen[cluster]) {
-      *reason = name + "'s cluster chain loops";
-      return false;
-    }
-    seen[cluster] = true;
     out->push_back(cluster);
     cluster = fat[cluster];
+  }
+  // The walk is bounded by the count of clusters; a chain that met one
+  // cluster twice on the way is a loop.
+  std::vector<std::uint32_t> sorted = *out;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+    *reason = name + "'s cluster chain loops";
+    return false;
   }
   return true;
 }
@@ -272,11 +282,22 @@ bool FatImage::open(std::string bytes, FatImage* image, std::string* reason) {
 
   result.bytes_ = std::move(bytes);
   // A broken chain stops the run before the first copy, not in the middle.
+  // Files of a sound disk share no cluster, so together they fit in it; a
+  // damaged disk's files that all claim one long chain would otherwise cost
+  // a walk of the whole disk each.
+  std::uint64_t all_needed = 0;
   std::vector<std::uint32_t> clusters_of;
   for (const FatFile& file : result.files_) {
-    if (!chain(result.fat_, result.clusters_, result.bytes_per_cluster_, file, &clusters_of,
-               reason))
+    std::uint64_t needed = clusters_needed(file, result.bytes_per_cluster_);
+    all_needed += needed;
+    if (needed <= result.clusters_ && all_needed > result.clusters_) {
+      *reason = "its files together are longer than the whole disk";
       return false;
+    }
+    if (!chain(result.fat_, result.clusters_, result.bytes_per_cluster_, file, &clusters_of,
+               reason)) {
+      return false;
+    }
   }
   *image = std::move(result);
   return true;

@@ -391,6 +391,9 @@ TEST(FatImageTest, RefusesWhatIsNoRawFatImage) {
   fat32[22] = 0;  // no FAT12/16 size: FAT32 keeps it further on
   std::string long_file = hand_made_image(10);
   long_file[2560 + 30] = 0x10;  // a megabyte on a 360 KB disk
+  std::string cross_linked = hand_made_image(300 * 1024);
+  cross_linked.replace(2592, 32, cross_linked.substr(2560, 32));
+  cross_linked.replace(2592, 8, "SETUP   ");  // a second file on the first one's clusters
   const std::pair<std::string, const char*> cases[] = {
       {"", "it is too short to be a FAT disk image"},
       {std::string(360 * 1024, '\xF6'),
@@ -404,6 +407,7 @@ TEST(FatImageTest, RefusesWhatIsNoRawFatImage) {
        "it is an ImageDisk image (.imd), not a raw one: convert it to a raw .img"},
       {fat32, "it holds a FAT32 file system, which no floppy disk has"},
       {long_file, "FIXBUILD.EXE is longer than the whole disk"},
+      {cross_linked, "its files together are longer than the whole disk"},
   };
   for (const auto& [bytes, expected] : cases) {
     FatImage image;
