@@ -193,17 +193,30 @@ bool chain(const std::vector<std::uint32_t>& fat, std::uint32_t clusters,
   return true;
 }
 
-}  // namespace
+// Where each region lies in the image, in bytes, and what the clusters are.
+struct Regions {
+  std::uint64_t fat = 0;
+  std::uint64_t fat_bytes = 0;
+  std::uint64_t root = 0;
+  std::uint32_t root_entries = 0;
+  std::uint64_t data = 0;
+  std::uint32_t clusters = 0;
+  std::uint32_t bytes_per_cluster = 0;
+  bool fat12 = false;
+};
 
-bool FatImage::open(std::string bytes, FatImage* image, std::string* reason) {
-  if (bytes.compare(0, 2, "TD") == 0 || bytes.compare(0, 2, "td") == 0) {
-    *reason = "it is a Teledisk image (.td0), not a raw one: convert it to a raw .img";
-    return false;
-  }
-  if (bytes.compare(0, 4, "IMD ") == 0) {
-    *reason = "it is an ImageDisk image (.imd), not a raw one: convert it to a raw .img";
-    return false;
-  }
+// Why `bytes` is an image of a format other than a raw one, or "".
+std::string other_format(const std::string& bytes) {
+  if (bytes.compare(0, 2, "TD") == 0 || bytes.compare(0, 2, "td") == 0)
+    return "it is a Teledisk image (.td0), not a raw one: convert it to a raw .img";
+  if (bytes.compare(0, 4, "IMD ") == 0)
+    return "it is an ImageDisk image (.imd), not a raw one: convert it to a raw .img";
+  return "";
+}
+
+// The regions of a FAT12 or FAT16 image `bytes`, every one of them inside
+// it, or false with `*reason`.
+bool find_regions(const std::string& bytes, Regions* regions, std::string* reason) {
   if (bytes.size() < 1024) {
     *reason = "it is too short to be a FAT disk image";
     return false;
@@ -225,62 +238,87 @@ bool FatImage::open(std::string bytes, FatImage* image, std::string* reason) {
     return false;
   }
   std::uint64_t root_sectors = (layout.root_entries * kEntrySize + sector - 1) / sector;
-  std::uint64_t data_first =
-      layout.reserved_sectors + std::uint64_t{layout.fats} * layout.fat_sectors + root_sectors;
-  if (data_first > layout.total_sectors) {
+  std::uint64_t root_first =
+      layout.reserved_sectors + std::uint64_t{layout.fats} * layout.fat_sectors;
+  if (root_first + root_sectors > layout.total_sectors) {
     *reason = "its boot sector's sizes do not fit in its own count of sectors";
     return false;
   }
-  std::uint64_t clusters = (layout.total_sectors - data_first) / layout.sectors_per_cluster;
+  std::uint64_t clusters =
+      (layout.total_sectors - root_first - root_sectors) / layout.sectors_per_cluster;
   if (clusters > kMostFat16Clusters) {
     *reason = "it holds a FAT32 file system, which no floppy disk has";
     return false;
   }
-  const bool fat12 = clusters <= kMostFat12Clusters;
-  const std::uint64_t entries = clusters + kFirstDataCluster;
-  const std::uint64_t fat_bytes = layout.fat_sectors * sector;
-  if ((fat12 ? entries + (entries + 1) / 2 : 2 * entries) > fat_bytes) {
+  regions->fat12 = clusters <= kMostFat12Clusters;
+  // Twelve-bit entries take a byte and a half each.
+  std::uint64_t entries = clusters + kFirstDataCluster;
+  regions->fat_bytes = layout.fat_sectors * sector;
+  if ((regions->fat12 ? entries + (entries + 1) / 2 : 2 * entries) > regions->fat_bytes) {
     *reason = "its FAT is too small for its clusters";
     return false;
   }
+  regions->fat = layout.reserved_sectors * sector;
+  regions->root = root_first * sector;
+  regions->root_entries = layout.root_entries;
+  regions->data = (root_first + root_sectors) * sector;
+  regions->clusters = static_cast<std::uint32_t>(clusters);
+  regions->bytes_per_cluster = static_cast<std::uint32_t>(layout.sectors_per_cluster * sector);
+  return true;
+}
 
-  FatImage result;
-  result.bytes_per_cluster_ = static_cast<std::uint32_t>(layout.sectors_per_cluster * sector);
-  result.data_start_ = data_first * sector;
-  result.clusters_ = static_cast<std::uint32_t>(clusters);
-  std::string_view fat =
-      std::string_view(bytes).substr(layout.reserved_sectors * sector, fat_bytes);
-  result.fat_.resize(entries);
-  for (std::uint32_t n = 0; n < entries; ++n) {
-    std::uint32_t next = fat_entry(fat, fat12, n);
-    // FAT12's markers from 0xFF7 up are FAT16's from 0xFFF7 up.
-    if (fat12 && next >= 0xFF7) next |= 0xF000;
-    result.fat_[n] = next;
+// The next cluster of each cluster, from the first FAT, with FAT12's
+// markers widened to FAT16's.
+std::vector<std::uint32_t> decode_fat(const std::string& bytes, const Regions& regions) {
+  std::string_view fat = std::string_view(bytes).substr(regions.fat, regions.fat_bytes);
+  std::vector<std::uint32_t> next(regions.clusters + kFirstDataCluster);
+  for (std::uint32_t n = 0; n < next.size(); ++n) {
+    next[n] = fat_entry(fat, regions.fat12, n);
+    if (regions.fat12 && next[n] >= 0xFF7) next[n] |= 0xF000;
   }
+  return next;
+}
 
-  std::size_t root =
-      (layout.reserved_sectors + std::size_t{layout.fats} * layout.fat_sectors) * sector;
-  for (std::size_t i = 0; i < layout.root_entries; ++i) {
-    const char* entry = bytes.data() + root + i * kEntrySize;
-    unsigned char first_byte = static_cast<unsigned char>(entry[0]);
+// The files of the root folder, in the order of their entries.
+std::vector<FatFile> root_files(const std::string& bytes, const Regions& regions) {
+  std::vector<FatFile> files;
+  for (std::size_t i = 0; i < regions.root_entries; ++i) {
+    std::size_t at = regions.root + i * kEntrySize;
+    unsigned char first_byte = static_cast<unsigned char>(bytes[at]);
     if (first_byte == kEndOfFolder) break;
     if (first_byte == kDeleted) continue;
     // A name never begins with a space; no DOS call can name such an entry.
     if (first_byte == ' ') continue;
-    std::uint8_t attributes = static_cast<std::uint8_t>(entry[11]);
+    std::uint8_t attributes = static_cast<std::uint8_t>(bytes[at + 11]);
     // A long-name entry carries the volume label's bit too, so one test
     // passes over both.
     if ((attributes & kAttributesLongName) == kAttributesLongName) continue;
     if (attributes & (kAttributeVolumeLabel | kAttributeFolder)) continue;
     FatFile file;
-    file.name = shown_name(entry);
+    file.name = shown_name(bytes.data() + at);
     file.attributes = attributes;
-    file.first = word_at(bytes, root + i * kEntrySize + 26);
-    file.size = dword_at(bytes, root + i * kEntrySize + 28);
-    result.files_.push_back(std::move(file));
+    file.first = word_at(bytes, at + 26);
+    file.size = dword_at(bytes, at + 28);
+    files.push_back(std::move(file));
   }
+  return files;
+}
 
+}  // namespace
+
+bool FatImage::open(std::string bytes, FatImage* image, std::string* reason) {
+  *reason = other_format(bytes);
+  if (!reason->empty()) return false;
+  Regions regions;
+  if (!find_regions(bytes, &regions, reason)) return false;
+  FatImage result;
+  result.bytes_per_cluster_ = regions.bytes_per_cluster;
+  result.data_start_ = regions.data;
+  result.clusters_ = regions.clusters;
+  result.fat_ = decode_fat(bytes, regions);
+  result.files_ = root_files(bytes, regions);
   result.bytes_ = std::move(bytes);
+
   // A broken chain stops the run before the first copy, not in the middle.
   // Files of a sound disk share no cluster, so together they fit in it; a
   // damaged disk's files that all claim one long chain would otherwise cost
