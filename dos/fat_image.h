@@ -17,9 +17,9 @@ namespace dos {
 
 // One file of an image's root folder, as DOS shows it.
 struct FatFile {
-  std::string name;          // the 8.3 name in capitals, "AREA01.VTR"
-  std::uint32_t size = 0;    // its length, as its folder entry gives it
-  std::uint32_t first = 0;   // its first cluster
+  std::string name;         // the 8.3 name in capitals, "AREA01.VTR"
+  std::uint32_t size = 0;   // its length, as its folder entry gives it
+  std::uint32_t first = 0;  // its first cluster
   std::uint8_t attributes = 0;
 };
 
