@@ -364,6 +364,19 @@ TEST(FatImageTest, PassesOverAnEntryWhoseNameBeginsWithASpace) {
   EXPECT_EQ(listed(image), (Listed{{"FIXBUILD.EXE", 10}}));
 }
 
+// 0xE5 marks a deleted entry, so a name whose first byte is 0xE5 (a letter
+// of some code pages) is written with 0x05 in its place.
+TEST(FatImageTest, ReadsA05AsTheE5ItStandsFor) {
+  std::string bytes = hand_made_image(10);
+  bytes.replace(2592, 32, bytes.substr(2560, 32));
+  bytes.replace(2592, 11, "\x05TAPE   TXT");
+  bytes[2560] = '\xE5';
+  FatImage image;
+  std::string reason;
+  ASSERT_TRUE(FatImage::open(bytes, &image, &reason)) << reason;
+  EXPECT_EQ(listed(image), (Listed{{"\xE5TAPE.TXT", 10}}));
+}
+
 // read() walks the chain of whatever file it is given, not only of those
 // open() checked.
 TEST(FatImageTest, ReadRefusesAChainOutsideTheImage) {
