@@ -53,16 +53,18 @@ std::string output_name(std::size_t index) { return "OUT" + std::to_string(index
 
 }  // namespace
 
-std::string find_dosbox() {
+std::string find_program(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream folders(path ? path : "/usr/bin:/bin");
   std::string folder;
   while (std::getline(folders, folder, ':')) {
-    std::string candidate = (folder.empty() ? "." : folder) + "/dosbox";
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
 }
+
+std::string find_dosbox() { return find_program("dosbox"); }
 
 std::string dosbox_configuration(const std::string& autoexec) { return kConfiguration + autoexec; }
 
