@@ -307,6 +307,7 @@ struct Machine {
   // letter, but the line is kept for the messages.
   std::array<bool, 26> tentative{};
   int current_drive = kDriveZ;
+  Emulator emulator = Emulator::kDosBox;
   std::string home;
   std::function<HostEntry(const std::string&)> look;
   std::map<std::string, std::string> env = {{"PATH", "Z:\\"}, {"COMSPEC", "Z:\\COMMAND.COM"}};
@@ -342,6 +343,7 @@ void unmount(Machine* machine, char which) {
   }
   machine->mounts.folders[drive].clear();
   machine->mounts.unfollowed[drive].clear();
+  machine->mounts.images[drive].clear();
   machine->mounts.from_home[drive].clear();
   machine->mounts.relative[drive] = false;
   machine->mounts.read_only[drive] = false;
@@ -403,6 +405,19 @@ void run_mount(Machine* machine, std::vector<std::string> words, const std::stri
   mounts.read_only[drive] = cdrom;
 }
 
+// The host path of `rest` (a DOS path from the root, "\\disks\\disk1.img")
+// on mounted `drive`, or "" when the drive has no host folder here.
+std::string on_drive_folder(const Machine& machine, int drive, std::string rest) {
+  const std::string& folder = machine.mounts.folders[drive];
+  if (folder.empty()) return "";
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  if (rest.empty() || rest[0] != '/') rest = "/" + rest;
+  bool ends_in_slash = folder.back() == '/' || folder.back() == '\\';
+  return (ends_in_slash ? folder.substr(0, folder.size() - 1) : folder) + rest;
+}
+
 void run_imgmount(Machine* machine, std::vector<std::string> words, const std::string& line) {
   std::string value;
   if (take_option(&words, "-u", &value, false)) {
@@ -422,27 +437,40 @@ void run_imgmount(Machine* machine, std::vector<std::string> words, const std::s
   int drive = drive_of(words.empty() ? "" : words[0]);
   if (drive < 0) return;
   std::size_t images = 0;
+  std::vector<std::string> host_images;
+  bool all_known = true;
   for (std::size_t i = 1; i < words.size() && !words[i].empty(); ++i, ++images) {
     std::string image = words[i];
     if (!expand_home_folder(machine->home, &image)) return;
     // An image named relative to where DOSBox started cannot be checked
-    // here, nor one named as a DOS path on a drive mounted before, which
-    // DOSBox tries when there is no such host file.
-    if (!is_absolute_folder(image)) continue;
+    // here.
+    if (!is_absolute_folder(image)) {
+      all_known = false;
+      continue;
+    }
     HostEntry entry = machine->look(image);
-    if (entry == HostEntry::kFile) continue;
+    if (entry == HostEntry::kFile) {
+      host_images.push_back(image);
+      continue;
+    }
     int on_drive = image[1] == ':' ? drive_of(image.substr(0, 2)) : -1;
     if (entry == HostEntry::kMissing && on_drive >= 0 && on_drive != kDriveZ &&
-        is_mounted(*machine, on_drive))
+        is_mounted(*machine, on_drive)) {
+      std::string on_host = on_drive_folder(*machine, on_drive, image.substr(2));
+      if (on_host.empty()) all_known = false;
+      host_images.push_back(on_host);
       continue;
+    }
     return;
   }
-  if (images == 0 || (images > 1 && file_system != "iso")) return;
+  bool takes_list = machine->emulator != Emulator::kDosBox || file_system == "iso";
+  if (images == 0 || (images > 1 && !takes_list)) return;
   if (is_mounted(*machine, drive)) return;
   bool iso = file_system == "iso";
   if (iso && !add_cd_drive(machine, drive)) return;
   machine->mounts.mounts_any = true;
   machine->mounts.unfollowed[drive] = line;
+  if (all_known && !iso) machine->mounts.images[drive] = host_images;
   machine->mounts.relative[drive] = false;
   machine->tentative[drive] = false;
   machine->cd_drive[drive] = iso;
@@ -525,6 +553,7 @@ DosBoxMounts read_dosbox_mounts(std::string_view text, const std::string& home,
   Machine machine;
   machine.home = home;
   machine.look = look;
+  machine.emulator = emulator;
   for (const std::string& line : autoexec_lines(text, emulator, &machine.mounts.has_sections)) {
     if (!run_line(&machine, line)) break;
   }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -41,6 +42,11 @@ struct DosBoxMounts {
   // relative to where DOSBox was started), the line that maps it; the
   // letter then has no folder.
   std::array<std::string, 26> unfollowed;
+  // For a letter IMGMOUNT gives disk images, their host paths in the order
+  // of the line, the first one the disk in the drive when DOSBox starts; an
+  // image named as a DOS path is the host file on the drive it names. Empty
+  // where one of them is named relative to where DOSBox was started.
+  std::array<std::vector<std::string>, 26> images;
   // For a letter mapped by a relative folder, the folder it is when DOSBox
   // starts in the home folder (as it does from a desktop menu), where that
   // folder exists; "" otherwise.

@@ -105,6 +105,7 @@ DriveMap map_from_config(const std::string& path, const std::string& home) {
       map.folders = mounts.folders;
       map.read_only = mounts.read_only;
       map.unfollowed = mounts.unfollowed;
+      map.images = mounts.images;
       map.from_home = mounts.from_home;
       if (emulator == Emulator::kDosBoxX) map.name_style = NameStyle::kDosBoxX;
       return map;
