@@ -11,9 +11,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need.
 PREREQS := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3
 # Packages of tests that skip, and say so, without them: DOSBox for the real
-# DOS check. `make test` installs them as root, else prints how; at its end
+# DOS check, dosfstools and mtools for the floppy images the installer reads.
+# `make test` installs them as root, else prints how; at its end
 # it names every test that skipped, with the reason (tools/run-tests.sh).
-TEST_PREREQS := dosbox
+TEST_PREREQS := dosbox dosfstools mtools
 # The fuzzers need clang and its libFuzzer and sanitizer runtimes.
 FUZZ_PREREQS := clang-14 libclang-rt-14-dev
 # The whole-process comparisons of `make bench`.
