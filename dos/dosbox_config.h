@@ -60,12 +60,19 @@ struct DosBoxMounts {
   bool mounts_any = false;
 };
 
+// The names in a host folder, for the wildcards of an image's path; none
+// when the folder cannot be read.
+using FolderNames = std::function<std::vector<std::string>(const std::string& folder)>;
+
 // Reads the mount lines of configuration `text` as `emulator` runs them.
 // `home` stands for "~" in a folder; `look` tells what a host path names,
-// since DOSBox refuses to mount a folder or an image that is not there.
+// since DOSBox refuses to mount a folder or an image that is not there, and
+// `names` lists a folder where DOSBox Staging expands a wildcard ("*.img");
+// without it such an image is unknown.
 DosBoxMounts read_dosbox_mounts(std::string_view text, const std::string& home,
                                 const std::function<HostEntry(const std::string&)>& look,
-                                Emulator emulator = Emulator::kDosBox);
+                                Emulator emulator = Emulator::kDosBox,
+                                const FolderNames& names = nullptr);
 
 }  // namespace dos
 

@@ -145,8 +145,14 @@ struct ImageCase {
 
 TEST(DosBoxConfigTest, KeepsTheImagesOfAnImgmountLineInOrder) {
   auto look = [](const std::string& path) {
-    if (path == "/x/disk1.img" || path == "/x/disk2.img") return HostEntry::kFile;
+    if (path == "/x/disk1.img" || path == "/x/disk2.img" || path.compare(0, 3, "/w/") == 0)
+      return HostEntry::kFile;
     return exists(path);
+  };
+  // A folder of images whose names sort otherwise by their bytes.
+  auto names = [](const std::string& folder) {
+    if (folder != "/w") return std::vector<std::string>();
+    return std::vector<std::string>{"Disk10.img", "disk2.IMG", "readme.txt", "Disk1.img"};
   };
   const ImageCase cases[] = {
       {Emulator::kDosBox, "imgmount a /x/disk1.img -t floppy", {"/x/disk1.img"}},
@@ -164,10 +170,18 @@ TEST(DosBoxConfigTest, KeepsTheImagesOfAnImgmountLineInOrder) {
       {Emulator::kDosBoxStaging, "imgmount a disk1.img -t floppy", {}},
       {Emulator::kDosBox, "imgmount a /x/disk1.img -t floppy\nimgmount -u a", {}},
       {Emulator::kDosBox, "imgmount a /x/cd.iso -t iso", {}},
+      // DOSBox Staging expands wildcards in its natural order.
+      {Emulator::kDosBoxStaging,
+       "imgmount a /w/disk*.img -t floppy",
+       {"/w/Disk1.img", "/w/disk2.IMG", "/w/Disk10.img"}},
+      {Emulator::kDosBoxStaging,
+       "imgmount a /w/disk?.img -t floppy",
+       {"/w/Disk1.img", "/w/disk2.IMG"}},
+      {Emulator::kDosBoxStaging, "imgmount a /w/*.vfd -t floppy", {}},
   };
   for (const ImageCase& c : cases) {
     std::string text = std::string("[autoexec]\n") + c.autoexec + "\n";
-    DosBoxMounts mounts = read_dosbox_mounts(text, "", look, c.emulator);
+    DosBoxMounts mounts = read_dosbox_mounts(text, "", look, c.emulator, names);
     EXPECT_EQ(mounts.images[0], c.images) << c.autoexec;
   }
 }

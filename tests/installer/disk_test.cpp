@@ -230,6 +230,26 @@ TEST_F(DiskInstallTest, DriveAOfADosBoxStagingListIsItsImagesInOrder) {
   EXPECT_EQ(sandbox_.tree("c"), ref.tree);
 }
 
+TEST_F(DiskInstallTest, AStagingWildcardIsItsImagesInNaturalOrder) {
+  REQUIRE_IMAGE_TOOLS();
+  // By their bytes disk10.img would come first.
+  make_image("floppies/disk9.img", first_disk());
+  make_image("floppies/disk10.img", second_disk());
+  sandbox_.write_file("dosbox-staging.conf", "[autoexec]\nmount c \"" + sandbox_.path("c") +
+                                                 "\"\nimgmount a " + sandbox_.path("floppies") +
+                                                 "/DISK*.img -t floppy\n");
+  write_folder("one", first_disk());
+  write_folder("two", second_disk());
+  Reference ref = reference({sandbox_.path("one"), sandbox_.path("two")}, answers(true));
+  InstallOptions options;
+  options.drives = sandbox_.path("dosbox-staging.conf");
+  auto result = run_with({"a:"}, answers(true), options);
+  EXPECT_EQ(result.out, ref.result.out);
+  EXPECT_EQ(result.err, ref.result.err);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox_.tree("c"), ref.tree);
+}
+
 TEST_F(DiskInstallTest, ADosBox074ListIsRefusedAsDosBoxRefusesIt) {
   REQUIRE_IMAGE_TOOLS();
   std::string disk1 = make_image("disk1.img", first_disk());
