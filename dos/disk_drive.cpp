@@ -135,7 +135,9 @@ void DiskDrive::insert(std::size_t index) {
   env.drives.folders[drive_] = disk.folder;
   env.drives.read_only[drive_] = disk.read_only;
   env.drives.unfollowed[drive_].clear();
+  // The reasons for a refused write name the image in the drive.
   env.drives.images[drive_].clear();
+  if (disk.image) env.drives.images[drive_].push_back(disk.name);
   env.drives.from_home[drive_].clear();
   env.current_drive = drive_;
   env.current_dir.clear();

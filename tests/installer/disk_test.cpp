@@ -342,11 +342,15 @@ TEST_F(DiskInstallTest, AnInstallDirectoryOnTheImagesDriveIsRefused) {
   REQUIRE_IMAGE_TOOLS();
   std::string image = make_image("disk1.img", one_disk());
   std::string image_before = sandbox_.read_file("disk1.img");
-  for (const char* answer : {"a:\\vtr\n", "vtr\n"}) {
+  for (std::string answer : {"a:\\vtr", "vtr"}) {
     SCOPED_TRACE(answer);
-    auto result = run_with({image}, answer);
+    auto result = run_with({image}, answer + "\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.out, HasSubstr("Unable to open "));
+    std::string copy = answer + "\\area01.vtr";
+    EXPECT_EQ(result.out, kOpening + "Installing: area01.vtr\nUnable to open " + copy + "\n");
+    EXPECT_EQ(result.err, INSTALL_PROGRAM_NAME ": " + copy + ": the host folder " + image +
+                              " has no VTR; drive A: holds the disk image " + image +
+                              ", where DOS programs can make no folder\n");
     EXPECT_EQ(sandbox_.read_file("disk1.img"), image_before);
   }
 }
