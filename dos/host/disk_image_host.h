@@ -24,8 +24,7 @@ namespace dos {
 
 class DiskImageHost final : public HostWrapper {
  public:
-  explicit DiskImageHost(Host& target)
-      : HostWrapper(target), paths_{target.conventions().family} {}
+  explicit DiskImageHost(Host& target) : HostWrapper(target), paths_{target.conventions().family} {}
 
   // Shows `image` as the folder `folder`, a host path that no other folder
   // has (the image file's own path); `name` is how messages name the image.
