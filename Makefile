@@ -11,8 +11,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need.
 PREREQS := cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev python3
 # Packages of tests that skip, and say so, without them: DOSBox for the real
-# DOS check, dosfstools and mtools for the FAT images the disk reader's tests
-# make and read back. `make test` installs them as root, else prints how; at its end
+# DOS check, dosfstools and mtools for the floppy images that the disk
+# reader's and the installer's tests make and read back. `make test` installs
+# them as root, else prints how; at its end
 # it names every test that skipped, with the reason (tools/run-tests.sh).
 TEST_PREREQS := dosbox dosfstools mtools
 # The fuzzers need clang and its libFuzzer and sanitizer runtimes.

@@ -60,6 +60,16 @@ std::string manual_line(const ProgramTexts& texts, bool windows) {
   return "The manual page " + std::string(texts.manual_page) + " tells more.\n";
 }
 
+// The value option that `arg` is, as "--word" or "--word=value", or nullptr.
+const ProgramValueOption* find_value_option(const CommandLineSyntax& syntax, std::string_view arg) {
+  for (const ProgramValueOption& option : syntax.value_options) {
+    std::string_view word = option.word;
+    if (arg.substr(0, word.size()) != word) continue;
+    if (arg.size() == word.size() || arg[word.size()] == '=') return &option;
+  }
+  return nullptr;
+}
+
 CommandLineEnd refuse(const std::string& name, const std::string& what, std::string_view arg) {
   console_error(name + ": " + what + " '" + shown_text(arg) + "'\nTry '" + name +
                 " --help' for more information.\n");
@@ -105,6 +115,19 @@ CommandLineEnd read_command_line(int argc, char** argv, const ProgramTexts& text
     } else if (is_option && arg == "--version") {
       console_write(version_line(name, texts.version));
       return CommandLineEnd::kVersion;
+    } else if (const ProgramValueOption* value_option =
+                   is_option ? find_value_option(syntax, arg) : nullptr) {
+      std::string_view value;
+      if (arg.size() > value_option->word.size()) {
+        value = typed.substr(typed.find('=') + 1);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        console_error(name + ": option '" + shown_text(typed) + "' requires an argument\nTry '" +
+                      name + " --help' for more information.\n");
+        return CommandLineEnd::kRefused;
+      }
+      value_option->values->emplace_back(value);
     } else if (is_option) {
       bool known = false;
       for (const ProgramOption& option : syntax.options) {

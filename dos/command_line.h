@@ -39,9 +39,17 @@ struct ProgramOption {
   bool* given;            // set to true when the word is on the command line
 };
 
+// An option that a program takes with a value, once or more: "--disk a:"
+// or "--disk=a:".
+struct ProgramValueOption {
+  std::string_view word;             // as typed, such as "--disk"
+  std::vector<std::string>* values;  // each value given, in their order
+};
+
 // What a program takes on its command line besides --help and --version.
 struct CommandLineSyntax {
   std::vector<ProgramOption> options;
+  std::vector<ProgramValueOption> value_options;
   // The arguments that are not options (after "--", all of them), in their
   // order; a program that takes none leaves it empty.
   std::vector<std::string>* operands = nullptr;
@@ -71,7 +79,8 @@ std::string version_line(std::string_view name, std::string_view version);
 // --version answers at once. On a Windows host, when the program takes no
 // operands, "/word" in any case is the option "--word" (/uninstall, /help).
 // An unknown option, or more operands than the program takes, is refused
-// with "NAME: unrecognized option 'X'" or "NAME: extra operand 'X'" and
+// with "NAME: unrecognized option 'X'" or "NAME: extra operand 'X'" (a
+// value option without its value: "NAME: option 'X' requires an argument") and
 // "Try 'NAME --help' for more information.", NAME being the name the
 // program was started by and X the word as typed. The host's family is
 // that of the current machine. Output is left in the console's buffer.

@@ -50,6 +50,7 @@ struct Reading {
   CommandLineEnd end;
   bool check = false;
   bool dry_run = false;
+  std::vector<std::string> disks;
   std::vector<std::string> operands;
   std::string out;
   std::string err;
@@ -64,7 +65,7 @@ std::string without_carriage_returns(std::string text) {
 }
 
 // Reads "prog ARGS" on a host of `family` for a program that takes --check,
-// --dry-run and at most `max_operands` operands.
+// --dry-run, --disk with a value and at most `max_operands` operands.
 Reading read(HostFamily family, std::vector<std::string> args, std::size_t max_operands) {
   MemoryHost memory;
   WindowsFamilyHost windows(memory);
@@ -77,6 +78,7 @@ Reading read(HostFamily family, std::vector<std::string> args, std::size_t max_o
     for (std::string& arg : args) argv.push_back(arg.data());
     CommandLineSyntax syntax;
     syntax.options = {{"--check", &reading.check}, {"--dry-run", &reading.dry_run}};
+    syntax.value_options = {{"--disk", &reading.disks}};
     syntax.operands = &reading.operands;
     syntax.max_operands = max_operands;
     reading.end = read_command_line(static_cast<int>(argv.size()), argv.data(), kTexts, syntax);
@@ -91,6 +93,49 @@ Reading read(HostFamily family, std::vector<std::string> args, std::size_t max_o
 
 std::string refusal(const std::string& first_line) {
   return "prog: " + first_line + "\nTry 'prog --help' for more information.\n";
+}
+
+TEST(CommandLineTest, AValueOptionTakesTheNextWordOrWhatFollowsItsEqualsSign) {
+  struct Case {
+    HostFamily family;
+    std::vector<std::string> args;
+    CommandLineEnd end;
+    std::vector<std::string> disks;
+    std::string err;
+  };
+  const Case cases[] = {
+      {HostFamily::kPosix, {"--disk", "a:"}, CommandLineEnd::kRun, {"a:"}, ""},
+      {HostFamily::kPosix,
+       {"--disk=disk1.img", "--check", "--disk", "--check"},
+       CommandLineEnd::kRun,
+       {"disk1.img", "--check"},
+       ""},
+      {HostFamily::kPosix, {"--disk="}, CommandLineEnd::kRun, {""}, ""},
+      {HostFamily::kPosix,
+       {"--disk"},
+       CommandLineEnd::kRefused,
+       {},
+       refusal("option '--disk' requires an argument")},
+      {HostFamily::kPosix,
+       {"--disks", "a:"},
+       CommandLineEnd::kRefused,
+       {},
+       refusal("unrecognized option '--disks'")},
+      {HostFamily::kWindows,
+       {"/disk", "A:", "/DISK=Disk2.IMG"},
+       CommandLineEnd::kRun,
+       {"A:", "Disk2.IMG"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+    Reading reading = read(c.family, c.args, 0);
+    EXPECT_EQ(reading.end, c.end);
+    if (c.end == CommandLineEnd::kRun) {
+      EXPECT_EQ(reading.disks, c.disks);
+    }
+    EXPECT_EQ(reading.err, c.err);
+  }
 }
 
 TEST(CommandLineTest, WindowsTakesTheSlashFormsOfAProgramWithoutOperands) {

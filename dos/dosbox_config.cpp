@@ -37,9 +37,18 @@
 //   letters in one run, at most seven: a new one goes just below or just
 //   above the run. MOUNT counts a CD-ROM letter in the run before it finds
 //   the letter taken, and unmounting a CD-ROM inside the run is refused.
-// - IMGMOUNT mounts a disk image that must exist; the layer cannot read it,
-//   and a folder relative to where DOSBox was started is unknown to a program
-//   run later: such letters are taken but stay unmapped here. A relative
+// - IMGMOUNT mounts a disk image that must exist, tried as a host path and
+//   then as a DOS path on a drive mounted before; DOSBox 0.74 takes one
+//   image a letter for a floppy or a hard disk, DOSBox Staging and DOSBox-X
+//   a list, swapped in turn. The layer reads no image as a drive (only the
+//   installer takes one as its disk), so the letter stays unmapped here
+//   with its images kept. DOSBox Staging expands '*' and '?' in an image's
+//   file name to the files of its folder, in its natural order: letters
+//   without regard to case, a run of digits by its number ("disk2.img"
+//   before "disk10.img"); the layer matches the wildcards without regard to
+//   case, as DOS does. An image or a folder relative to where DOSBox was
+//   started is unknown to a program run later: such letters are taken but
+//   stay unmapped here. A relative
 //   folder that is not there when DOSBox starts in the home folder (as from
 //   a desktop menu) leaves the letter to a later line, as DOSBox does then.
 
@@ -307,8 +316,10 @@ struct Machine {
   // letter, but the line is kept for the messages.
   std::array<bool, 26> tentative{};
   int current_drive = kDriveZ;
+  Emulator emulator = Emulator::kDosBox;
   std::string home;
   std::function<HostEntry(const std::string&)> look;
+  FolderNames names;
   std::map<std::string, std::string> env = {{"PATH", "Z:\\"}, {"COMSPEC", "Z:\\COMMAND.COM"}};
 };
 
@@ -342,6 +353,7 @@ void unmount(Machine* machine, char which) {
   }
   machine->mounts.folders[drive].clear();
   machine->mounts.unfollowed[drive].clear();
+  machine->mounts.images[drive].clear();
   machine->mounts.from_home[drive].clear();
   machine->mounts.relative[drive] = false;
   machine->mounts.read_only[drive] = false;
@@ -403,6 +415,83 @@ void run_mount(Machine* machine, std::vector<std::string> words, const std::stri
   mounts.read_only[drive] = cdrom;
 }
 
+// Whether `name` matches `pattern`, whose '*' stands for any run of
+// characters and '?' for any one, letters without regard to case.
+bool matches_wildcards(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      if (matches_wildcards(pattern.substr(1), name.substr(skip))) return true;
+    }
+    return false;
+  }
+  if (name.empty()) return false;
+  if (pattern[0] != '?' && lower_ascii(pattern[0]) != lower_ascii(name[0])) return false;
+  return matches_wildcards(pattern.substr(1), name.substr(1));
+}
+
+// DOSBox Staging's natural order: letters without regard to case, a run of
+// digits in both names by its number, and a name that is the start of the
+// other first.
+bool in_natural_order(const std::string& a, const std::string& b) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t end_i = i;
+      std::size_t end_j = j;
+      while (end_i < a.size() && digit(a[end_i])) ++end_i;
+      while (end_j < b.size() && digit(b[end_j])) ++end_j;
+      // Compared as digit strings without their leading zeros, so that a
+      // number of any length keeps its order.
+      std::string_view x = std::string_view(a).substr(i, end_i - i);
+      std::string_view y = std::string_view(b).substr(j, end_j - j);
+      x.remove_prefix(std::min(x.find_first_not_of('0'), x.size()));
+      y.remove_prefix(std::min(y.find_first_not_of('0'), y.size()));
+      if (x != y) return x.size() != y.size() ? x.size() < y.size() : x < y;
+      i = end_i;
+      j = end_j;
+      continue;
+    }
+    char x = lower_ascii(a[i++]);
+    char y = lower_ascii(b[j++]);
+    if (x != y) return x < y;
+  }
+  return i == a.size() && j != b.size();
+}
+
+// The files that `image`, a host path with wildcards in its file name,
+// stands for, in DOSBox Staging's order; none when its folder has none.
+std::vector<std::string> expand_wildcards(const Machine& machine, const std::string& image) {
+  std::vector<std::string> files;
+  std::size_t slash = image.find_last_of("/\\");
+  if (slash == std::string::npos || !machine.names) return files;
+  std::string pattern = image.substr(slash + 1);
+  if (image.substr(0, slash).find_first_of("*?") != std::string::npos) return files;
+  std::string folder = slash == 0 ? image.substr(0, 1) : image.substr(0, slash);
+  for (const std::string& name : machine.names(folder)) {
+    std::string path = image.substr(0, slash + 1) + name;
+    if (matches_wildcards(pattern, name) && machine.look(path) == HostEntry::kFile)
+      files.push_back(path);
+  }
+  std::sort(files.begin(), files.end(), in_natural_order);
+  return files;
+}
+
+// The host path of `rest` (a DOS path from the root, "\\disks\\disk1.img")
+// on mounted `drive`, or "" when the drive has no host folder here.
+std::string on_drive_folder(const Machine& machine, int drive, std::string rest) {
+  const std::string& folder = machine.mounts.folders[drive];
+  if (folder.empty()) return "";
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  if (rest.empty() || rest[0] != '/') rest = "/" + rest;
+  bool ends_in_slash = folder.back() == '/' || folder.back() == '\\';
+  return (ends_in_slash ? folder.substr(0, folder.size() - 1) : folder) + rest;
+}
+
 void run_imgmount(Machine* machine, std::vector<std::string> words, const std::string& line) {
   std::string value;
   if (take_option(&words, "-u", &value, false)) {
@@ -422,27 +511,48 @@ void run_imgmount(Machine* machine, std::vector<std::string> words, const std::s
   int drive = drive_of(words.empty() ? "" : words[0]);
   if (drive < 0) return;
   std::size_t images = 0;
+  std::vector<std::string> host_images;
+  bool all_known = true;
   for (std::size_t i = 1; i < words.size() && !words[i].empty(); ++i, ++images) {
     std::string image = words[i];
     if (!expand_home_folder(machine->home, &image)) return;
     // An image named relative to where DOSBox started cannot be checked
-    // here, nor one named as a DOS path on a drive mounted before, which
-    // DOSBox tries when there is no such host file.
-    if (!is_absolute_folder(image)) continue;
+    // here.
+    if (!is_absolute_folder(image)) {
+      all_known = false;
+      continue;
+    }
+    if (machine->emulator == Emulator::kDosBoxStaging &&
+        image.find_first_of("*?") != std::string::npos) {
+      std::vector<std::string> expanded = expand_wildcards(*machine, image);
+      if (expanded.empty()) return;
+      images += expanded.size() - 1;
+      host_images.insert(host_images.end(), expanded.begin(), expanded.end());
+      continue;
+    }
     HostEntry entry = machine->look(image);
-    if (entry == HostEntry::kFile) continue;
+    if (entry == HostEntry::kFile) {
+      host_images.push_back(image);
+      continue;
+    }
     int on_drive = image[1] == ':' ? drive_of(image.substr(0, 2)) : -1;
     if (entry == HostEntry::kMissing && on_drive >= 0 && on_drive != kDriveZ &&
-        is_mounted(*machine, on_drive))
+        is_mounted(*machine, on_drive)) {
+      std::string on_host = on_drive_folder(*machine, on_drive, image.substr(2));
+      if (on_host.empty()) all_known = false;
+      host_images.push_back(on_host);
       continue;
+    }
     return;
   }
-  if (images == 0 || (images > 1 && file_system != "iso")) return;
+  bool takes_list = machine->emulator != Emulator::kDosBox || file_system == "iso";
+  if (images == 0 || (images > 1 && !takes_list)) return;
   if (is_mounted(*machine, drive)) return;
   bool iso = file_system == "iso";
   if (iso && !add_cd_drive(machine, drive)) return;
   machine->mounts.mounts_any = true;
   machine->mounts.unfollowed[drive] = line;
+  if (all_known && !iso) machine->mounts.images[drive] = host_images;
   machine->mounts.relative[drive] = false;
   machine->tentative[drive] = false;
   machine->cd_drive[drive] = iso;
@@ -521,10 +631,12 @@ Emulator emulator_of_config(const std::string& path) {
 
 DosBoxMounts read_dosbox_mounts(std::string_view text, const std::string& home,
                                 const std::function<HostEntry(const std::string&)>& look,
-                                Emulator emulator) {
+                                Emulator emulator, const FolderNames& names) {
   Machine machine;
   machine.home = home;
   machine.look = look;
+  machine.names = names;
+  machine.emulator = emulator;
   for (const std::string& line : autoexec_lines(text, emulator, &machine.mounts.has_sections)) {
     if (!run_line(&machine, line)) break;
   }

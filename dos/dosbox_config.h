@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -41,6 +42,11 @@ struct DosBoxMounts {
   // relative to where DOSBox was started), the line that maps it; the
   // letter then has no folder.
   std::array<std::string, 26> unfollowed;
+  // For a letter IMGMOUNT gives disk images, their host paths in the order
+  // of the line, the first one the disk in the drive when DOSBox starts; an
+  // image named as a DOS path is the host file on the drive it names. Empty
+  // where one of them is named relative to where DOSBox was started.
+  std::array<std::vector<std::string>, 26> images;
   // For a letter mapped by a relative folder, the folder it is when DOSBox
   // starts in the home folder (as it does from a desktop menu), where that
   // folder exists; "" otherwise.
@@ -54,12 +60,19 @@ struct DosBoxMounts {
   bool mounts_any = false;
 };
 
+// The names in a host folder, for the wildcards of an image's path; none
+// when the folder cannot be read.
+using FolderNames = std::function<std::vector<std::string>(const std::string& folder)>;
+
 // Reads the mount lines of configuration `text` as `emulator` runs them.
 // `home` stands for "~" in a folder; `look` tells what a host path names,
-// since DOSBox refuses to mount a folder or an image that is not there.
+// since DOSBox refuses to mount a folder or an image that is not there, and
+// `names` lists a folder where DOSBox Staging expands a wildcard ("*.img");
+// without it such an image is unknown.
 DosBoxMounts read_dosbox_mounts(std::string_view text, const std::string& home,
                                 const std::function<HostEntry(const std::string&)>& look,
-                                Emulator emulator = Emulator::kDosBox);
+                                Emulator emulator = Emulator::kDosBox,
+                                const FolderNames& names = nullptr);
 
 }  // namespace dos
 

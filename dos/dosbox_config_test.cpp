@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace dos {
 namespace {
@@ -129,6 +130,59 @@ TEST(DosBoxConfigTest, FollowsMountLinesAsDosBoxRunsThem) {
     std::string text = std::string("[sdl]\nfullscreen=false\n[AutoExec]\r\n") + c.autoexec + "\n";
     DosBoxMounts mounts = read_dosbox_mounts(text, "/home/ann", exists);
     EXPECT_EQ(seen(mounts, c.letter - 'a'), c.expected) << c.autoexec;
+  }
+}
+
+// The images IMGMOUNT gives a floppy letter, as host paths in the line's
+// order: a DOS path on a drive mounted before is that drive's host file.
+// DOSBox 0.74 refuses a list of floppy images; DOSBox Staging and DOSBox-X
+// take one.
+struct ImageCase {
+  Emulator emulator;
+  const char* autoexec;
+  std::vector<std::string> images;  // those of A:
+};
+
+TEST(DosBoxConfigTest, KeepsTheImagesOfAnImgmountLineInOrder) {
+  auto look = [](const std::string& path) {
+    if (path == "/x/disk1.img" || path == "/x/disk2.img" || path.compare(0, 3, "/w/") == 0)
+      return HostEntry::kFile;
+    return exists(path);
+  };
+  // A folder of images whose names sort otherwise by their bytes.
+  auto names = [](const std::string& folder) {
+    if (folder != "/w") return std::vector<std::string>();
+    return std::vector<std::string>{"Disk10.img", "disk2.IMG", "readme.txt", "Disk1.img"};
+  };
+  const ImageCase cases[] = {
+      {Emulator::kDosBox, "imgmount a /x/disk1.img -t floppy", {"/x/disk1.img"}},
+      {Emulator::kDosBox, "imgmount a /x/disk1.img /x/disk2.img -t floppy", {}},
+      {Emulator::kDosBoxStaging,
+       "imgmount a /x/disk1.img /x/disk2.img -t floppy",
+       {"/x/disk1.img", "/x/disk2.img"}},
+      {Emulator::kDosBoxX,
+       "imgmount a /x/disk2.img /x/disk1.img -t floppy",
+       {"/x/disk2.img", "/x/disk1.img"}},
+      {Emulator::kDosBoxStaging,
+       "mount d /x/d\nimgmount a d:\\disk1.img D:\\disks\\disk2.img -t floppy",
+       {"/x/d/disk1.img", "/x/d/disks/disk2.img"}},
+      // Named relative to where DOSBox starts: the images are unknown here.
+      {Emulator::kDosBoxStaging, "imgmount a disk1.img -t floppy", {}},
+      {Emulator::kDosBox, "imgmount a /x/disk1.img -t floppy\nimgmount -u a", {}},
+      {Emulator::kDosBox, "imgmount a /x/cd.iso -t iso", {}},
+      // DOSBox Staging expands wildcards in its natural order.
+      {Emulator::kDosBoxStaging,
+       "imgmount a /w/disk*.img -t floppy",
+       {"/w/Disk1.img", "/w/disk2.IMG", "/w/Disk10.img"}},
+      {Emulator::kDosBoxStaging,
+       "imgmount a /w/disk?.img -t floppy",
+       {"/w/Disk1.img", "/w/disk2.IMG"}},
+      {Emulator::kDosBoxStaging, "imgmount a /w/*.vfd -t floppy", {}},
+  };
+  for (const ImageCase& c : cases) {
+    std::string text = std::string("[autoexec]\n") + c.autoexec + "\n";
+    DosBoxMounts mounts = read_dosbox_mounts(text, "", look, c.emulator, names);
+    EXPECT_EQ(mounts.images[0], c.images) << c.autoexec;
   }
 }
 

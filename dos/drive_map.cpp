@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "dos/dos_error.h"
 #include "dos/dosbox_config.h"
@@ -33,6 +36,14 @@ HostEntry look(const std::string& path) {
   FileInfo info;
   if (!host().stat_path(path, &info)) return HostEntry::kMissing;
   return info.is_dir ? HostEntry::kFolder : HostEntry::kFile;
+}
+
+std::vector<std::string> folder_names(const std::string& folder) {
+  std::vector<std::string> names;
+  NameList listed;
+  if (!host().list_dir(folder, &listed)) return names;
+  for (std::string_view name : listed) names.emplace_back(name);
+  return names;
 }
 
 constexpr char kNotAPlainFile[] = "it is not a plain file";
@@ -88,7 +99,7 @@ DriveMap map_from_config(const std::string& path, const std::string& home) {
   std::string problem;
   if (read_whole_file(path, &text, &problem)) {
     Emulator emulator = emulator_of_config(path);
-    DosBoxMounts mounts = read_dosbox_mounts(text, home, look, emulator);
+    DosBoxMounts mounts = read_dosbox_mounts(text, home, look, emulator, folder_names);
     if (text.find('\0') != std::string::npos || !mounts.has_sections) {
       problem = "it is not a DOSBox configuration";
     } else if (!mounts.mounts_any) {
@@ -105,6 +116,7 @@ DriveMap map_from_config(const std::string& path, const std::string& home) {
       map.folders = mounts.folders;
       map.read_only = mounts.read_only;
       map.unfollowed = mounts.unfollowed;
+      map.images = mounts.images;
       map.from_home = mounts.from_home;
       if (emulator == Emulator::kDosBoxX) map.name_style = NameStyle::kDosBoxX;
       return map;

@@ -27,6 +27,10 @@ struct DriveMap {
   // For a letter the configuration maps in a way the layer cannot follow,
   // the line that does it.
   std::array<std::string, 26> unfollowed;
+  // For a letter the configuration gives disk images, their host paths in
+  // order (DosBoxMounts::images); for the drive of the installer's disks,
+  // the image in it.
+  std::array<std::vector<std::string>, 26> images;
   // For a letter mapped by a folder relative to where DOSBox starts, the
   // folder it is when DOSBox starts in the home folder, if it exists.
   std::array<std::string, 26> from_home;

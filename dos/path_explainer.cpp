@@ -66,6 +66,14 @@ std::string name_to_type(const std::string& dir, const std::string& typed,
   return "";
 }
 
+// What read-only `drive` is, for a reason: the drive of the disk image it
+// holds (the installer's disk), or a CD-ROM drive.
+std::string read_only_drive(int drive) {
+  const std::vector<std::string>& images = environment().drives.images[drive];
+  if (!images.empty()) return "holds the disk image " + shown_text(images.front());
+  return "is a CD-ROM drive";
+}
+
 // Why the name `typed` was not found in host folder `dir`, when the walk
 // failed there with `walk_error` and the caller's operation with `error`.
 std::string why_name_failed(const std::string& dir, const std::string& typed, bool last,
@@ -88,8 +96,8 @@ std::string why_name_failed(const std::string& dir, const std::string& typed, bo
   std::string words = "the host folder " + folder + " has no " + shown_text(wanted);
   // A folder that is missing on a CD-ROM drive could not have been made.
   if (!last && cd_rom_drive >= 0) {
-    words += "; drive " + letter_of(cd_rom_drive) +
-             ": is a CD-ROM drive, where DOS programs can make no folder";
+    words += "; drive " + letter_of(cd_rom_drive) + ": " + read_only_drive(cd_rom_drive) +
+             ", where DOS programs can make no folder";
   }
   return words;
 }
@@ -235,9 +243,10 @@ Explanation explain(std::string_view dos_path, int error) {
   int drive = typed.drive >= 0 ? typed.drive : env.current_drive;
   int cd_rom_drive = drive >= 0 && env.drives.read_only[drive] ? drive : -1;
   if (cd_rom_drive >= 0 && is_permission_error(error)) {
-    return {"drive " + letter_of(drive) +
-            ": is a CD-ROM drive, which DOS programs may only read (" +
-            shown_text(drive_map_source(env.drives)) + ")"};
+    bool image = !env.drives.images[drive].empty();
+    return {"drive " + letter_of(drive) + ": " + read_only_drive(drive) +
+            ", which DOS programs may only read" +
+            (image ? "" : " (" + shown_text(drive_map_source(env.drives)) + ")")};
   }
   std::string start = typed.drive >= 0 ? letter_of(typed.drive) + ":" : "";
   if (typed.from_root) start += '\\';

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dos/console.h"
@@ -35,11 +37,31 @@ bool current_folder_holds_disk_files() {
   return false;
 }
 
+// Why `source` is not on the disk the user named, with what the disk holds
+// when that is a short list.
+std::string missing_from_named_disk(const RunState& state, const std::string& source) {
+  constexpr std::size_t kListed = 16;
+  std::vector<std::string> files = state.disks->files();
+  std::string words = state.disks->disk_name() + " holds no " + source;
+  if (files.empty()) return words + ": it holds no files";
+  if (files.size() > kListed)
+    return words + " among its " + std::to_string(files.size()) + " files";
+  words += "; it holds ";
+  for (std::size_t i = 0; i < files.size(); ++i) words += (i == 0 ? "" : ", ") + files[i];
+  return words;
+}
+
 // Opens the install disk's file `source` for a copy; ends the run when it is
 // not there or is no plain file: a FIFO or a device (/dev/zero behind a
-// link) has no end, or no content that belongs on the disk.
-void open_disk_file(const std::string& source, dos::DosFile* in) {
+// link) has no end, or no content that belongs on the disk. A disk whose
+// image was refused ends it before the file is looked for.
+void open_disk_file(const RunState& state, const std::string& source, dos::DosFile* in) {
+  if (state.disks != nullptr && !state.disks->refusal().empty())
+    stop_with_reason("Unable to open " + source + "\n", state.disks->refusal());
   if (!in->open(source, dos::OpenMode::kRead, dos::DataMode::kBinary)) {
+    if (dos::last_error() == ENOENT && state.disks != nullptr) {
+      stop_with_reason("Unable to open " + source + "\n", missing_from_named_disk(state, source));
+    }
     if (dos::last_error() == ENOENT && !current_folder_holds_disk_files()) {
       stop_with_reason("Unable to open " + source + "\n",
                        "the current folder holds none of the install disk's files: start the "
@@ -76,7 +98,7 @@ void copy_file(RunState& state, const std::string& name) {
   state.announce("Installing: " + source + "\n");
 
   dos::DosFile in;
-  open_disk_file(source, &in);
+  open_disk_file(state, source, &in);
   // The destination is resolved once, for both the look and the change.
   dos::HostPath found;
   bool resolved = dos::resolve_path(destination, dos::PathUse::kExistingOrNew, &found);
@@ -115,8 +137,12 @@ void copy_file(RunState& state, const std::string& name) {
   }
   if (!change.commit()) stop_unable_to_write(destination);
   state.count_copy();
-  if (state.dry_run)
-    state.tell("Would copy " + source + " to " + dos::with_host_path(destination) + "\n");
+  if (state.dry_run) {
+    std::string on_image = state.disks != nullptr ? state.disks->image_file(source) : "";
+    if (!on_image.empty()) on_image = " (" + on_image + ")";
+    state.tell("Would copy " + source + on_image + " to " + dos::with_host_path(destination) +
+               "\n");
+  }
   std::vector<std::string>& recorded = state.record.copied;
   if (std::find(recorded.begin(), recorded.end(), destination) == recorded.end())
     recorded.push_back(destination);

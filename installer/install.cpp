@@ -31,6 +31,9 @@ void install(RunState& state) {
     state.tell("Would take the drives from " + dos::describe_drive_map(dos::environment().drives) +
                "\n");
   }
+  // The disks' drive takes the first disk after the drive map is told, which
+  // it changes.
+  if (state.disks != nullptr) state.disks->insert_first();
   ask_install_dir(state, "Vantrel installation and setup",
                   "Enter the drive\\path where VTR is to be installed");
   lock_install_dir(state);
@@ -49,6 +52,7 @@ void install(RunState& state) {
   if (!probe_file(std::string(kGeneratorFile).substr(1))) {
     dos::console_write("\nPut disk 2 in the drive and press enter when ready");
     read_answer(&state.work);
+    if (state.disks != nullptr) state.disks->insert_next();
   }
   copy_file(state, kGeneratorFile);
   state.keep_record();
@@ -75,9 +79,10 @@ int run_steps(void (*sequence)(RunState&), RunState& state) {
 
 // Runs `sequence`; a run that stops before its end says what of its
 // changes stays, as a signal's end would have had it said.
-int run_sequence(void (*sequence)(RunState&), bool dry_run) {
+int run_sequence(void (*sequence)(RunState&), bool dry_run, dos::DiskDrive* disks) {
   RunState state;
   state.dry_run = dry_run;
+  state.disks = disks;
   int status = run_steps(sequence, state);
   dos::current_machine().host().set_exit_note("");
   std::string stays = state.what_stays();
@@ -86,22 +91,24 @@ int run_sequence(void (*sequence)(RunState&), bool dry_run) {
 }
 
 // Runs `sequence` on the current machine, or, for a dry run, on a machine
-// of the same drives whose host writes nothing.
-int run(void (*sequence)(RunState&), bool dry_run) {
-  if (!dry_run) return run_sequence(sequence, false);
+// of the same drives whose host writes nothing; the sequence puts the first
+// of `disks` in their drive.
+int run(void (*sequence)(RunState&), bool dry_run, dos::DiskDrive* disks) {
+  if (disks != nullptr && !disks->has_disks()) disks = nullptr;
+  if (!dry_run) return run_sequence(sequence, false, disks);
   dos::Machine& machine = dos::current_machine();
   dos::DryRunHost host(machine.host());
   dos::Machine dry_machine(host, dos::environment());
   dry_machine.set_program_name(machine.program_name());
-  return run_sequence(sequence, true);
+  return run_sequence(sequence, true, disks);
 }
 
 }  // namespace
 
 namespace installer {
 
-int run_install(bool dry_run) { return run(install, dry_run); }
+int run_install(bool dry_run, dos::DiskDrive* disks) { return run(install, dry_run, disks); }
 
-int run_uninstall(bool dry_run) { return run(uninstall, dry_run); }
+int run_uninstall(bool dry_run, dos::DiskDrive* disks) { return run(uninstall, dry_run, disks); }
 
 }  // namespace installer

@@ -6,14 +6,20 @@
 #ifndef VANTREL_INSTALLER_INSTALL_H_
 #define VANTREL_INSTALLER_INSTALL_H_
 
+namespace dos {
+class DiskDrive;
+}
+
 namespace installer {
 
 // Runs the installation on the current DOS machine, its answers read from
-// the console; returns the exit status, 0 or 1 for a run that was stopped.
-int run_install(bool dry_run = false);
+// the console, from the disks in `disks` (null: the current folder is the
+// disk); returns the exit status, 0 or 1 for a run that was stopped.
+int run_install(bool dry_run = false, dos::DiskDrive* disks = nullptr);
 
-// Runs the removal the same way; returns the exit status, 0 or 1.
-int run_uninstall(bool dry_run = false);
+// Runs the removal the same way, started on the first of `disks`; returns
+// the exit status, 0 or 1.
+int run_uninstall(bool dry_run = false, dos::DiskDrive* disks = nullptr);
 
 }  // namespace installer
 

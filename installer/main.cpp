@@ -1,7 +1,13 @@
 // install: copies the locator from the install disks into the install
 // directory and hooks it up to the simulators the user has, or with
 // --uninstall takes it out again, on the real host.
+#include <string>
+#include <vector>
+
 #include "dos/command_line.h"
+#include "dos/disk_drive.h"
+#include "dos/dos_error.h"
+#include "dos/host/disk_image_host.h"
 #include "dos/host/host.h"
 #include "dos/machine.h"
 #include "installer/install.h"
@@ -11,12 +17,17 @@ namespace {
 constexpr dos::ProgramTexts kProgram = {
     "install",
     "Installs the Vantrel add-on from its install disk: run it in the folder\n"
-    "that holds the disk's files. It asks for the install directory (c:\\vtr by\n"
-    "default), copies the fourteen regional databases and fixbuild.exe into it,\n"
-    "then asks whether you have ZAM and Microsoft Flight Simulator and hooks\n"
-    "the add-on into each one you have. Answers are read from the standard\n"
-    "input; the DOS drives you name are host folders (see DRIVES in the manual).\n"
+    "that holds the disk's files, or name the disks with --disk. It asks for\n"
+    "the install directory (c:\\vtr by default), copies the fourteen regional\n"
+    "databases and fixbuild.exe into it, then asks whether you have ZAM and\n"
+    "Microsoft Flight Simulator and hooks the add-on into each one you have.\n"
+    "Answers are read from the standard input; the DOS drives you name are\n"
+    "host folders (see DRIVES in the manual).\n"
     "\n"
+    "  --disk SOURCE  the install disk, read as DOS reads it from its drive:\n"
+    "               a: as your DOSBox configuration mounts it (a folder, or\n"
+    "               floppy images in order), a folder or an image file; a\n"
+    "               second --disk is disk 2\n"
     "  --uninstall  take the add-on out again: after the same questions, the\n"
     "               driver lines and vtr.pth files of that directory go, then\n"
     "               the files the installer copied; nothing else is touched\n"
@@ -28,7 +39,7 @@ constexpr dos::ProgramTexts kProgram = {
     "read (the message says which; the work done before it stays); 2 a bad\n"
     "command line.\n",
     VANTREL_VERSION,
-    "[--uninstall] [--dry-run] | --help | --version",
+    "[--disk SOURCE]... [--uninstall] [--dry-run] | --help | --version",
     "vantrel-install(1)",
     "vantrel-install.txt",
 };
@@ -37,14 +48,23 @@ constexpr dos::ProgramTexts kProgram = {
 
 int main(int argc, char** argv) {
   dos::RealHost host;
-  dos::Machine machine(host);
+  dos::DiskImageHost disk_images(host);
+  dos::Machine machine(disk_images);
   machine.set_program_name(dos::program_name(argv[0], kProgram.name));
   bool uninstall = false;
   bool dry_run = false;
   dos::CommandLineSyntax syntax;
+  std::vector<std::string> sources;
   syntax.options = {{"--uninstall", &uninstall}, {"--dry-run", &dry_run}};
+  syntax.value_options = {{"--disk", &sources}};
   if (int status = 0; dos::command_line_ends_run(argc, argv, kProgram, syntax, &status)) {
     return status;
   }
-  return uninstall ? installer::run_uninstall(dry_run) : installer::run_install(dry_run);
+  dos::DiskDrive disks(disk_images);
+  if (std::string problem; !disks.take(sources, &problem)) {
+    dos::report_reason(problem);
+    return 1;
+  }
+  return uninstall ? installer::run_uninstall(dry_run, &disks)
+                   : installer::run_install(dry_run, &disks);
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/disk_drive.h"
 #include "dos/file_lock.h"
 #include "installer/install_record.h"
 
@@ -63,6 +64,9 @@ struct RunState {
   // The install directory's lock, which a real run holds to its end
   // (install_dir_lock.h).
   dos::FileLock install_dir_lock;
+  // The drive of the disks the user named, or null: the disk is the
+  // current folder.
+  dos::DiskDrive* disks = nullptr;
 
   // Prints `line`, a line of the dialogue that announces a change about to
   // be made ("Installing: area01.vtr"), in a real run.

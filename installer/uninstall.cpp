@@ -481,6 +481,7 @@ void carry_out(const RunState&, const Note& note) { dos::report_reason(note.text
 }  // namespace
 
 void uninstall(RunState& state) {
+  if (state.disks != nullptr) state.disks->insert_first();
   ask_install_dir(state, "Vantrel removal", "Enter the drive\\path where VTR is installed");
   lock_install_dir(state);
   bool recorded = load_record(state.install_dir, &state.record);

@@ -104,7 +104,7 @@ bin=$root/usr/bin
 for program in fixbuild vtrdump vantrel-install; do
   expect "$program --version" "$program (Vantrel) $version" "$("$bin/$program" --version)"
 done
-expect "vantrel-install --help" "Usage: vantrel-install [--uninstall] [--dry-run] | --help | --version" \
+expect "vantrel-install --help" "Usage: vantrel-install [--disk SOURCE]... [--uninstall] [--dry-run] | --help | --version" \
   "$("$bin/vantrel-install" --help | head -n 1)"
 expect "the installer's link" "../lib/vantrel/install" "$(readlink "$bin/vantrel-install")"
 for page in fixbuild vtrdump vantrel-install; do
@@ -137,7 +137,7 @@ complete_line() {
 }
 expect "fixbuild's completion of --" "--check --help --version" "$(complete_line fixbuild --)"
 expect "vtrdump's completion of --d" "--dos" "$(complete_line vtrdump --d)"
-expect "vantrel-install's completion of --" "--uninstall --dry-run --help --version" \
+expect "vantrel-install's completion of --" "--disk --uninstall --dry-run --help --version" \
   "$(complete_line vantrel-install --)"
 expect "vantrel-install's completion after --" "" "$(complete_line vantrel-install -- --d)"
 

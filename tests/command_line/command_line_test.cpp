@@ -216,8 +216,9 @@ TEST_F(CommandLineTest, UsageNamesTheProgramAsItWasStarted) {
     GTEST_SKIP() << "this host cannot make a symbolic link";
   }
   RunResult help = run(kInstall, {"--help"}, link);
-  EXPECT_EQ(help.out.substr(0, help.out.find('\n')),
-            "Usage: vantrel-install [--uninstall] [--dry-run] | --help | --version");
+  EXPECT_EQ(
+      help.out.substr(0, help.out.find('\n')),
+      "Usage: vantrel-install [--disk SOURCE]... [--uninstall] [--dry-run] | --help | --version");
   RunResult version = run(kInstall, {"--version"}, link);
   EXPECT_EQ(version.out, "vantrel-install (Vantrel) " VANTREL_VERSION "\n");
   RunResult bad = run(kInstall, {"c:\\vtr"}, link);
