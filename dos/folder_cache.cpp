@@ -19,13 +19,16 @@
 // view holds, but for the names the run appended, keeps the view: working
 // out the names of a large folder costs more than reading it.
 //
-// A watch costs the host a little for each folder, so only the folders
-// where it pays get one: those the run changes, whose every change would
-// otherwise have them read again, and those read with kWatchFrom entries or
-// more. The watch starts at the run's first change of the folder while its
-// view is sure (a look that finds the stamp as held shows that nothing came
-// between the view and the watch), or before its next listing (any event
-// that comes before the listing ends leaves the view to the stamps alone).
+// A watch is worth it only for a large folder, read with kWatchFrom entries
+// or more: besides a call to start and one to end it, the kernel makes the
+// end of the last watch of a process wait for its grace period (ten
+// milliseconds and more, at the close of the instance or at the exit),
+// where reading a small folder again after each of the run's changes costs
+// a few calls. The watch starts at the run's first change of the folder
+// while its view is sure (a look that finds the stamp as held shows that
+// nothing came between the view and the watch), or before its next listing
+// (any event that comes before the listing ends leaves the view to the
+// stamps alone).
 // Every event is matched against the run's own changes, which the kernel
 // queues before the change's call returns: an event the run did not cause,
 // or one it caused that does not come, drops the view, as do a lost queue
@@ -184,8 +187,7 @@ class FolderCache::OwnChanges final : public HostWrapper {
       cache_.drop(held);
       return "";
     }
-    cache_.watch_worthy_.insert(dir);
-    if (folder.watch < 0 && folder.sure) {
+    if (folder.watch < 0 && folder.sure && folder.view.host_names.size() >= kWatchFrom) {
       int watch = cache_.start_watch(dir);
       if (watch < 0) return dir;
       if (!stat_path(dir, &now) || !same_folder_stamp(now, folder.stamp)) {
@@ -384,7 +386,7 @@ const FolderView* FolderCache::view(const std::string& dir, NameStyle style, boo
   // folder is looked at and the folder is looked at before it is listed: a
   // change after the look gets a later stamp unless it falls within the
   // clock's tick of the look, and the watch sees it either way.
-  int watch = watch_worthy_.count(dir) != 0 ? start_watch(dir) : -1;
+  int watch = large_folders_.count(dir) != 0 ? start_watch(dir) : -1;
   FolderClock clock;
   bool keep = host.folder_clock(dir, &clock);
   NameList names;
@@ -399,7 +401,7 @@ const FolderView* FolderCache::view(const std::string& dir, NameStyle style, boo
     host.end_watch(watch);
     watch = -1;
   }
-  if (names.size() >= kWatchFrom) watch_worthy_.insert(dir);
+  if (names.size() >= kWatchFrom) large_folders_.insert(dir);
   HeldFolder& folder = folders_[dir];
   if (!reusable || folder.names_changed ||
       !same_entries(names, folder.view.host_names, folder.appended)) {

@@ -115,9 +115,9 @@ class FolderCache {
 
   std::map<std::string, HeldFolder> folders_;
   std::map<int, std::string> watched_;  // the folders held, by their watches
-  // The folders that get a watch when next read: those the run changed, and
-  // those read with kWatchFrom entries or more.
-  std::set<std::string> watch_worthy_;
+  // The folders read so far with kWatchFrom entries or more, which get a
+  // watch when next read.
+  std::set<std::string> large_folders_;
   std::unique_ptr<Host> own_changes_;
 };
 

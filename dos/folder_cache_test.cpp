@@ -202,10 +202,11 @@ TEST(FolderCacheTest, AChangeTheWatchDidNotSeeDropsTheView) {
 }
 
 // The run's own changes keep the view true without reading the folder
-// again, where the names DOS shows need no new listing: a small folder on
-// a host whose stamps tell every change, and a large one on a host whose
-// clock ticks slowly against the run's changes, where the folder's watch
-// sees that the changes are the run's own. The watch ends with the cache.
+// again, where the names DOS shows need no new listing: a small folder, not
+// watched, on a host whose stamps tell every change, and a large one on a
+// host whose clock ticks slowly against the run's changes, where the
+// folder's watch sees that the changes are the run's own. The watch ends
+// with the cache.
 TEST(FolderCacheTest, TheRunsOwnChangesNeedNoNewListing) {
   for (int entries : {0, 300}) {
     SCOPED_TRACE(std::to_string(entries) + " more entries");
@@ -241,7 +242,7 @@ TEST(FolderCacheTest, TheRunsOwnChangesNeedNoNewListing) {
       EXPECT_EQ(find(cache, "/c/vtr", "SUB"), "SUB");
       EXPECT_EQ(find(cache, "/c/vtr", "NEW.LCK"), "MISSING");
       EXPECT_EQ(listings_of(counting, "/c/vtr"), 1);
-      EXPECT_EQ(memory.watches(), 1u);
+      EXPECT_EQ(memory.watches(), entries > 0 ? 1u : 0u) << "only a large folder is watched";
     }
     EXPECT_EQ(memory.watches(), 0u);
   }

@@ -61,6 +61,11 @@ bool write_user_file(std::string_view name, std::string_view bytes) {
   std::vector<std::string> folders;
   std::string path;
   if (!host_path_of(host, name, &folders, &path)) return fail(ENOENT);
+  // A run writes its record again after each of its changes, mostly with
+  // what it holds already; a file renamed over another is flushed to the
+  // disk first by some file systems (ext4), which costs more than the run.
+  std::string held;
+  if (read_user_file(name, &held) && held == bytes) return true;
   // The data folder's own parents too, as the first run of a new user
   // finds none of them.
   HostPaths paths = host.paths();
