@@ -34,5 +34,21 @@ TEST(UserFilesTest, TheContentAFileHoldsIsNotWrittenAgain) {
   EXPECT_EQ(bytes, "two\n");
 }
 
+// A removed user file takes the folders it leaves empty with it, and a
+// second removal finds nothing to do.
+TEST(UserFilesTest, ARemovalTakesTheEmptyFoldersWithIt) {
+  MemoryHost memory;
+  memory.set_home_dir("/home/you");
+  Machine machine(memory);
+  ASSERT_TRUE(write_user_file("installations/a.record", "one\n"));
+  std::string path = user_file_path("installations/a.record");
+  ASSERT_TRUE(memory.exists(path));
+  EXPECT_TRUE(remove_user_file("installations/a.record"));
+  EXPECT_FALSE(memory.exists(path));
+  EXPECT_FALSE(memory.exists(path.substr(0, path.rfind('/'))));
+  EXPECT_TRUE(memory.exists("/home/you"));
+  EXPECT_TRUE(remove_user_file("installations/a.record"));
+}
+
 }  // namespace
 }  // namespace dos

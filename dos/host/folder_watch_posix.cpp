@@ -65,8 +65,9 @@ bool RealHost::folder_events(std::vector<FolderEvent>* events) {
   alignas(struct inotify_event) char buffer[16384];
   for (;;) {
     long got = read(inotify_fd, buffer, sizeof buffer);
-    if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
-    if (got == 0) return false;
+    // An instance's read never ends at 0; taken as a failure, it ends the
+    // loop all the same.
+    if (got <= 0) return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     for (long at = 0; at < got;) {
       const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
       at += static_cast<long>(sizeof(struct inotify_event) + event->len);

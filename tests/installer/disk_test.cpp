@@ -323,6 +323,12 @@ TEST_F(DiskInstallTest, ADiskWithoutTheFileNamesTheImageAndWhatItHolds) {
   EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
             INSTALL_PROGRAM_NAME ": " + image + " holds no fixbuild.exe; it holds " + held + "\n");
   EXPECT_EQ(result.status, 1);
+  // A disk with no file at all says so.
+  std::string empty = make_image("empty.img", {});
+  result = run_with({empty}, answers(false));
+  EXPECT_EQ(result.out, kOpening + "Installing: area01.vtr\nUnable to open area01.vtr\n");
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+            INSTALL_PROGRAM_NAME ": " + empty + " holds no area01.vtr: it holds no files\n");
 }
 
 TEST_F(DiskInstallTest, TheDryRunNamesTheImageAndTheFileOfEachCopy) {
