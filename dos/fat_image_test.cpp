@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos/ascii.h"
+#include "tests/support/find_program.h"
 #include "tests/support/sandbox.h"
 
 #ifndef _WIN32
@@ -27,24 +28,6 @@ namespace {
 using test_support::RunOptions;
 using test_support::RunResult;
 using test_support::Sandbox;
-
-// The program `name` on PATH, or "" (always on Windows, where the tests run
-// under Wine without the Debian tools).
-std::string find_tool(const std::string& name) {
-#ifdef _WIN32
-  (void)name;
-  return "";
-#else
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-#endif
-}
 
 // A name and a size, as a listing shows a file.
 using Listed = std::vector<std::pair<std::string, std::uint32_t>>;
@@ -64,7 +47,7 @@ class FatImageToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "mtype", "mdel", "mmd"}) {
-      std::string found = find_tool(tool);
+      std::string found = test_support::find_program(tool);
       if (found.empty()) {
         GTEST_SKIP() << tool
                      << " is not installed (apt-get install dosfstools mtools): "

@@ -13,6 +13,7 @@
 
 #include "dos/fat_image.h"
 #include "tests/dosbox/dosbox_run.h"
+#include "tests/support/find_program.h"
 #include "tests/support/sandbox.h"
 
 namespace dosbox_test {
@@ -27,7 +28,7 @@ class DosBoxFatImageTest : public ::testing::Test {
                       "the real DOS check does not run";
     }
     for (const char* tool : {"mkfs.fat", "mcopy", "mdel", "mmd"}) {
-      tools_[tool] = find_program(tool);
+      tools_[tool] = test_support::find_program(tool);
       if (tools_[tool].empty()) {
         GTEST_SKIP() << tool << " is not installed (apt-get install dosfstools mtools): "
                      << "DOSBox is not held to the images it makes";

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/support/find_program.h"
+
 // Implementation details: Debian's DOSBox 0.74 does not act on -exit when it
 // runs headless (it stays up after the last command until killed), so the
 // last command is EXIT, with -exit kept for builds that honour it. It also
@@ -53,18 +55,7 @@ std::string output_name(std::size_t index) { return "OUT" + std::to_string(index
 
 }  // namespace
 
-std::string find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-std::string find_dosbox() { return find_program("dosbox"); }
+std::string find_dosbox() { return test_support::find_program("dosbox"); }
 
 std::string dosbox_configuration(const std::string& autoexec) { return kConfiguration + autoexec; }
 

@@ -13,9 +13,6 @@
 
 namespace dosbox_test {
 
-// The program `name` found on PATH, or "" when it is not installed.
-std::string find_program(const std::string& name);
-
 // The DOSBox program found on PATH, or "" when it is not installed.
 std::string find_dosbox();
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/installer/install_fixture.h"
+#include "tests/support/find_program.h"
 #include "tests/support/install_disk.h"
 
 namespace install_test {
@@ -27,22 +28,6 @@ std::string answers(bool swap) {
   return std::string("\n") + (swap ? "\n" : "") + "y\nc:\\zam\ny\nc:\\fs\n";
 }
 
-// The host path of tool `name`, found as a shell finds it (and in the
-// system folders, where Debian keeps mkfs.fat), or "".
-std::string find_tool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = std::string(path == nullptr ? "" : path) + ":/usr/sbin:/sbin";
-  std::string::size_type start = 0;
-  while (start <= folders.size()) {
-    std::string::size_type end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 class DiskInstallTest : public InstallTest {
  protected:
   void SetUp() override {
@@ -53,8 +38,8 @@ class DiskInstallTest : public InstallTest {
 
   // Skips the test unless the tools that make images are there.
   bool have_image_tools() {
-    mkfs_ = find_tool("mkfs.fat");
-    mcopy_ = find_tool("mcopy");
+    mkfs_ = test_support::find_program("mkfs.fat");
+    mcopy_ = test_support::find_program("mcopy");
     return !mkfs_.empty() && !mcopy_.empty();
   }
 
