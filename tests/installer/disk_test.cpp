@@ -105,6 +105,14 @@ class DiskInstallTest : public InstallTest {
     test_support::RunResult result;
     std::map<std::string, std::string> tree;
   };
+  // A run that ended as the reference did: its transcript, its error
+  // stream, status 0 and the whole tree of drive C:.
+  void expect_same_installation(const test_support::RunResult& result, const Reference& ref) {
+    EXPECT_EQ(result.out, ref.result.out);
+    EXPECT_EQ(result.err, ref.result.err);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox_.tree("c"), ref.tree);
+  }
   Reference reference(const std::vector<std::string>& folders, const std::string& input,
                       InstallOptions options = {}) {
     auto before = sandbox_.tree("c");
@@ -151,10 +159,7 @@ TEST_F(DiskInstallTest, AFolderGivenWithDiskInstallsAsTheCurrentFolderDoes) {
   write_folder("floppy", one_disk());
   Reference ref = reference({}, answers(false));
   auto result = run_with({sandbox_.path("floppy")}, answers(false));
-  EXPECT_EQ(result.out, ref.result.out);
-  EXPECT_EQ(result.err, ref.result.err);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c"), ref.tree);
+  expect_same_installation(result, ref);
   EXPECT_EQ(sandbox_.tree("c/VTR").size(), one_disk().size());
 }
 
@@ -170,10 +175,7 @@ TEST_F(DiskInstallTest, TwoImagesInstallAsTwoFoldersWithTheSwapAfterThePrompt) {
 
   std::string image_before = sandbox_.read_file("disk1.img");
   auto result = run_with({disk1, disk2}, answers(true));
-  EXPECT_EQ(result.out, ref.result.out);
-  EXPECT_EQ(result.err, ref.result.err);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c"), ref.tree);
+  expect_same_installation(result, ref);
   EXPECT_EQ(sandbox_.read_file("disk1.img"), image_before);
 }
 
@@ -187,10 +189,7 @@ TEST_F(DiskInstallTest, DriveAOfADosBox074ImgmountLineIsItsImage) {
   InstallOptions options;
   options.drives = sandbox_.path("dosbox.conf");
   auto result = run_with({"a:"}, answers(false), options);
-  EXPECT_EQ(result.out, ref.result.out);
-  EXPECT_EQ(result.err, ref.result.err);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c"), ref.tree);
+  expect_same_installation(result, ref);
 }
 
 TEST_F(DiskInstallTest, DriveAOfADosBoxStagingListIsItsImagesInOrder) {
@@ -209,10 +208,7 @@ TEST_F(DiskInstallTest, DriveAOfADosBoxStagingListIsItsImagesInOrder) {
   InstallOptions options;
   options.drives = sandbox_.path("dosbox-staging.conf");
   auto result = run_with({"a:"}, answers(true), options);
-  EXPECT_EQ(result.out, ref.result.out);
-  EXPECT_EQ(result.err, ref.result.err);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c"), ref.tree);
+  expect_same_installation(result, ref);
 }
 
 TEST_F(DiskInstallTest, AStagingWildcardIsItsImagesInNaturalOrder) {
@@ -229,10 +225,7 @@ TEST_F(DiskInstallTest, AStagingWildcardIsItsImagesInNaturalOrder) {
   InstallOptions options;
   options.drives = sandbox_.path("dosbox-staging.conf");
   auto result = run_with({"a:"}, answers(true), options);
-  EXPECT_EQ(result.out, ref.result.out);
-  EXPECT_EQ(result.err, ref.result.err);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox_.tree("c"), ref.tree);
+  expect_same_installation(result, ref);
 }
 
 TEST_F(DiskInstallTest, ADosBox074ListIsRefusedAsDosBoxRefusesIt) {
